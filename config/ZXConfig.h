@@ -1,0 +1,80 @@
+// The settings record: every user setting of the emulator, one instance
+// reached through ZXConfig::smpConf. The constructor sets the defaults, reads
+// the settings file, applies the command-line options, corrects invalid
+// values with a warning and leaves the non-option arguments in argv; the
+// destructor writes the settings file back.
+//
+// Threads: mLock covers only construction, the settings file and
+// setCurrentDir. Every other reader and writer uses the fields directly; the
+// window threads write the positions, sizes and kbdShown, the emulation
+// thread the rest, at the moments their areas document.
+#pragma once
+
+#include "core/os/os.h"
+#include "host/kit/Point.h"
+
+#include <cstdint>
+#include <getopt.h>
+
+class ZXConfig {
+  public:
+    ZXConfig(int& argc, char** argv, const char* appDir);
+    ~ZXConfig();
+    ZXConfig(const ZXConfig&) = delete;
+    ZXConfig& operator=(const ZXConfig&) = delete;
+
+    static ZXConfig* smpConf;
+    static const char* smpProgName;
+
+    void setCurrentDir(const char* dir);
+    bool ProcessOption(int code, const char* argument);
+    void LoadSettings();
+    void SaveSettings();
+
+    // Fields, in their declared order. Strings are owned heap copies.
+    char* libDir = nullptr;
+    char* currentDir = nullptr;
+    BPoint location{100, 100};
+    bool mono = false;
+    char* kbdImage = nullptr;
+    BPoint kbdLocation{300, 300};
+    BPoint kbdSize{0, 0};
+    bool kbdShown = false;
+    int32_t scale = 1;
+    bool flashing = true;
+    int32_t refresh = 2;
+    int32_t machine = 48;
+    int32_t cycles = 69888;
+    int32_t ms = 20;
+    bool tapFormat = false;
+    uint8_t joyUp = 0, joyDown = 0, joyLeft = 0, joyRight = 0, joyFire = 0;
+    bool joystick = true;
+    char* joyDev = nullptr;
+    int32_t tolerance = 20;
+    bool sound = false;
+    char* rom48 = nullptr;
+    int32_t issue = 3;
+    char* rom1280 = nullptr;
+    char* rom1281 = nullptr;
+    char* rompl30 = nullptr;
+    char* rompl31 = nullptr;
+    char* rompl32 = nullptr;
+    char* rompl33 = nullptr;
+    char* fda = nullptr;
+    char* fdb = nullptr;
+    bool if1 = true;
+    char* if1Rom = nullptr;
+    bool crlf = false;
+    bool strcr = false;
+    char* m[8] = {}; // m1 .. m8: m[n - 1] is the cartridge of drive n
+    bool mf128 = false;
+    char* mf128Rom = nullptr;
+    BLocker mLock;
+};
+
+// The long options in getopt_long's form, ended by an all-zero row.
+extern const struct option kOptions[];
+// Key names by raw key code (0x00..0x7F); "" where a code has no name.
+extern const char* const kpKeyNames[128];
+// Default joystick keys: up, down, left, right, fire.
+extern const char* const kpDefaultActions[5];

@@ -1,0 +1,3 @@
+// STUB
+#include "core/audio.h"
+int AudioInit() { return -1; }

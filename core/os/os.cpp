@@ -1,0 +1,2 @@
+// STUB: replaced by the kernel layer implementation.
+#include "core/os/os.h"

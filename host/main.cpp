@@ -1,0 +1,2 @@
+// STUB: replaced by the application's main.
+int main() { return 0; }
