@@ -5,9 +5,14 @@
 // every failure is a negative status, as the callers expect.
 //
 // Ending a thread from inside (exit_thread) unwinds its stack with a private
-// exception that the thread entry installed by spawn_thread catches; code that
-// catches exceptions must not swallow it. A thread not made by spawn_thread
-// (the process's main thread, a test's thread) must not call exit_thread.
+// exception that the thread entry installed by spawn_thread catches, so the
+// destructors on the way run and the entry records the status for
+// wait_for_thread. Code between the thread entry and exit_thread must let it
+// pass: no catch (...) that swallows it, no noexcept or C frames (library
+// callbacks) in between. A thread that spawn_thread did not make (the
+// process's main thread, a test's own thread) has no entry to unwind to:
+// there exit_thread flushes the standard streams and ends the whole process
+// with the status, because a process without its main thread cannot go on.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +36,7 @@ enum : status_t {
     B_BAD_THREAD_ID = -2147463168,
     B_BAD_PORT_ID = -2147454975,
     B_WOULD_BLOCK = -2147483637,
+    B_BAD_THREAD_STATE = -2147463167,
 };
 
 enum : uint32_t { B_TIMEOUT = 0x8 };
@@ -46,12 +52,17 @@ status_t resume_thread(thread_id thread);
 status_t wait_for_thread(thread_id thread, status_t* exitValue);
 // Ends the calling thread (which spawn_thread made) with the status.
 [[noreturn]] void exit_thread(status_t status);
-// The id of the calling thread, or -1 when spawn_thread did not make it.
+// With no name: the id of the calling thread, or -1 when spawn_thread did not
+// make it. With a name: the id of a spawned thread of that name that has not
+// ended, or -1.
 thread_id find_thread(const char* name);
 // Asks a thread to end. Threads cannot be stopped safely from outside, so
 // this only marks the request; the thread ends itself at a point where it
-// looks (kill_requested). Returns B_BAD_THREAD_ID for an unknown id.
+// looks (kill_requested). Returns B_BAD_THREAD_ID for an unknown or ended id.
+// The request flag is written by the asking thread and read by the target
+// (an atomic flag, no lock).
 status_t kill_thread(thread_id thread);
+// True when kill_thread was called for the calling thread.
 bool kill_requested();
 
 // Sleeps for at least the given number of microseconds.
@@ -59,7 +70,10 @@ status_t snooze(bigtime_t microseconds);
 // Microseconds since an arbitrary fixed point (steady clock).
 bigtime_t system_time();
 
-// Counting semaphores.
+// Counting semaphores. acquire_sem_etc takes `count` units; with B_TIMEOUT
+// the timeout is relative (microseconds) and a timeout of 0 returns
+// B_WOULD_BLOCK at once when the units are not there. Deleting a semaphore
+// wakes its waiters with B_BAD_SEM_ID. Waits are never broken by signals.
 sem_id create_sem(int32_t count, const char* name);
 status_t delete_sem(sem_id sem);
 status_t acquire_sem(sem_id sem);
@@ -74,8 +88,8 @@ status_t delete_port(port_id port);
 status_t write_port(port_id port, int32_t code, const void* buffer, size_t bufferSize);
 // With B_TIMEOUT and a timeout of 0 returns a negative status at once when
 // the queue is empty. Returns the size of the message data otherwise.
-ssize_t read_port_etc(port_id port, int32_t* code, void* buffer, size_t bufferSize,
-                      uint32_t flags, bigtime_t timeout);
+ssize_t read_port_etc(port_id port, int32_t* code, void* buffer, size_t bufferSize, uint32_t flags,
+                      bigtime_t timeout);
 ssize_t read_port(port_id port, int32_t* code, void* buffer, size_t bufferSize);
 ssize_t port_count(port_id port);
 

@@ -1,2 +1,0 @@
-// STUB: replaced by the kernel layer implementation.
-#include "core/os/os.h"
