@@ -37,6 +37,14 @@ enum : status_t {
     B_BAD_PORT_ID = -2147454975,
     B_WOULD_BLOCK = -2147483637,
     B_BAD_THREAD_STATE = -2147463167,
+    // Storage results, shared by the kit's file classes.
+    B_NO_INIT = -2147483635,
+    B_NOT_ALLOWED = -2147483633,
+    B_FILE_ERROR = -2147459072,
+    B_ENTRY_NOT_FOUND = -2147459069,
+    B_NAME_TOO_LONG = -2147459068,
+    B_NOT_A_DIRECTORY = -2147459067,
+    B_NOT_SUPPORTED = -2147459040,
 };
 
 enum : uint32_t { B_TIMEOUT = 0x8 };
