@@ -1,10 +1,154 @@
-// STUB: replaced by the port map implementation.
 #include "machine/io.h"
-std::atomic<uint8_t> KeyPorts[9];
+
+#include "config/ZXConfig.h"
+#include "core/util.h"
+#include "machine/joystick.h"
+#include "machine/mem.h"
+#include "machine/screen.h"
+#include "peripherals/if1.h"
+#include "z80/emul.h"
+
+std::atomic<uint8_t> KeyPorts[9] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 std::atomic<uint8_t> InPorts[256];
 int LastBorderColor = 7;
 uint8_t Last0x7FFD, Last0x1FFD, Last0xFFFD;
-uint8_t PSG[16];
-uint8_t InByte(uint16_t) { return 0xFF; }
-void OutByte(uint16_t, uint8_t) {}
-void OutBank678(uint8_t) {}
+// The sound chip's registers before the first reset of a 128K or +3.
+uint8_t PSG[16] = {0, 0, 0, 0, 0, 0, 0, 0xFF, 0x08, 0x08, 0x08, 0, 0, 0, 0, 0};
+
+namespace {
+
+constexpr int kNumPsgRegisters = 16;
+
+// 0x7FFD bits.
+constexpr uint8_t kBankMask = 0x07;
+constexpr uint8_t kShadowScreen = 0x08;
+constexpr uint8_t kRomSelect = 0x10;
+constexpr uint8_t kPagingLock = 0x20;
+// 0x1FFD bits.
+constexpr uint8_t kAllRam = 0x01;
+constexpr uint8_t kHighRom = 0x04;
+
+// The +3 all-RAM configurations by bits 2..1 of 0x1FFD: pages of slots 0..3.
+constexpr int kAllRamPages[4][4] = {
+    {4, 5, 6, 7},
+    {8, 9, 10, 11},
+    {8, 9, 10, 7},
+    {8, 11, 10, 7},
+};
+
+bool IsUnhandledPlus3Port(uint16_t port) {
+    return port == 0x0FFD || port == 0x2FFD || port == 0x3FFD;
+}
+
+// Port 0x7FFD on the 128K and the +3.
+void WritePaging(uint8_t value, bool plus3) {
+    if (value == Last0x7FFD || (Last0x7FFD & kPagingLock)) return;
+    ScreenSelect = (value & kShadowScreen) ? 11 : 9;
+    const bool screenChanged = (value ^ Last0x7FFD) & kShadowScreen;
+    Last0x7FFD = value;
+    if (screenChanged) ForceScreenRefresh();
+    const int rom = (value & kRomSelect) ? 1 : 0;
+    if (!plus3) {
+        PageIn(3, (value & kBankMask) + 4);
+        PageIn(0, rom);
+    } else if (!(Last0x1FFD & kAllRam)) {
+        PageIn(3, (value & kBankMask) + 4);
+        PageIn(0, ((Last0x1FFD & kHighRom) ? 2 : 0) + rom);
+    }
+}
+
+} // namespace
+
+void OutBank678(uint8_t value) {
+    if (value == Last0x1FFD || (Last0x7FFD & kPagingLock)) return;
+    if (value & kAllRam) {
+        const int* pages = kAllRamPages[(value >> 1) & 3];
+        for (int slot = 0; slot < 4; ++slot)
+            PageIn(slot, pages[slot]);
+    } else {
+        PageIn(0, ((value & kHighRom) ? 2 : 0) + ((Last0x7FFD & kRomSelect) ? 1 : 0));
+    }
+    Last0x1FFD = value;
+}
+
+void OutByte(uint16_t port, uint8_t value) {
+    const ZXConfig& conf = *ZXConfig::smpConf;
+    if (!(port & 0x01)) {
+        const int color = value & 7;
+        if (color != LastBorderColor) {
+            LastBorderColor = color;
+            SetBorderColor(color);
+        }
+    }
+    const uint8_t low = port & 0xFF;
+    if (low == 0xFD) {
+        if (conf.machine == 128) {
+            if (port == 0x7FFD) WritePaging(value, false);
+        } else if (conf.machine == 3) {
+            if (IsUnhandledPlus3Port(port))
+                OrvMesg(MESG_WARNING, "output to unhandled +3 port <%04x>", port);
+            else if (port == 0x1FFD)
+                OutBank678(value);
+            else if (port == 0x7FFD)
+                WritePaging(value, true);
+        }
+        if (port & 0x8000) {
+            if (port & 0x4000)
+                Last0xFFFD = value;
+            else if (Last0xFFFD < kNumPsgRegisters)
+                PSG[Last0xFFFD] = value;
+        }
+    }
+    if (conf.if1 && conf.machine != 3) {
+        if (low == 0xEF)
+            OutPortEF(value);
+        else if (low == 0xE7)
+            OutPortE7(value);
+    }
+}
+
+uint8_t InByte(uint16_t port) {
+    const ZXConfig& conf = *ZXConfig::smpConf;
+    if (!(port & 0x20)) {
+        if (conf.joystick)
+            InPorts[0x1F].store(static_cast<uint8_t>(ReadJoy()), std::memory_order_relaxed);
+        return InPorts[0x1F].load(std::memory_order_relaxed);
+    }
+    if (!(port & 0x01)) {
+        uint8_t result = (conf.machine == 48 && conf.issue == 2) ? 0xFF : 0xDF;
+        const unsigned lines = port >> 8;
+        for (int row = 0; row < 8; ++row)
+            if (!(lines & (1u << row))) result &= KeyPorts[row].load(std::memory_order_relaxed);
+        return result;
+    }
+    const uint8_t low = port & 0xFF;
+    if (low == 0xFD) {
+        if (conf.machine == 3 && IsUnhandledPlus3Port(port)) {
+            OrvMesg(MESG_WARNING, "input from unhandled +3 port <%04x>", port);
+            return 0xFF;
+        }
+        return Last0xFFFD < kNumPsgRegisters ? PSG[Last0xFFFD] : 0xFF;
+    }
+    if (!(port & 0x02)) return 0xFF;
+    if (conf.machine != 3) {
+        if (conf.if1) {
+            if (low == 0xEF) return InPortEF();
+            if (low == 0xE7) return InPortE7();
+        }
+        if (conf.mf128) {
+            if (low == 0x3F) {
+                PageIn(0, BasicRom);
+                return 0xFF;
+            }
+            if (low == 0xBF) {
+                PageIn(0, 3);
+                return (Last0x7FFD & kShadowScreen) ? 0xFF : 0x7F;
+            }
+        }
+    }
+    // The unconnected bus carries the attribute byte the ULA is fetching: the
+    // first one of the character row being drawn during the display lines.
+    if (Vline >= 64 && Vline <= 255)
+        return ReadByte(static_cast<uint16_t>(0x5800 + 32 * ((Vline - 64) / 8)));
+    return 0xFF;
+}

@@ -2,6 +2,16 @@
 // joystick, 128K and +3 paging, the sound-chip registers, the Interface 1 and
 // Multiface ports and the unconnected bus.
 //
+// Decoding is by the full 16-bit address, partial as on the real machines:
+// A5 low is the Kempston port, A0 low the ULA (A8..A15 select half-rows),
+// low byte 0xFD the paging and sound-chip ports (0x7FFD, 0x1FFD on the +3,
+// 0xFFFD register select, 0xBFFD register data), 0xEF/0xE7 the Interface 1
+// and 0x3F/0xBF the Multiface (page out / page in). Any other read returns
+// the attribute byte the ULA is fetching during the display lines, else
+// 0xFF. The +3 has neither Interface 1 nor Multiface: their ports stay quiet
+// while `machine` is 3, whatever `if1` and `mf128` say after a model switch.
+// No sound is produced; the sound-chip registers are only stored.
+//
 // Threads: InByte/OutByte run on the emulation thread. KeyPorts and
 // InPorts[0x1F] are also written by the window's thread (key events); every
 // access on either side is one atomic byte operation, no lock.
@@ -10,15 +20,21 @@
 #include <atomic>
 #include <cstdint>
 
-extern std::atomic<uint8_t> KeyPorts[9]; // eight half-rows (active low) and a spare row
-extern std::atomic<uint8_t> InPorts[256]; // only 0x1F: the Kempston byte (active high)
-extern int LastBorderColor;               // 0..7, 7 at start
+// Shared with the window's thread (atomic bytes): eight half-rows (active
+// low, 0xFF at start) and a spare row no port reads.
+extern std::atomic<uint8_t> KeyPorts[9];
+// Shared with the window's thread (atomic bytes): only 0x1F is used, the
+// Kempston byte (active high: 0 right, 1 left, 2 down, 3 up, 4 fire).
+extern std::atomic<uint8_t> InPorts[256];
+extern int LastBorderColor; // 0..7, 7 at start
+// Last values accepted by the paging ports and the selected sound-chip
+// register (which may be 16..255; such a number reaches no register).
 extern uint8_t Last0x7FFD, Last0x1FFD, Last0xFFFD;
 extern uint8_t PSG[16];
 
 uint8_t InByte(uint16_t port);
 void OutByte(uint16_t port, uint8_t value);
-void OutBank678(uint8_t value);
+void OutBank678(uint8_t value); // the +3 port 0x1FFD
 
 // Atomic byte operations on the keyboard matrix and the Kempston byte.
 inline void PressBits(std::atomic<uint8_t>& row, uint8_t andMask) {
