@@ -1,9 +1,35 @@
 // The Interface 1: start-up and exit, RS232 over standard input and output
 // through ROM traps, and eight Microdrives on .MDR cartridge images at port
-// level. Everything runs on the emulation thread.
+// level.
+//
+// RS232: setBreakpoints patches the Interface 1 ROM (page 2) so that its
+// serial input and output routines become the trap opcodes ED FE and ED FF;
+// the traps read and write one byte on descriptors 0 and 1, which stay
+// non-blocking from If1Init until if1Quit so that the emulation never waits
+// for the host. if1Quit (an exit hook) and a process-exit safety net put
+// them back into blocking mode, so the shell's terminal or pipe is usable
+// afterwards.
+//
+// Microdrives: the Interface 1 ROM runs unchanged against ports 0xEF
+// (control and status) and 0xE7 (data). Each cartridge is a 137,923-byte
+// image: 254 sectors of 543 bytes (a 15-byte header block and a 528-byte
+// data block) forming an endless tape loop, then one write-protect byte.
+// Status polls slide the tape one byte forward until the next block start
+// (SYNC) and toggle GAP every tenth poll. Images stay in memory once read;
+// at most two are kept, the least recently started one is evicted. A
+// changed image is written back when its drive stops, when another drive
+// starts and at exit, always through a temporary file renamed into place,
+// so a cartridge file is never half written; an image that cannot be
+// written back keeps its changes in memory (it is neither evicted nor
+// forgotten) and is tried and reported again.
+//
+// Threads: everything runs on the emulation thread, except the process-exit
+// safety net, which only restores the descriptors' blocking mode.
 #pragma once
 
 #include <cstdint>
+
+// --- start-up, exit and RS232 -------------------------------------------------
 
 void If1Init();
 void if1Quit();
@@ -11,7 +37,61 @@ void setBreakpoints();
 void RS232IpTrap(); // ED FE
 void RS232OpTrap(); // ED FF
 
+// What descriptors 0 and 1 are connected to, found by If1Init.
+enum { kStreamTerminal = 0, kStreamFile = 1, kStreamPipe = 2, kStreamUnknown = -1 };
+extern int stdinFileType;
+extern int stdoutFileType;
+
+// Classifies a descriptor as one of the kStream values (the caller reports
+// unknown kinds).
+int ClassifyStream(int fd);
+
+// --- Microdrives ---------------------------------------------------------------
+
+constexpr int kMdrSectorSize = 543;
+constexpr int kMdrSectors = 254;
+constexpr int kMdrTapeLength = kMdrSectorSize * kMdrSectors; // 137,922 bytes of tape
+constexpr int kMdrFileSize = kMdrTapeLength + 1;             // + the write-protect byte
+constexpr int kMdrHeaderSize = 15;                           // data block starts here
+constexpr int kNumDrives = 8;
+
+// The Microdrive state lives in its own namespace: the +3 disk code has
+// globals of the same names.
+namespace mdr {
+
+struct DriveRecord {
+    int fd = -1;                    // descriptor while the file is read or written
+    int tapePos = 0;                // 0 .. kMdrTapeLength - 1
+    int ready = 0;                  // passed the start-up check or was read in
+    int writeProtected = 1;         // never written back
+    int modified = 0;               // changed since last read or written back
+    int lastUse = 0;                // driveSeq when last started; 0 for never
+    const char* fileName = nullptr; // from the settings m1..m8; not owned
+    uint8_t* image = nullptr;       // kMdrFileSize bytes, owned; none when not loaded
+};
+
+extern DriveRecord drives[kNumDrives + 1]; // 1..8; index 0 unused
+extern int driveRunning;                   // 1..8, or 0 for none
+extern int driveCount;                     // select pulses since the count was reset
+extern int lastByte;                       // last control byte as the logic left it
+extern int preamble;                       // data bytes still to be thrown away
+extern int gapClock;                       // status reads since the motor started
+extern int gapBit;                         // the GAP line, flips every tenth read
+extern int driveSeq;                       // grows by one per motor start
+
+} // namespace mdr
+
 void setupCartridgeFiles(char* const names[8]);
+int loadCartridgeFile(int drive); // 1 read, 0 failed (reported)
+// Writes a changed, writable image back. Returns 1 when nothing is left
+// unwritten, 0 when the changes stay pending in memory (reported).
+int unloadCartridgeFile(int drive);
+void startDrive(int drive);
+void stopDrive(int drive);
+// Writes back every image in memory; what still cannot be written is
+// reported as lost. The Microdrive half of if1Quit.
+void flushCartridges();
+
 void OutPortEF(uint8_t value);
 void OutPortE7(uint8_t value);
 uint8_t InPortEF();

@@ -1,0 +1,202 @@
+// Microdrive cartridge files: the start-up check, reading an image into
+// memory and writing a changed one back through a temporary file.
+#include "core/util.h"
+#include "peripherals/if1.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace mdr;
+
+namespace {
+
+// The cartridge file type's index among the emulator's file types.
+constexpr int kCartridgeFileType = 0;
+
+const char* NameOf(int n) {
+    return drives[n].fileName ? drives[n].fileName : "";
+}
+
+// True when the open file is a plain file of exactly one cartridge's size.
+bool IsCartridge(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == kMdrFileSize;
+}
+
+int SectorStart(int pos) {
+    return pos - pos % kMdrSectorSize;
+}
+
+// Reads exactly count bytes unless the file ends or fails first.
+ssize_t ReadAll(int fd, uint8_t* buffer, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = read(fd, buffer + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? n : static_cast<ssize_t>(done);
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+bool WriteAll(int fd, const uint8_t* buffer, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = write(fd, buffer + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes the image to a new file beside the cartridge (following a symbolic
+// link to the real file) and renames it into place, so that a failure at any
+// point leaves the old cartridge as it was. The new file keeps the old one's
+// permission bits.
+bool ReplaceCartridge(const char* name, const uint8_t* image) {
+    char resolved[PATH_MAX];
+    const char* target = realpath(name, resolved) ? resolved : name;
+    struct stat st;
+    if (stat(target, &st) != 0) return false;
+    std::string tmp = std::string(target) + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) return false;
+    bool ok =
+        fchmod(fd, st.st_mode & 07777) == 0 && WriteAll(fd, image, kMdrFileSize) && fsync(fd) == 0;
+    int saved = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && rename(tmp.c_str(), target) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        unlink(tmp.c_str());
+        errno = saved;
+        return false;
+    }
+    // The renamed file is a new one: give it the cartridge file type again.
+    int tag = topen(target, O_RDONLY | O_NONBLOCK, kCartridgeFileType);
+    if (tag >= 0) close(tag);
+    return true;
+}
+
+} // namespace
+
+void setupCartridgeFiles(char* const names[8]) {
+    for (int n = 1; n <= kNumDrives; n++) {
+        DriveRecord& d = drives[n];
+        d.lastUse = 0;
+        d.writeProtected = 1;
+        d.tapePos = 0;
+        d.ready = 0;
+        d.fileName = names ? names[n - 1] : nullptr;
+        d.image = nullptr;
+        d.fd = -1;
+        if (!d.fileName || !*d.fileName) continue;
+        // Non-blocking, so that a FIFO named as a cartridge cannot hang the start.
+        d.fd = topen(d.fileName, O_RDONLY | O_NONBLOCK, kCartridgeFileType);
+        if (d.fd < 0) {
+            d.fd = -1;
+            continue;
+        }
+        if (!IsCartridge(d.fd))
+            OrvMesg(MESG_ERROR, "cart file %s in drive %d is bad", d.fileName, n);
+        else
+            d.ready = 1;
+        close(d.fd);
+        d.fd = -1;
+    }
+}
+
+int loadCartridgeFile(int n) {
+    DriveRecord& d = drives[n];
+    d.fd = open(NameOf(n), O_RDONLY | O_NONBLOCK);
+    d.tapePos = SectorStart(d.tapePos);
+    d.ready = 0;
+    d.modified = 0;
+    d.writeProtected = 0;
+    if (d.fd < 0) {
+        d.fd = -1;
+        OrvMesg(MESG_ERROR_ERRNO, "can't open cartidge file %s", NameOf(n));
+        return 0;
+    }
+    // Anything but a plain file of the right size is refused here too: its
+    // write-back would cut a larger file down to one cartridge.
+    if (!IsCartridge(d.fd)) {
+        OrvMesg(MESG_ERROR, "cart file %s in drive %d is bad", NameOf(n), n);
+        close(d.fd);
+        d.fd = -1;
+        return 0;
+    }
+    if (!d.image) {
+        d.image = new (std::nothrow) uint8_t[kMdrFileSize];
+        if (!d.image) {
+            close(d.fd);
+            d.fd = -1;
+            OrvMesg(MESG_FATAL, "malloc failed in loadCartridgeFile()");
+            return 0;
+        }
+    }
+    ssize_t got = ReadAll(d.fd, d.image, kMdrFileSize);
+    if (got != kMdrFileSize) {
+        if (got >= 0) errno = EIO; // the file shrank since it was examined
+        OrvMesg(MESG_ERROR_ERRNO, "can't read cartridge file %s", NameOf(n));
+        delete[] d.image;
+        d.image = nullptr;
+        close(d.fd);
+        d.fd = -1;
+        return 0;
+    }
+    d.ready = 1;
+    if (d.image[kMdrFileSize - 1] != 0 || access(NameOf(n), W_OK) != 0) d.writeProtected = 1;
+    close(d.fd);
+    d.fd = -1;
+    return 1;
+}
+
+int unloadCartridgeFile(int n) {
+    DriveRecord& d = drives[n];
+    d.ready = 0;
+    if (!d.modified || d.writeProtected || !d.image) {
+        d.modified = 0;
+        return 1;
+    }
+    // The cartridge itself must still be there and writable, as for a write
+    // in place; the image then goes to a new file renamed over it.
+    d.fd = open(NameOf(n), O_WRONLY | O_NONBLOCK);
+    if (d.fd < 0) {
+        d.fd = -1;
+        OrvMesg(MESG_ERROR_ERRNO, "failed to open cart file %s for write", NameOf(n));
+        return 0;
+    }
+    close(d.fd);
+    d.fd = -1;
+    if (!ReplaceCartridge(NameOf(n), d.image)) {
+        OrvMesg(MESG_ERROR_ERRNO, "failed to write cart file %s", NameOf(n));
+        return 0;
+    }
+    d.modified = 0;
+    return 1;
+}
+
+void flushCartridges() {
+    for (int n = 1; n <= kNumDrives; n++) {
+        if (!drives[n].image) continue;
+        if (!unloadCartridgeFile(n))
+            OrvMesg(MESG_ERROR, "changes to cart file %s in drive %d are lost", NameOf(n), n);
+    }
+}

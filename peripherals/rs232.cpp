@@ -1,0 +1,104 @@
+// The RS232 traps: the Interface 1 ROM's serial input and output routines,
+// replaced by one byte read from standard input or written to standard
+// output. Each trap returns to the ROM routine's caller by popping PC.
+#include "config/ZXConfig.h"
+#include "core/os/os.h"
+#include "core/util.h"
+#include "machine/mem.h"
+#include "peripherals/if1.h"
+#include "z80/emul.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint8_t kCR = 0x0D;
+constexpr uint8_t kLF = 0x0A;
+
+// How long one byte may wait for a full output pipe to drain. A reader that
+// has stopped reading must not freeze the emulation for good: once a wait
+// has run out, later bytes are not waited for until a write succeeds again.
+constexpr int kOutputWaitMs = 2000;
+constexpr int kOutputPollMs = 50;
+bool outputStalled = false;
+
+void Return() {
+    Cpu.PC =
+        static_cast<uint16_t>(ReadByte(Cpu.SP) | ReadByte(static_cast<uint16_t>(Cpu.SP + 1)) << 8);
+    Cpu.SP = static_cast<uint16_t>(Cpu.SP + 2);
+}
+
+void NoByteWaiting() {
+    CarryFlag = 0;
+    ZeroFlag = 1;
+}
+
+// Writes one byte to descriptor 1. A full pipe is waited for (the real line
+// would hold the Spectrum back by its handshake too), within limits.
+ssize_t WriteByteOut(uint8_t v) {
+    int waited = 0;
+    for (;;) {
+        ssize_t n = write(1, &v, 1);
+        if (n == 1) {
+            outputStalled = false;
+            return n;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n != -1 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n;
+        if (outputStalled || waited >= kOutputWaitMs || kill_requested()) {
+            outputStalled = true;
+            errno = EAGAIN;
+            return n;
+        }
+        pollfd p{1, POLLOUT, 0};
+        poll(&p, 1, kOutputPollMs);
+        waited += kOutputPollMs;
+    }
+}
+
+} // namespace
+
+void RS232IpTrap() {
+    uint8_t byte = 0;
+    errno = 0; // a stale indicator must not read as an error
+    ssize_t n = read(0, &byte, 1);
+    if (n == 1) {
+        Cpu.A = (byte == kLF && ZXConfig::smpConf->crlf) ? kCR : byte;
+    } else if (stdinFileType == kStreamTerminal || stdinFileType == kStreamPipe) {
+        if (errno == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+            NoByteWaiting();
+        } else {
+            OrvMesg(MESG_ERROR_ERRNO, "read error on stdin - got %d bytes", static_cast<int>(n));
+            NoByteWaiting();
+        }
+    } else if (stdinFileType == kStreamFile) {
+        if (n == 0) {
+            CarryFlag = 0;
+            ZeroFlag = 0;
+        } else {
+            OrvMesg(MESG_ERROR_ERRNO, "read error on stdin - got %d bytes", static_cast<int>(n));
+            NoByteWaiting();
+        }
+    } else {
+        OrvMesg(MESG_ERROR, "don't know what I'm reading");
+        NoByteWaiting();
+    }
+    Return();
+}
+
+void RS232OpTrap() {
+    uint8_t v = Cpu.A;
+    if (v == kCR && ZXConfig::smpConf->strcr) {
+        Return();
+        return;
+    }
+    if (v == kCR && ZXConfig::smpConf->crlf) v = kLF;
+    if (WriteByteOut(v) == 1)
+        fflush(stdout);
+    else
+        OrvMesg(MESG_ERROR_ERRNO, "couldn't write to stdout");
+    Return();
+}

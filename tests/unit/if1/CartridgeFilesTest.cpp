@@ -1,0 +1,293 @@
+// Cartridge files: the start-up check, reading images in, writing changed
+// ones back through a temporary file, the two-image cache and what happens
+// when a cartridge cannot be written.
+#include "If1Test.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace qelo::test;
+using namespace mdr;
+namespace fs = std::filesystem;
+
+namespace {
+
+class CartridgeFiles : public ::testing::Test {
+  protected:
+    std::string Make(const std::string& name, const std::vector<unsigned char>& bytes) {
+        std::string path = dir.file(name);
+        WriteFile(path, bytes);
+        return path;
+    }
+    // Writes one byte at the running drive's current data position.
+    void Scribble(uint8_t v) {
+        drives[driveRunning].tapePos =
+            drives[driveRunning].tapePos - drives[driveRunning].tapePos % 543 + 20;
+        preamble = 0;
+        OutPortE7(v);
+    }
+    std::string Stderr(void (*action)()) {
+        testing::internal::CaptureStderr();
+        action();
+        return testing::internal::GetCapturedStderr();
+    }
+    If1Settings conf;
+    TempDir dir;
+};
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(CartridgeFiles, StartUpCheckReportsFilesOfTheWrongSizeOrKind) {
+    struct Case {
+        std::string name;
+        long size; // -1: a directory, -2: no file at all
+        bool bad;
+    } cases[] = {
+        {"good.mdr", kMdrFileSize, false},
+        {"short.mdr", kMdrFileSize - 1, true},
+        {"long.mdr", kMdrFileSize + 1, true},
+        {"empty.mdr", 0, true},
+        {"folder.mdr", -1, true},
+        {"missing.mdr", -2, false}, // not reported until its drive starts
+    };
+    std::vector<std::string> names;
+    for (const Case& c : cases) {
+        std::string path = dir.file(c.name);
+        if (c.size >= 0)
+            WriteFile(path, std::vector<unsigned char>(static_cast<size_t>(c.size)));
+        else if (c.size == -1)
+            fs::create_directory(path);
+        names.push_back(path);
+    }
+    testing::internal::CaptureStderr();
+    SetupDrives(names);
+    std::string err = testing::internal::GetCapturedStderr();
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].name);
+        int n = static_cast<int>(i) + 1;
+        std::string message =
+            "cart file " + names[i] + " in drive " + std::to_string(n) + " is bad";
+        EXPECT_EQ(Has(err, message), cases[i].bad) << err;
+        EXPECT_EQ(drives[n].ready, cases[i].size == kMdrFileSize ? 1 : 0);
+        EXPECT_EQ(drives[n].image, nullptr);
+        EXPECT_EQ(drives[n].fd, -1);
+        EXPECT_EQ(drives[n].writeProtected, 1);
+        EXPECT_EQ(drives[n].lastUse, 0);
+    }
+    EXPECT_FALSE(Has(err, "missing.mdr")) << err;
+}
+
+TEST_F(CartridgeFiles, StartUpCheckDoesNotHangOnAFifo) {
+    std::string path = dir.file("fifo.mdr");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    SetupDrives({path});
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Has(err, "cart file " + path + " in drive 1 is bad")) << err;
+}
+
+TEST_F(CartridgeFiles, ABadFileIsRefusedWhenItsDriveStarts) {
+    // Read in, its write-back would cut the file down to one cartridge.
+    std::string path = Make("big.mdr", std::vector<unsigned char>(kMdrFileSize + 500, 7));
+    testing::internal::CaptureStderr();
+    SetupDrives({path});
+    SelectDrive(1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(driveRunning, 0);
+    EXPECT_EQ(InPortEF(), 0xE7);
+    EXPECT_EQ(fs::file_size(path), static_cast<uintmax_t>(kMdrFileSize + 500));
+}
+
+TEST_F(CartridgeFiles, AMissingFileIsReportedEachTimeItsDriveIsSelected) {
+    SetupDrives({dir.file("nothing.mdr")});
+    for (int attempt = 0; attempt < 2; attempt++) {
+        testing::internal::CaptureStderr();
+        SelectDrive(1);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Has(err, "can't open cartidge file " + dir.file("nothing.mdr"))) << err;
+        EXPECT_EQ(driveRunning, 0);
+        EXPECT_EQ(InPortEF(), 0xE7);
+    }
+}
+
+TEST_F(CartridgeFiles, ReadingSetsReadyAndWriteProtectFromTheLastByte) {
+    std::string open = Make("open.mdr", Cartridge(0, 0));
+    std::string shut = Make("shut.mdr", Cartridge(0, 1));
+    std::string odd = Make("odd.mdr", Cartridge(0, 0x80));
+    SetupDrives({open, shut, odd});
+    for (int n = 1; n <= 3; n++) {
+        SCOPED_TRACE(n);
+        drives[n].tapePos = 600;
+        ASSERT_EQ(loadCartridgeFile(n), 1);
+        EXPECT_EQ(drives[n].ready, 1);
+        EXPECT_EQ(drives[n].modified, 0);
+        EXPECT_EQ(drives[n].tapePos, 543);
+        EXPECT_EQ(drives[n].writeProtected, n == 1 ? 0 : 1);
+    }
+}
+
+TEST_F(CartridgeFiles, DeselectWritesAChangedImageBackAndOnlyThen) {
+    std::string path = Make("c.mdr", Cartridge());
+    SetupDrives({path});
+    SelectDrive(1);
+    SelectDrive(0);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    SelectDrive(1);
+    SelectDrive(0);
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "an unchanged image is not written";
+
+    SelectDrive(1);
+    Scribble(0x5A);
+    EXPECT_EQ(ReadFile(path), Cartridge()) << "not yet";
+    SelectDrive(0);
+    std::vector<unsigned char> expected = Cartridge();
+    expected[20] = 0x5A;
+    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(drives[1].modified, 0);
+    EXPECT_NE(drives[1].image, nullptr);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename(), "c.mdr") << "no temporary file is left behind";
+}
+
+TEST_F(CartridgeFiles, WriteBackKeepsPermissionsAndSymbolicLinks) {
+    std::string real = Make("real.mdr", Cartridge());
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    std::string link = dir.file("link.mdr");
+    fs::create_symlink(real, link);
+    SetupDrives({link});
+    SelectDrive(1);
+    Scribble(0x77);
+    SelectDrive(0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(real)[20], 0x77);
+    struct stat st;
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(CartridgeFiles, StartingAnotherDriveWritesTheRunningOneFirst) {
+    std::string one = Make("1.mdr", Cartridge()), two = Make("2.mdr", Cartridge());
+    SetupDrives({one, two});
+    SelectDrive(1);
+    Scribble(0x11);
+    OutPortEF(0xEE);
+    OutPortEF(0xEE);
+    for (int d = 8; d >= 2; d--) { // select pulse for drive 2 while 1 runs
+        OutPortEF(d == 2 ? 0xEE : 0xEF);
+        OutPortEF(d == 2 ? 0xEC : 0xED);
+    }
+    EXPECT_EQ(driveRunning, 2);
+    EXPECT_EQ(ReadFile(one)[20], 0x11);
+}
+
+TEST_F(CartridgeFiles, AThirdDriveEvictsTheLeastRecentlyStartedImage) {
+    std::vector<std::string> names;
+    for (int n = 1; n <= 3; n++)
+        names.push_back(Make(std::to_string(n) + ".mdr", Cartridge()));
+    SetupDrives(names);
+    SelectDrive(2);
+    SelectDrive(1);
+    Scribble(0x21);
+    SelectDrive(2); // drive 2 is now the most recently started
+    Scribble(0x22);
+    SelectDrive(3);
+    EXPECT_EQ(driveRunning, 3);
+    EXPECT_EQ(drives[1].image, nullptr) << "least recently started";
+    EXPECT_NE(drives[2].image, nullptr);
+    EXPECT_NE(drives[3].image, nullptr);
+    EXPECT_EQ(ReadFile(names[0])[20], 0x21);
+    EXPECT_EQ(ReadFile(names[1])[20], 0x22) << "the running drive's changes were written first";
+    EXPECT_EQ(drives[2].lastUse, 3);
+    EXPECT_EQ(drives[3].lastUse, 4);
+
+    // A loaded image needs no new read.
+    fs::remove(names[1]);
+    SelectDrive(2);
+    EXPECT_EQ(driveRunning, 2);
+}
+
+TEST_F(CartridgeFiles, AWriteProtectedCartridgeIsNeverWritten) {
+    std::string path = Make("wp.mdr", Cartridge(0x10, 1));
+    SetupDrives({path});
+    SelectDrive(1);
+    Scribble(0x99);
+    SelectDrive(0);
+    SelectDrive(1);
+    Scribble(0x98);
+    flushCartridges();
+    EXPECT_EQ(ReadFile(path), Cartridge(0x10, 1));
+}
+
+TEST_F(CartridgeFiles, AFailedWriteBackKeepsTheChangesAndTriesAgain) {
+    std::string path = Make("gone.mdr", Cartridge());
+    SetupDrives({path});
+    SelectDrive(1);
+    Scribble(0x44);
+    fs::remove(path);
+    std::string err = Stderr([] { SelectDrive(0); });
+    EXPECT_TRUE(Has(err, "failed to open cart file " + path + " for write")) << err;
+    EXPECT_EQ(drives[1].modified, 1) << "kept in memory";
+
+    // Once the cartridge is back, the next stop writes the pending change.
+    WriteFile(path, Cartridge());
+    SelectDrive(1);
+    SelectDrive(0);
+    EXPECT_EQ(ReadFile(path)[20], 0x44);
+    EXPECT_EQ(drives[1].modified, 0);
+}
+
+TEST_F(CartridgeFiles, PendingChangesAreNotEvicted) {
+    std::vector<std::string> names;
+    for (int n = 1; n <= 3; n++)
+        names.push_back(Make(std::to_string(n) + ".mdr", Cartridge()));
+    SetupDrives(names);
+    SelectDrive(1);
+    Scribble(0x31);
+    fs::remove(names[0]);
+    Stderr([] { SelectDrive(2); });
+    std::string err = Stderr([] { SelectDrive(3); });
+    EXPECT_TRUE(Has(err, "failed to open cart file " + names[0] + " for write"))
+        << "tried and reported again: " << err;
+    EXPECT_EQ(driveRunning, 3);
+    EXPECT_NE(drives[1].image, nullptr) << "drive 1 holds unwritten changes";
+    EXPECT_EQ(drives[2].image, nullptr);
+
+    // At exit the changes are tried once more, and reported as lost.
+    err = Stderr(flushCartridges);
+    EXPECT_TRUE(Has(err, "failed to open cart file " + names[0] + " for write")) << err;
+    EXPECT_TRUE(Has(err, "changes to cart file " + names[0] + " in drive 1 are lost")) << err;
+}
+
+TEST_F(CartridgeFiles, AFailedReplaceLeavesTheOldCartridgeIntact) {
+    // The temporary file's name is too long for the file system, while the
+    // cartridge itself can be opened: the write fails before any byte of
+    // the old file is touched.
+    std::string name(250, 'c');
+    std::string path = Make(name, Cartridge(3));
+    SetupDrives({path});
+    SelectDrive(1);
+    Scribble(0x66);
+    std::string err = Stderr([] { SelectDrive(0); });
+    EXPECT_TRUE(Has(err, "failed to write cart file " + path)) << err;
+    EXPECT_EQ(ReadFile(path), Cartridge(3));
+    EXPECT_EQ(drives[1].modified, 1);
+}
+
+TEST_F(CartridgeFiles, ExitWritesTheRunningDrive) {
+    std::string path = Make("run.mdr", Cartridge());
+    SetupDrives({path});
+    SelectDrive(1);
+    Scribble(0x12);
+    flushCartridges();
+    EXPECT_EQ(ReadFile(path)[20], 0x12);
+}
+
+} // namespace
