@@ -1,8 +1,98 @@
 // The +3 disk drives A and B on CPCEMU .DSK images, served by intercepting
 // the +3DOS ROM's low-level disk routines (DdCheck runs before every
 // instruction while ROM 2 is at 0x0000 on the +3).
+//
+// No disk controller is emulated. At the entry points of the ROM's sector
+// read, write, check and login routines, and of its boot routine, the hooks
+// below do the work straight on the image and return to the ROM with the
+// results in registers and flags as the ROM expects them; the ROM's other
+// low-level routines (motor, seek, status, format) are answered with a
+// plain return or a success. Each sector access opens the image, reads its
+// disk and track information blocks, moves one sector and closes the image
+// again, so nothing is cached and an image replaced on the host is used at
+// the next access.
+//
+// Images are read as single-sided: track t is the t-th track block of the
+// file whatever its side. A sector is named by a logical number: the ID
+// wanted is that number plus the ID of the first sector of the track.
+//
+// Threads: emulation thread only (InsertDisk is called from the command
+// events, which run there too).
 #pragma once
+
+#include <cstdint>
+#include <cstdio>
 
 void InitFDC();
 void InsertDisk(const char* name, char drive); // 'A' or 'B', either case
 void DdCheck();
+
+// The area's workings, in their own namespace: the Interface 1 has a
+// `drives` table of its own.
+namespace fdc {
+
+// One drive. tracks, sides and trackSize are refreshed from the image on
+// every access; path is an owned copy (nullptr: no image).
+struct diskDef {
+    uint8_t tracks;
+    uint8_t sides;
+    uint16_t trackSize;
+    char* path;
+    FILE* file;      // the image while an access is under way, else nullptr
+    unsigned warned; // kWarn* bits: refusals already reported for this image
+};
+extern diskDef drives[2]; // A, B
+
+// sbuff receives the sector read (up to 128 << 5 bytes); wbuff holds the
+// sector to be written (up to 128 << 3 bytes).
+constexpr int kReadBufferSize = 4096;
+constexpr int kWriteBufferSize = 1024;
+extern uint8_t sbuff[kReadBufferSize];
+extern uint8_t wbuff[kWriteBufferSize];
+
+// The bytes exchanged with emulated memory per sector.
+constexpr int kSectorBytes = 512;
+
+// Access modes of discRW.
+constexpr int kDiskRead = 255;
+constexpr int kDiskWrite = 254;
+
+// Results of discRW; the hooks hand all but kDiskOk to the ROM in A.
+enum {
+    kDiskNoImage = 0,     // cannot open the image or read its first 256 bytes
+    kDiskWriteFailed = 1, // cannot reopen for update, or write the whole sector
+    kDiskNoSector = 2,    // track out of reach, or no sector with the wanted ID
+    kDiskReadFailed = 3,  // the sector cannot be read whole
+    kDiskNoTrack = 4,     // the track information block cannot be read whole
+    kDiskBadFormat = 6,   // a magic is missing, or the track cannot be served
+    kDiskBadMode = 7,     // neither read nor write, or no such memory bank
+    kDiskOk = 255,
+};
+
+// Refusals reported once per inserted image (diskDef::warned).
+enum : unsigned {
+    kWarnSizeCode = 1u << 0,
+    kWarnSectorCount = 1u << 1,
+    kWarnTrack = 1u << 2,
+    kWarnBank = 1u << 3,
+};
+
+// The most sectors one track information block can describe.
+constexpr int kMaxSectors = (256 - 24) / 8;
+
+// Reads (kDiskRead, into sbuff) or writes (kDiskWrite, from wbuff) the
+// logical sector of a track; *id receives the ID of the sector found.
+// Returns one of the codes above. The image is closed on every return.
+int discRW(int mode, int track, int sector, diskDef& drive, uint8_t* id);
+
+// The hooks, on the registers of the ROM's call: bit 0 of C the drive, B the
+// RAM bank of the buffer, D the track, E the logical sector, HL the buffer.
+// Success: half-carry 0, subtract 0, carry 1. Failure: half-carry 1,
+// subtract 0, carry 0, the code in A.
+void dosBoot();
+void ddLogin();
+void ddReadSector();
+void ddWriteSector();
+void ddCheckSector();
+
+} // namespace fdc
