@@ -1,5 +1,90 @@
-// STUB: replaced by the tape trap implementation.
+// The tape traps' shared state and the pieces every loader and the saver use:
+// the header record, returning to the ROM, and the byte transfer.
 #include "media/loadsave.h"
-void SetLoadSaveTraps() {}
-void Loader() {}
-void Saver() {}
+
+#include "config/ZXConfig.h"
+#include "machine/mem.h"
+#include "machine/screen.h"
+#include "z80/emul.h"
+
+const header prepared = {3, {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}, 0, 0x8000, 0};
+
+FILE* in = nullptr;
+FILE* out = nullptr;
+char* (*AskTapeName)(const char* prompt, bool save) = Dialog;
+
+void HeaderFromBytes(header& record, const uint8_t* bytes) {
+    record.type = bytes[0];
+    for (int i = 0; i < kHeaderNameSize; i++)
+        record.name[i] = static_cast<char>(bytes[1 + i]);
+    record.length = static_cast<uint16_t>(bytes[11] | bytes[12] << 8);
+    record.param1 = static_cast<uint16_t>(bytes[13] | bytes[14] << 8);
+    record.param2 = static_cast<uint16_t>(bytes[15] | bytes[16] << 8);
+}
+
+void HeaderToBytes(const header& record, uint8_t* bytes) {
+    bytes[0] = record.type;
+    for (int i = 0; i < kHeaderNameSize; i++)
+        bytes[1 + i] = static_cast<uint8_t>(record.name[i]);
+    const uint16_t words[3] = {record.length, record.param1, record.param2};
+    for (int i = 0; i < 3; i++) {
+        bytes[11 + 2 * i] = static_cast<uint8_t>(words[i] & 0xFF);
+        bytes[12 + 2 * i] = static_cast<uint8_t>(words[i] >> 8);
+    }
+}
+
+void getHdrFromMemory(header& record, uint16_t address) {
+    uint8_t bytes[kHeaderSize];
+    for (int i = 0; i < kHeaderSize; i++)
+        bytes[i] = ReadByte(static_cast<uint16_t>(address + i));
+    HeaderFromBytes(record, bytes);
+}
+
+void putHdrToMemory(const header& record, uint16_t address) {
+    uint8_t bytes[kHeaderSize];
+    HeaderToBytes(record, bytes);
+    for (int i = 0; i < kHeaderSize; i++)
+        WriteByte(static_cast<uint16_t>(address + i), bytes[i]);
+}
+
+void PopPc() {
+    Cpu.PC =
+        static_cast<uint16_t>(ReadByte(Cpu.SP) | ReadByte(static_cast<uint16_t>(Cpu.SP + 1)) << 8);
+    Cpu.SP = static_cast<uint16_t>(Cpu.SP + 2);
+}
+
+void TapeErrorExit() {
+    Cpu.PC = kTapeErrorAddress;
+}
+
+int TransferBytes(FILE* file, bool load, uint8_t& parity) {
+    int count = 0;
+    while (Cpu.DE--) {
+        const int c = getc(file);
+        if (c == EOF) {
+            CarryFlag = 0;
+            break;
+        }
+        count++;
+        const uint8_t byte = static_cast<uint8_t>(c);
+        parity ^= byte;
+        if (load) {
+            WriteByte(Cpu.IX, byte);
+        } else if (ReadByte(Cpu.IX) != byte) {
+            CarryFlag = 0;
+            break;
+        }
+        Cpu.IX++;
+    }
+    return count;
+}
+
+void Loader() {
+    ScreenRefresh();
+    if (ZXConfig::smpConf->tapFormat)
+        LoadTapBlock();
+    else if (Cpu.A == 0)
+        LoadSingleBlockHeader();
+    else
+        LoadSingleBlockData();
+}

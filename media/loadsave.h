@@ -1,8 +1,96 @@
-// Tape LOAD, VERIFY and SAVE through ROM traps: ED FC replaces the ROM's
-// load-bytes routine and ED FD its save-bytes routine, reading .TAP or
-// single-block "ZXF1" files and writing single-block files.
+// Tape LOAD, VERIFY and SAVE through ROM traps. SetLoadSaveTraps puts ED FC
+// at the start of the BASIC ROM's load-bytes routine (0x0556) and ED FD at
+// the start of its save-bytes routine (0x04C2, 0x04C6 on the +3). The traps
+// stand in for those routines: they take the ROM's request from A (flag
+// byte, 0 for a header), the carry flag (LOAD 1, VERIFY 0), IX (address)
+// and DE (count), move the bytes between memory and a host file at once,
+// answer through the carry flag and return to the ROM's caller by popping
+// PC, or take the ROM's "tape loading error" exit at 0x0806.
+//
+// Loading reads .TAP files (blocks with flag byte and checksum) when
+// `tapFormat` is set, otherwise single-block files ("ZXF1", the 17-byte
+// header, the data), headerless files (data only), plain files presented as
+// CODE, and 49,179-byte files taken for SNA snapshots. Saving always writes
+// single-block files (headerless saves write the bare data).
+//
+// Names that come from Spectrum memory (SAVE "name", LOAD "name") are outside
+// input: '/' and NUL become '_', and "." and ".." are refused, so they only
+// ever name a file in the current directory (SAVE) or along the library
+// search path (LOAD). Names the user types into the file dialog are used as
+// they are.
+//
+// Threads: everything here runs on the emulation thread (the traps are
+// instructions of the execution loop); the file questions block it.
 #pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// The Spectrum tape header as it lies in memory and in files: type (0
+// program, 1 number array, 2 character array, 3 code), name padded with
+// spaces, then three 16-bit little-endian values.
+constexpr int kHeaderSize = 17;
+constexpr int kHeaderNameSize = 10;
+struct header {
+    uint8_t type = 0;
+    char name[kHeaderNameSize] = {};
+    uint16_t length = 0;
+    uint16_t param1 = 0;
+    uint16_t param2 = 0;
+};
+
+// The header presented for a plain file: CODE at 32768, the name and the
+// length filled in from the file.
+extern const header prepared;
+
+// The file loading reads from: kept open after a header until its data is
+// loaded, and in .TAP mode from block to block until the end of the file.
+extern FILE* in;
+// The file saving writes to: kept open from the header save to the data save.
+extern FILE* out;
+
+// The file question: Dialog (machine/screen.h) unless replaced. Returns a
+// name owned by the callee and valid until the next question, or nullptr
+// for a cancelled or empty answer.
+extern char* (*AskTapeName)(const char* prompt, bool save);
 
 void SetLoadSaveTraps(); // patches the BASIC ROM page of the current model
 void Loader();           // ED FC
 void Saver();            // ED FD
+
+// The 17 header bytes at an emulated address (16-bit wrap); stores go
+// through the memory write rule.
+void getHdrFromMemory(header& record, uint16_t address);
+void putHdrToMemory(const header& record, uint16_t address);
+void HeaderFromBytes(header& record, const uint8_t* bytes);
+void HeaderToBytes(const header& record, uint8_t* bytes);
+
+// --- shared by the loaders and the saver ------------------------------------
+
+// Returns to the trapped routine's caller: PC = word at SP, SP += 2.
+void PopPc();
+// The ROM's "tape loading error" report: PC = 0x0806, stack unchanged.
+void TapeErrorExit();
+constexpr uint16_t kTapeErrorAddress = 0x0806;
+
+// Moves DE bytes between the file and memory at IX as the ROM's routine
+// leaves its registers: IX advances per byte and DE counts down, ending at
+// 0xFFFF after a full transfer. LOAD stores through the write rule, VERIFY
+// compares. The end of the file or a VERIFY difference clears CarryFlag and
+// stops. Every byte read is folded into parity; returns the bytes read.
+int TransferBytes(FILE* file, bool load, uint8_t& parity);
+
+// A file name taken from Spectrum memory: '/' and NUL mapped to '_'.
+std::string NameFromMemory(const char* chars, int length);
+// "." and ".." never name a tape file.
+bool IsRefusedName(const std::string& name);
+// Header name length without trailing spaces (may be 0), and the saver's
+// form that keeps the first character.
+int TrimmedNameLength(const char* name);
+int SaveNameLength(const char* name);
+
+// The three loaders behind Loader (which has refreshed the window).
+void LoadTapBlock();          // .TAP mode
+void LoadSingleBlockHeader(); // single-block mode, A = 0
+void LoadSingleBlockData();   // single-block mode, A != 0

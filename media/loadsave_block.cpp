@@ -1,0 +1,151 @@
+// Loading from single-block files ("ZXF1", the 17-byte header, the data),
+// from plain files presented as CODE, from 49,179-byte SNA snapshots and
+// headerless data. These files hold no flag bytes and no checksums.
+#include "config/ZXConfig.h"
+#include "core/util.h"
+#include "machine/mem.h"
+#include "media/loadsave.h"
+#include "media/snapshot.h"
+#include "z80/emul.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr uint16_t kStkend = 0x5C65; // end of the BASIC calculator stack
+constexpr long long kSnaSize = 49179;
+constexpr long long kPlainMaxSize = 49152;
+
+// The name in a presented header: the wanted one for a named LOAD, else the
+// first characters of the file name, padded with spaces.
+void SetName(header& record, bool named, const header& wanted, const std::string& name) {
+    if (named) {
+        memcpy(record.name, wanted.name, kHeaderNameSize);
+        return;
+    }
+    memset(record.name, ' ', kHeaderNameSize);
+    memcpy(record.name, name.data(), std::min<size_t>(name.size(), kHeaderNameSize));
+}
+
+// Asks the question; false when it was cancelled.
+bool Ask(const char* prompt, std::string& name) {
+    const char* answer = AskTapeName(prompt, false);
+    if (!answer) return false;
+    name = answer;
+    return true;
+}
+
+long long FileSize(FILE* file, const std::string& name) {
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0) return status.st_size;
+    OrvMesg(MESG_ERROR, "fstat failed on %s", name.c_str());
+    return 0;
+}
+
+void CloseIn() {
+    fclose(in);
+    in = nullptr;
+}
+
+} // namespace
+
+void LoadSingleBlockHeader() {
+    header wanted;
+    getHdrFromMemory(wanted, static_cast<uint16_t>(Cpu.IX - kHeaderSize));
+    const int trimmed = TrimmedNameLength(wanted.name);
+    const uint16_t stkend = static_cast<uint16_t>(ReadByte(kStkend) | ReadByte(kStkend + 1) << 8);
+    const bool named = wanted.type <= 3 && Cpu.IX < stkend && trimmed > 0 &&
+                       static_cast<uint8_t>(wanted.name[0]) != 0xFF;
+
+    std::string name;
+    bool fromMemory = false;
+    if (in) {
+        CloseIn();
+        if (!Ask("Header rejected - enter another file name", name)) {
+            TapeErrorExit();
+            return;
+        }
+    } else if (named) {
+        name = NameFromMemory(wanted.name, trimmed);
+        fromMemory = true;
+    } else if (!Ask("Enter file name for load", name)) {
+        TapeErrorExit();
+        return;
+    }
+
+    for (;;) {
+        if (!(fromMemory && IsRefusedName(name))) in = OpenOrvFile(name.c_str(), "r", 3);
+        if (in) break;
+        OrvMesg(MESG_WARNING, "can't open %s", name.c_str());
+        if (!Ask("Enter another file name", name)) {
+            TapeErrorExit();
+            return;
+        }
+        fromMemory = false;
+    }
+
+    char orvMagic[4];
+    uint8_t bytes[kHeaderSize];
+    header found;
+    if (fread(orvMagic, 1, sizeof orvMagic, in) == sizeof orvMagic &&
+        fread(bytes, 1, sizeof bytes, in) == sizeof bytes &&
+        memcmp(orvMagic, "ZXF1", sizeof orvMagic) == 0) {
+        HeaderFromBytes(found, bytes);
+        SetName(found, named, wanted, name);
+        putHdrToMemory(found, Cpu.IX);
+        PopPc();
+        return;
+    }
+
+    rewind(in);
+    found = prepared;
+    SetName(found, named, wanted, name);
+    const long long size = FileSize(in, name);
+    found.length = static_cast<uint16_t>(size);
+    putHdrToMemory(found, Cpu.IX);
+    if (size == kSnaSize) {
+        CloseIn();
+        // The snapshot sets PC. Should it fail, the ROM reports a loading
+        // error rather than wait for a tape signal after the trap.
+        if (ReadSnaFormat(name.c_str()) < 0) TapeErrorExit();
+        return;
+    }
+    if (size > kPlainMaxSize) {
+        OrvMesg(MESG_ERROR, "%s has length %d!\n", name.c_str(),
+                static_cast<int>(std::min<long long>(size, INT_MAX)));
+        CloseIn();
+        TapeErrorExit();
+        return;
+    }
+    PopPc(); // the data load that follows reads the whole file
+}
+
+void LoadSingleBlockData() {
+    const bool load = CarryFlag != 0;
+    if (!in) {
+        std::string name;
+        if (!Ask("Enter file name for headerless load", name)) {
+            TapeErrorExit();
+            return;
+        }
+        in = OpenOrvFile(name.c_str(), "r", 3);
+        // The +3 names tape files "t:name".
+        if (!in && ZXConfig::smpConf->machine == 3 && name.size() >= 2 &&
+            (name[0] == 't' || name[0] == 'T') && name[1] == ':')
+            in = OpenOrvFile(name.c_str() + 2, "r", 3);
+        if (!in) {
+            OrvMesg(MESG_WARNING, "can't open %s", name.c_str());
+            CarryFlag = 0;
+            PopPc();
+            return;
+        }
+    }
+    CarryFlag = 1;
+    uint8_t parity = 0;
+    TransferBytes(in, load, parity);
+    CloseIn();
+    PopPc();
+}

@@ -1,0 +1,43 @@
+// Installs the tape traps into the BASIC ROM image of the current model.
+#include "media/loadsave.h"
+
+#include "config/ZXConfig.h"
+#include "core/util.h"
+#include "machine/mem.h"
+
+namespace {
+
+// Where the load-bytes and save-bytes routines begin, and the first opcode
+// byte an unmodified ROM has there (INC D and LD HL,nn).
+constexpr int kLoadSite = 0x0556;
+constexpr uint8_t kLoadOpcode = 0x14;
+constexpr int kSaveSite = 0x04C2;
+constexpr int kSaveSitePlus3 = 0x04C6;
+constexpr uint8_t kSaveOpcode = 0x21;
+
+} // namespace
+
+void SetLoadSaveTraps() {
+    int page;
+    switch (ZXConfig::smpConf->machine) {
+    case 48: page = 0; break;
+    case 128: page = 1; break;
+    case 3: page = 3; break;
+    default: return;
+    }
+    // Written into the image directly: the write rule would drop ROM stores.
+    uint8_t* rom = RealMemory[page];
+    if (rom[kLoadSite] == kLoadOpcode) {
+        rom[kLoadSite] = 0xED;
+        rom[kLoadSite + 1] = 0xFC;
+    } else {
+        OrvMesg(MESG_WARNING, "modified ROM, LOAD disabled (got 0%02xh)", rom[kLoadSite]);
+    }
+    const int saveSite = ZXConfig::smpConf->machine == 3 ? kSaveSitePlus3 : kSaveSite;
+    if (rom[saveSite] == kSaveOpcode) {
+        rom[saveSite] = 0xED;
+        rom[saveSite + 1] = 0xFD;
+    } else {
+        OrvMesg(MESG_WARNING, "modified ROM, SAVE disabled (got 0%02xh)", rom[saveSite]);
+    }
+}

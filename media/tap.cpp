@@ -1,0 +1,77 @@
+// Loading from .TAP files: each block is a 16-bit little-endian length n, a
+// flag byte, n - 2 data bytes and a checksum (exclusive-or of the flag and
+// the data). One trap call consumes one block, so the ROM's search for a
+// header walks through the file block by block.
+#include "core/util.h"
+#include "media/loadsave.h"
+#include "z80/emul.h"
+
+namespace {
+
+// Opens the next .TAP file when none is open and reads the next block
+// length. At the end of a file the user is asked for the next one. Returns
+// -1 when the question was cancelled or the file could not be opened.
+int NextBlockLength() {
+    for (;;) {
+        if (!in) {
+            const char* name = AskTapeName("Enter .TAP file name for load", false);
+            if (!name) return -1;
+            in = OpenOrvFile(name, "r", 3);
+            if (!in) return -1;
+        }
+        const int low = getc(in);
+        const int high = low == EOF ? EOF : getc(in);
+        if (high != EOF) return low | high << 8;
+        fclose(in);
+        in = nullptr;
+    }
+}
+
+// Reads past the rest of a block (a length beyond the end of the file just
+// reaches the end).
+void Skip(int count) {
+    while (count-- > 0 && getc(in) != EOF) {
+    }
+}
+
+} // namespace
+
+void LoadTapBlock() {
+    const bool load = CarryFlag != 0;
+    const int length = NextBlockLength();
+    if (length < 0) {
+        TapeErrorExit();
+        return;
+    }
+    CarryFlag = 0;
+    if (length < 2) {
+        // Not even a flag byte and a checksum: a damaged file. Skipped like a
+        // block that does not match.
+        OrvMesg(MESG_WARNING, "damaged .TAP block of length %d skipped", length);
+        Skip(length);
+        PopPc();
+        return;
+    }
+    const int flag = getc(in);
+    if (flag == EOF) {
+        PopPc();
+        return;
+    }
+    int consumed = 1;
+    CarryFlag = 1;
+    if (flag != Cpu.A || length != Cpu.DE + 2) {
+        CarryFlag = 0;
+        Skip(length - consumed);
+        PopPc();
+        return;
+    }
+    uint8_t parity = static_cast<uint8_t>(flag);
+    consumed += TransferBytes(in, load, parity);
+    if (CarryFlag) {
+        const int checksum = getc(in);
+        if (checksum != EOF) consumed++;
+        if (checksum == EOF || checksum != parity) CarryFlag = 0;
+    }
+    if (!CarryFlag) Skip(length - consumed);
+    PopPc();
+}

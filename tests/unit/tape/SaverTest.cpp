@@ -1,0 +1,168 @@
+// Saving single-block files and headerless data.
+#include "TapeFixture.h"
+
+#include <filesystem>
+
+using namespace tape_test;
+
+namespace {
+
+constexpr uint16_t kHeaderAt = 0x6000;
+constexpr uint16_t kDataAt = 0x8000;
+
+class SaverTest : public TapeTest {
+  protected:
+    // SAVE as the ROM does it: the header (A = 0, 17 bytes), then the data.
+    void SaveHeader(const Bytes& header) {
+        Poke(kHeaderAt, header);
+        Request(0, true, kHeaderAt, 17);
+        Saver();
+    }
+    void SaveData(const Bytes& data, uint16_t at = kDataAt) {
+        Poke(at, data);
+        Request(0xFF, true, at, static_cast<uint16_t>(data.size()));
+        Saver();
+    }
+};
+
+const Bytes kProgram = Pattern(123, 2);
+
+} // namespace
+
+TEST_F(SaverTest, HeaderAndDataMakeOneSingleBlockFile) {
+    const Bytes header = HeaderBytes(0, "test", 123, 10, 123);
+    SaveHeader(header);
+    EXPECT_TRUE(Returned());
+    EXPECT_EQ(Cpu.IX, kHeaderAt + 17);
+    EXPECT_EQ(Cpu.DE, 0);
+    EXPECT_EQ(CarryFlag, 1) << "unchanged";
+    ASSERT_NE(out, nullptr);
+    CarryFlag = 0;
+    Poke(kDataAt, kProgram);
+    Cpu.A = 0xFF;
+    Cpu.IX = kDataAt;
+    Cpu.DE = 123;
+    Cpu.SP = kStack;
+    Saver();
+    EXPECT_TRUE(Returned());
+    EXPECT_EQ(CarryFlag, 0) << "unchanged";
+    EXPECT_EQ(Cpu.IX, kDataAt + 123);
+    EXPECT_EQ(Cpu.DE, 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(Read("test"), Cat({{'Z', 'X', 'F', '1'}, header, kProgram}));
+}
+
+TEST_F(SaverTest, OlderFileBecomesTheBackup) {
+    Write("test", {1, 2, 3});
+    Write("test.bak", {4});
+    SaveHeader(HeaderBytes(3, "test", 2, 0, 0));
+    SaveData({9, 9});
+    EXPECT_EQ(Read("test.bak"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(Read("test").size(), 4u + 17u + 2u);
+}
+
+TEST_F(SaverTest, FileNamesFromTheHeader) {
+    struct Case {
+        std::string name; // as in the header, padded to 10
+        std::string file;
+    };
+    const Case cases[] = {
+        {"abcdefghij", "abcdefghij"}, {"a b", "a b"},       {"", " "},
+        {"../evil", ".._evil"},       {"/tmp/x", "_tmp_x"}, {std::string("n\0l", 3), "n_l"},
+    };
+    for (const Case& c : cases) {
+        SaveHeader(HeaderBytes(0, c.name, 1, 0, 0));
+        SaveData({42});
+        EXPECT_TRUE(Returned()) << c.file;
+        EXPECT_EQ(Read(c.file).size(), 4u + 17u + 1u) << c.file;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../evil"));
+}
+
+TEST_F(SaverTest, DotNamesAndUncreatableFilesTakeTheErrorExit) {
+    std::filesystem::create_directory(dir.file("dir"));
+    for (const char* name : {".", "..", "dir"}) {
+        testing::internal::CaptureStderr();
+        SaveHeader(HeaderBytes(0, name, 1, 0, 0));
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Mentions(messages, std::string("can't open file <") + name + ">")) << name;
+        EXPECT_TRUE(ErrorExit()) << name;
+        EXPECT_EQ(out, nullptr) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("dir"))) << "not moved aside";
+    EXPECT_FALSE(std::filesystem::exists(dir.file("dir.bak")));
+}
+
+TEST_F(SaverTest, HeaderlessSaveWritesTheBareBytes) {
+    answers = {File("raw")};
+    SaveData(Pattern(10));
+    EXPECT_EQ(prompts, std::vector<std::string>{"Enter file name for headerless save"});
+    EXPECT_TRUE(promptSave[0]);
+    EXPECT_TRUE(Returned());
+    EXPECT_EQ(Read("raw"), Pattern(10));
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(SaverTest, HeaderlessSaveFailures) {
+    SaveData({1}); // cancelled
+    EXPECT_TRUE(ErrorExit());
+    answers = {File("no/such/dir")};
+    testing::internal::CaptureStderr();
+    SaveData({1});
+    EXPECT_TRUE(Mentions(testing::internal::GetCapturedStderr(), "can't open file <"));
+    EXPECT_TRUE(ErrorExit());
+}
+
+TEST_F(SaverTest, DataWrapsAtTheTopOfMemory) {
+    answers = {File("wrap")};
+    Poke(0xFFFC, {1, 2, 3, 4});
+    Poke(0x0000, {5, 6, 7, 8});
+    Request(0xFF, true, 0xFFFC, 8);
+    Saver();
+    EXPECT_EQ(Read("wrap"), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(Cpu.IX, 0x0004);
+}
+
+TEST_F(SaverTest, ANewHeaderSaveClosesAnUnfinishedFile) {
+    SaveHeader(HeaderBytes(0, "first", 5, 0, 0));
+    SaveHeader(HeaderBytes(0, "second", 1, 0, 0));
+    SaveData({7});
+    EXPECT_EQ(Read("first").size(), 4u + 17u);
+    EXPECT_EQ(Read("second").size(), 4u + 17u + 1u);
+}
+
+TEST_F(SaverTest, SavedFileLoadsBackAndVerifies) {
+    SaveHeader(HeaderBytes(3, "test", 123, 0x8000, 0));
+    SaveData(kProgram);
+    // LOAD "test" CODE: header by name, then the data.
+    SetStkend(0x7000);
+    Poke(0x6100, HeaderBytes(3, "test", 0, 0, 0));
+    Request(0, true, 0x6111, 17);
+    Loader();
+    ASSERT_TRUE(Returned());
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(Peek(0x6111, 17), HeaderBytes(3, "test", 123, 0x8000, 0));
+    for (bool load : {true, false}) {
+        if (load) {
+            Poke(0x9000, Bytes(123, 0));
+        } else {
+            Poke(0x6100, HeaderBytes(3, "test", 0, 0, 0));
+            Request(0, false, 0x6111, 17);
+            Loader();
+        }
+        Request(0xFF, load, 0x9000, 123);
+        Loader();
+        EXPECT_EQ(CarryFlag, 1) << (load ? "LOAD" : "VERIFY");
+        EXPECT_EQ(Peek(0x9000, 123), kProgram);
+    }
+    // VERIFY against a changed file fails.
+    Bytes file = Read("test");
+    file.back() ^= 0xFF;
+    Write("test", file);
+    Request(0, false, 0x6111, 17);
+    Loader();
+    Request(0xFF, false, 0x9000, 123);
+    Loader();
+    EXPECT_EQ(CarryFlag, 0);
+}
