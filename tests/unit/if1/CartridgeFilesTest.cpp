@@ -33,7 +33,7 @@ class CartridgeFiles : public ::testing::Test {
         action();
         return testing::internal::GetCapturedStderr();
     }
-    If1Settings conf;
+    Settings settings;
     TempDir dir;
 };
 

@@ -1,11 +1,11 @@
-// Shared pieces of the Interface 1 unit tests: a settings record in a
-// scratch settings directory, cartridge files, drive selection through the
-// control port as the Interface 1 ROM does it, descriptor redirection and
-// stderr capture.
+// Shared pieces of the Interface 1 unit tests: cartridge images, drive
+// selection through the control port as the Interface 1 ROM does it, pipes
+// and the redirection of the standard descriptors.
 #pragma once
 
 #include "config/ZXConfig.h"
 #include "peripherals/if1.h"
+#include "tests/support/Settings.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,26 +20,6 @@
 namespace qelo::test {
 
 using mdr::drives;
-
-// A settings record with the defaults, made in a scratch XDG directory so
-// that the user's settings file is never read.
-class If1Settings {
-  public:
-    If1Settings() {
-        setenv("XDG_CONFIG_HOME", mDir.path().c_str(), 1);
-        setenv("XDG_CONFIG_DIRS", mDir.path().c_str(), 1);
-        static char prog[] = "qelo";
-        char* argv[] = {prog, nullptr};
-        int argc = 1;
-        mConf = std::make_unique<ZXConfig>(argc, argv, mDir.path().c_str());
-        ZXConfig::smpConf = mConf.get();
-    }
-    ZXConfig* operator->() { return mConf.get(); }
-
-  private:
-    TempDir mDir;
-    std::unique_ptr<ZXConfig> mConf;
-};
 
 // A cartridge image: every byte `fill`, the write-protect byte as given.
 inline std::vector<unsigned char> Cartridge(unsigned char fill = 0, unsigned char protect = 0) {

@@ -26,7 +26,7 @@ class MicrodrivePorts : public ::testing::Test {
         ASSERT_EQ(driveRunning, 1);
         drives[1].tapePos = pos;
     }
-    If1Settings conf;
+    Settings settings;
     TempDir dir;
     std::vector<std::string> names;
 };

@@ -1,0 +1,209 @@
+// Interface 1 start-up and exit: the ROM patches of both editions, the
+// standard descriptors made non-blocking and classified, and blocking mode
+// restored by the exit hook and, as a safety net, at process exit.
+#include "If1Test.h"
+
+#include "core/util.h"
+#include "machine/mem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+
+using namespace qelo::test;
+
+namespace {
+
+bool NonBlocking(int fd) {
+    return fcntl(fd, F_GETFL) & O_NONBLOCK;
+}
+
+class If1Start : public ::testing::Test {
+  protected:
+    void SetUp() override { InitMemory(); }
+    // Runs If1Init with descriptors 0 and 1 on the given ones, the
+    // messages captured.
+    std::string Init(int in, int out) {
+        Redirect r0(0, in), r1(1, out);
+        testing::internal::CaptureStderr();
+        If1Init();
+        return testing::internal::GetCapturedStderr();
+    }
+    std::string Quit(int in, int out, void (*how)() = if1Quit) {
+        Redirect r0(0, in), r1(1, out);
+        testing::internal::CaptureStderr();
+        how();
+        return testing::internal::GetCapturedStderr();
+    }
+    Settings settings;
+    ZXConfig& conf = settings.conf();
+};
+
+TEST_F(If1Start, PatchesBothRomEditionsAndWarnsAboutOthers) {
+    struct Case {
+        const char* name;
+        uint16_t testIn, testOut; // where the edition test bytes are put
+        bool known;
+    } cases[] = {
+        {"edition 1", 0x0B9A, 0x0C5A, true},
+        {"edition 2", 0x0B98, 0x0D07, true},
+        {"unknown", 0x0B99, 0x0D07, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t* rom = RealMemory[2];
+        memset(rom, 0, kPageSize);
+        rom[c.testIn] = 0xF3;
+        rom[c.testOut] = 0x06;
+        std::vector<uint8_t> before(rom, rom + kPageSize);
+        testing::internal::CaptureStderr();
+        setBreakpoints();
+        std::string err = testing::internal::GetCapturedStderr();
+        if (c.known) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(rom[c.testIn], 0xED);
+            EXPECT_EQ(rom[c.testIn + 1], 0xFE);
+            EXPECT_EQ(rom[c.testOut], 0xED);
+            EXPECT_EQ(rom[c.testOut + 1], 0xFF);
+        } else {
+            EXPECT_NE(err.find("warning: unknown IF1 rom, RS232 to stdio is disabled"),
+                      std::string::npos)
+                << err;
+            EXPECT_EQ(std::vector<uint8_t>(rom, rom + kPageSize), before);
+        }
+    }
+}
+
+TEST_F(If1Start, PatchesTheOriginalRoms) {
+    struct Case {
+        const char* file;
+        uint16_t in, out;
+    } cases[] = {{"if1.rom", 0x0B98, 0x0D07}, {"if1-ed1.rom", 0x0B9A, 0x0C5A}};
+    for (const Case& c : cases) {
+        QELO_REQUIRE_ROM(path, c.file);
+        std::vector<unsigned char> image = ReadFile(path);
+        ASSERT_EQ(image.size(), 8192u);
+        memcpy(RealMemory[2], image.data(), image.size());
+        setBreakpoints();
+        EXPECT_EQ(RealMemory[2][c.in + 1], 0xFE) << c.file;
+        EXPECT_EQ(RealMemory[2][c.out + 1], 0xFF) << c.file;
+        image[c.in] = 0xED;
+        image[c.in + 1] = 0xFE;
+        image[c.out] = 0xED;
+        image[c.out + 1] = 0xFF;
+        EXPECT_EQ(memcmp(RealMemory[2], image.data(), image.size()), 0) << "four bytes change";
+    }
+}
+
+TEST_F(If1Start, MakesPipesNonBlockingUntilTheExitHook) {
+    Pipe in, out;
+    std::string err = Init(in.r(), out.w());
+    EXPECT_EQ(err.find("don't know"), std::string::npos) << err;
+    EXPECT_TRUE(NonBlocking(in.r()));
+    EXPECT_TRUE(NonBlocking(out.w()));
+    EXPECT_EQ(stdinFileType, kStreamPipe);
+    EXPECT_EQ(stdoutFileType, kStreamPipe);
+    // The exit hook is registered: running the hooks restores blocking mode.
+    Quit(in.r(), out.w(), RunQuitHooks);
+    EXPECT_FALSE(NonBlocking(in.r()));
+    EXPECT_FALSE(NonBlocking(out.w()));
+}
+
+TEST_F(If1Start, DoesNothingWithoutTheInterface) {
+    conf.if1 = false;
+    Pipe in, out;
+    Init(in.r(), out.w());
+    EXPECT_FALSE(NonBlocking(in.r()));
+    EXPECT_FALSE(NonBlocking(out.w()));
+    fcntl(in.r(), F_SETFL, O_NONBLOCK);
+    Quit(in.r(), out.w());
+    EXPECT_TRUE(NonBlocking(in.r())) << "if1Quit leaves descriptors it never touched";
+}
+
+TEST_F(If1Start, ExitWorkRunsEvenWhenTheSettingWasClearedSince) {
+    Pipe in, out;
+    Init(in.r(), out.w());
+    conf.if1 = false; // e.g. a failed ROM reload at a model switch
+    Quit(in.r(), out.w());
+    EXPECT_FALSE(NonBlocking(in.r()));
+    EXPECT_FALSE(NonBlocking(out.w()));
+}
+
+TEST_F(If1Start, ADescriptorThatWasNonBlockingStaysSo) {
+    Pipe in, out;
+    fcntl(out.w(), F_SETFL, O_NONBLOCK);
+    Init(in.r(), out.w());
+    Quit(in.r(), out.w());
+    EXPECT_FALSE(NonBlocking(in.r()));
+    EXPECT_TRUE(NonBlocking(out.w()));
+}
+
+TEST_F(If1Start, ClassifiesTerminalsFilesAndOthers) {
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    TempDir dir;
+    WriteFile(dir.file("in"), {'x'});
+    int file = open(dir.file("in").c_str(), O_RDONLY);
+    int null = open("/dev/null", O_WRONLY);
+    std::string err = Init(file, slave);
+    EXPECT_EQ(stdinFileType, kStreamFile);
+    EXPECT_EQ(stdoutFileType, kStreamTerminal);
+    EXPECT_TRUE(NonBlocking(slave));
+    Quit(file, slave);
+    EXPECT_FALSE(NonBlocking(slave)) << "the terminal is usable again";
+    EXPECT_EQ(err.find("don't know"), std::string::npos) << err;
+
+    EXPECT_EQ(ClassifyStream(null), kStreamUnknown);
+    close(file);
+    close(null);
+    close(master);
+    close(slave);
+}
+
+TEST_F(If1Start, WarnsAboutUnknownStreams) {
+    int null = open("/dev/null", O_RDWR);
+    std::string err = Init(null, null);
+    EXPECT_NE(err.find("warning: don't know where fd 0 is coming from"), std::string::npos) << err;
+    EXPECT_NE(err.find("warning: don't know where fd 1 is coming from"), std::string::npos) << err;
+    EXPECT_EQ(stdinFileType, kStreamUnknown);
+    Quit(null, null);
+    close(null);
+}
+
+TEST_F(If1Start, ChecksTheCartridgesOfTheSettings) {
+    TempDir dir;
+    WriteFile(dir.file("bad.mdr"), {1, 2, 3});
+    Settings::Set(conf.m[2], dir.file("bad.mdr"));
+    Pipe in, out;
+    std::string err = Init(in.r(), out.w());
+    EXPECT_NE(err.find("cart file " + dir.file("bad.mdr") + " in drive 3 is bad"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(mdr::drives[3].fileName, conf.m[2]);
+    Quit(in.r(), out.w());
+}
+
+TEST_F(If1Start, ProcessExitRestoresBlockingModeWithoutTheHook) {
+    // The child starts the interface on the shared pipes and leaves through
+    // exit() without any exit hook, as when the main window is closed.
+    Pipe in, out;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(in.r(), 0);
+        dup2(out.w(), 1);
+        If1Init();
+        _exit(NonBlocking(0) && NonBlocking(1) ? (exit(0), 0) : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child had made them non-blocking";
+    EXPECT_FALSE(NonBlocking(in.r()));
+    EXPECT_FALSE(NonBlocking(out.w()));
+}
+
+} // namespace
