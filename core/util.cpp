@@ -1,19 +1,80 @@
-// STUB: replaced by the runtime implementation.
+// The message reporter, the exit hooks and the shutdown call.
 #include "core/util.h"
+
+#include "config/ZXConfig.h"
+#include "core/os/os.h"
+
+#include <cerrno>
 #include <cstdarg>
-#include <cstdlib>
-void OrvMesg(int, const char* format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    vfprintf(stderr, format, ap);
-    va_end(ap);
-    fputc('\n', stderr);
+#include <cstdio>
+#include <new>
+
+QuitNode* onQuitList = nullptr;
+
+namespace {
+
+const char* const kLevelPrefixes[] = {
+    "",          // MESG_INFO
+    "warning: ", // MESG_WARNING
+    "warning: ", // MESG_WARNING_ERRNO
+    "error: ",   // MESG_ERROR
+    "error: ",   // MESG_ERROR_ERRNO
+    "fatal: ",   // MESG_FATAL
+    "debug: ",   // MESG_DEBUG
+};
+
+// The shutdown in progress on this thread: the next hook to call. A hook
+// that quits again continues from here instead of starting over.
+thread_local bool tlRunningHooks = false;
+thread_local QuitNode* tlNextHook = nullptr;
+
+} // namespace
+
+void OrvMesg(int level, const char* format, ...) {
+    const int savedErrno = errno;
+    const char* name = ZXConfig::smpProgName ? ZXConfig::smpProgName : "qelo";
+    const bool known = level >= MESG_INFO && level <= MESG_DEBUG;
+    flockfile(stderr);
+    std::fprintf(stderr, "%s: %s", name, known ? kLevelPrefixes[level] : "");
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(stderr, format, args);
+        va_end(args);
+    }
+    std::fputc('\n', stderr);
+    if (level == MESG_WARNING_ERRNO || level == MESG_ERROR_ERRNO) {
+        errno = savedErrno;
+        std::perror("  -> reason");
+    }
+    std::fflush(stderr);
+    funlockfile(stderr);
+    errno = savedErrno;
+    if (level == MESG_FATAL) {
+        RunQuitHooks();
+        exit_thread(1);
+    }
 }
-void OnQuit(QuitHook) {}
-void RunQuitHooks() {}
-void Quit(int status) { std::exit(status); }
-int IntFrequency(int, TimerCallback) { return 0; }
-FILE* OpenOrvFile(const char* name, const char* mode, int) { return name && *name ? fopen(name, mode) : nullptr; }
-FILE* tfopen(const char* name, const char* mode, int) { return fopen(name, mode); }
-int topen(const char*, int, int) { return -1; }
-FILE* tfreopen(const char* name, const char* mode, FILE* stream, int) { return freopen(name, mode, stream); }
+
+void OnQuit(QuitHook hook) {
+    auto* node = new (std::nothrow) QuitNode{hook, onQuitList};
+    if (!node) OrvMesg(MESG_FATAL, "malloc failed in OnQuit()");
+    onQuitList = node;
+}
+
+void RunQuitHooks() {
+    if (!tlRunningHooks) {
+        tlRunningHooks = true;
+        tlNextHook = onQuitList;
+    }
+    while (QuitNode* node = tlNextHook) {
+        tlNextHook = node->next;
+        if (node->callback) node->callback();
+    }
+    tlRunningHooks = false;
+}
+
+void Quit(int status) {
+    RunQuitHooks();
+    exit_thread(status);
+}

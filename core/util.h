@@ -4,6 +4,7 @@
 // search path (each opened file is tagged with its file type).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -18,25 +19,63 @@ enum {
 };
 
 // Prints the program name, ": ", the level's prefix and the message to
-// standard error. Level 5 does not return.
+// standard error; levels 2 and 4 add the line "  -> reason: " and the
+// system's text for errno. Level 5 runs the exit hooks and ends the calling
+// thread with status 1 (see Quit). Callable from any thread; one message is
+// written as a whole. errno is left as it was.
 void OrvMesg(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Exit hooks: OnQuit registers one; Quit runs them all, newest first, and
 // ends the calling thread with the status. Quit never returns.
+//
+// Ending the thread is exit_thread (core/os/os.h): on the emulation thread,
+// which spawn_thread made, it unwinds to the thread's entry and the thread
+// ends with the status; the window has already learnt of the end through the
+// screen hook, the last hook to run. On a thread that spawn_thread did not
+// make (the main thread, a test's thread) the whole process ends with the
+// status after the hooks.
+//
+// The list has no lock: hooks are registered one after another during
+// start-up (the first from the window's thread before the emulation thread
+// exists, the rest on the emulation thread). Nodes are never removed.
 typedef void (*QuitHook)();
+struct QuitNode {
+    QuitHook callback;
+    QuitNode* next;
+};
+extern QuitNode* onQuitList; // newest first
 void OnQuit(QuitHook hook);
 [[noreturn]] void Quit(int status);
-// Runs the exit hooks newest first without ending the thread (Quit and level 5).
+// Runs the exit hooks newest first without ending the thread (Quit and level
+// 5). A hook that itself quits or reports a fatal message does not start the
+// list again: the hooks after it still run once, then the thread ends.
 void RunQuitHooks();
 
 // The interval timer: calls the callback every period microseconds from the
-// "Interval timer" thread. A period of 0 or less (or no callback) stops it.
+// "Interval timer" thread (a relative sleep, then the call; the stop flag is
+// tested before the first sleep and after every call). A period of 0 or less
+// (or no callback) stops it and waits for the thread to end. A call with a
+// new period while it runs starts no second thread: the running one takes
+// the new period and callback at its next pass.
+//
+// Threads: `info` (period, callback, stop) is written by the controlling
+// thread and read by the timer thread, each field an atomic without a lock.
 typedef void (*TimerCallback)();
 int IntFrequency(int period, TimerCallback callback);
+struct ItimerInfo {
+    std::atomic<int64_t> period{0};
+    std::atomic<TimerCallback> callback{nullptr};
+    std::atomic<bool> stop{false};
+};
+int32_t ItimerTask(void* info); // the timer thread's body; returns 0
+extern int32_t itimerThread;    // the timer thread's id, -1 when there is none
 
 // File opening. OpenOrvFile searches the libDir path for names that do not
-// begin with "/", "./" or "../"; the others open the name unchanged. All tag a
-// file they opened with the file type index (0..5, -1 for none).
+// begin with "/", "./" or "../" (each non-empty ':' component in order, as
+// "component/name"); the others open the name unchanged. After a failed
+// search errno holds the reason of the last attempt. All four tag a file
+// they opened with the file type index (0..5, -1 for none; host/ZXMime.h);
+// a failed tag is ignored. The caller closes what it gets.
 FILE* OpenOrvFile(const char* name, const char* mode, int fileType);
 FILE* tfopen(const char* name, const char* mode, int fileType);
 int topen(const char* name, int flags, int fileType);

@@ -1,0 +1,76 @@
+// Opening data files along the library search path, and tagging every file
+// opened with its file type.
+#include "config/ZXConfig.h"
+#include "core/util.h"
+#include "host/ZXMime.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+
+namespace {
+
+bool IsExplicitPath(const char* name) {
+    return name[0] == '/' || std::strncmp(name, "./", 2) == 0 || std::strncmp(name, "../", 3) == 0;
+}
+
+// Used before the settings record exists: the default without an
+// application directory.
+constexpr const char kDefaultLibDir[] = ".:./lib";
+
+} // namespace
+
+FILE* OpenOrvFile(const char* name, const char* mode, int fileType) {
+    if (!name || !*name || !mode) return nullptr;
+    if (IsExplicitPath(name)) return tfopen(name, mode, fileType);
+
+    const ZXConfig* conf = ZXConfig::smpConf;
+    char* path = strdup(conf && conf->libDir ? conf->libDir : kDefaultLibDir);
+    if (!path) OrvMesg(MESG_FATAL, "malloc failed in OpenOrvFile()");
+    FILE* file = nullptr;
+    int lastError = ENOENT;
+    char* rest = nullptr;
+    for (char* dir = strtok_r(path, ":", &rest); dir && !file;
+         dir = strtok_r(nullptr, ":", &rest)) {
+        const size_t size = std::strlen(dir) + 1 + std::strlen(name) + 1;
+        char* candidate = static_cast<char*>(std::malloc(size));
+        if (!candidate) {
+            std::free(path);
+            OrvMesg(MESG_FATAL, "malloc failed in OpenOrvFile()");
+        }
+        std::snprintf(candidate, size, "%s/%s", dir, name);
+        file = std::fopen(candidate, mode);
+        if (file)
+            ZXMimeTypes::SetFileType(candidate, fileType);
+        else
+            lastError = errno;
+        std::free(candidate);
+    }
+    std::free(path);
+    if (!file) errno = lastError;
+    return file;
+}
+
+FILE* tfopen(const char* name, const char* mode, int fileType) {
+    if (!name || !mode) return nullptr;
+    FILE* file = std::fopen(name, mode);
+    if (file) ZXMimeTypes::SetFileType(name, fileType);
+    return file;
+}
+
+int topen(const char* name, int flags, int fileType) {
+    if (!name) return -1;
+    // A file created here gets the usual permissions (the umask applies);
+    // open would otherwise take an undefined mode.
+    int fd = (flags & (O_CREAT | O_TMPFILE)) ? open(name, flags, 0666) : open(name, flags);
+    if (fd >= 0) ZXMimeTypes::SetFileType(name, fileType);
+    return fd;
+}
+
+FILE* tfreopen(const char* name, const char* mode, FILE* stream, int fileType) {
+    if (!name || !mode || !stream) return nullptr;
+    FILE* file = std::freopen(name, mode, stream);
+    if (file) ZXMimeTypes::SetFileType(name, fileType);
+    return file;
+}

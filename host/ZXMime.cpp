@@ -1,0 +1,148 @@
+#include "host/ZXMime.h"
+
+#include "host/kit/FindDirectory.h"
+#include "host/kit/Node.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+const char* const ZXMimeTypes::kFileTypes[kNumFileTypes][3] = {
+    {"application/x-vnd.mlw-zxcartridge", "ZX Microdrive Cartridge",
+     "Sinclair ZX Microdrive cartridge image for Qelo."},
+    {"application/x-vnd.mlw-zxdisk", "ZX Spectrum Disk",
+     "Sinclair ZX Spectrum disk image for Qelo."},
+    {"application/x-vnd.mlw-zxrom", "ZX Spectrum ROM", "Sinclair ZX Spectrum ROM image for Qelo."},
+    {"application/x-vnd.mlw-zxfile", "ZX Spectrum File", "Sinclair ZX Spectrum file for Qelo."},
+    {"image/x-zx", "ZX Spectrum Screendump", "Sinclair ZX Spectrum screen dump file."},
+    {"application/x-vnd.mlw-zxsnapshot", "ZX Spectrum Snapshot",
+     "Sinclair ZX Spectrum snapshot for Qelo."},
+};
+
+namespace {
+
+constexpr const char kPackageName[] = "/packages/qelo.xml";
+
+bool MakeDirectory(const std::string& path) {
+    return mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+// The file's bytes when it holds at most `limit` of them; otherwise (or when
+// it cannot be read) something longer than `limit` or empty.
+std::string ReadBounded(const std::string& path, size_t limit) {
+    std::string text;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return text;
+    char buffer[4096];
+    size_t got;
+    while (text.size() <= limit && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    std::fclose(file);
+    return text;
+}
+
+// Writes the text next to the target and renames it into place, so that the
+// target is always either the old or the whole new text.
+bool ReplaceFile(const std::string& path, const std::string& text) {
+    std::string temporary = path + ".new-" + std::to_string(getpid());
+    unlink(temporary.c_str());
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        done += ok ? size_t(n) : 0;
+    }
+    ok = close(fd) == 0 && ok;
+    if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) unlink(temporary.c_str());
+    return ok;
+}
+
+// Starts update-mime-database on the directory in the background, with no
+// file descriptor of ours, and waits only for the shell that launches it.
+void UpdateDatabase(const std::string& mimeDir) {
+    const char* script = "command -v update-mime-database >/dev/null 2>&1 || exit 0;"
+                         " (update-mime-database \"$1\" &)";
+    const char* argv[] = {"sh", "-c", script, "sh", mimeDir.c_str(), nullptr};
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return;
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid;
+    if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ) == 0) {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+std::string XmlEscaped(const char* text) {
+    std::string out;
+    for (; *text; text++) {
+        switch (*text) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += *text;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string ZXMimeTypes::PackageText() {
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!-- The file types of Qelo, the ZX Spectrum emulator. -->\n"
+        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    for (const auto& row : kFileTypes) {
+        text += "  <mime-type type=\"" + XmlEscaped(row[0]) + "\">\n";
+        text += "    <comment>" + XmlEscaped(row[1]) + "</comment>\n";
+        text += "    <!-- " + XmlEscaped(row[2]) + " -->\n";
+        text += "  </mime-type>\n";
+    }
+    text += "</mime-info>\n";
+    return text;
+}
+
+int ZXMimeTypes::WritePackage(const std::string& mimeDir) {
+    const std::string text = PackageText();
+    const std::string path = mimeDir + kPackageName;
+    if (ReadBounded(path, text.size()) == text) return 0;
+    if (!MakeDirectory(mimeDir) || !MakeDirectory(mimeDir + "/packages")) return -1;
+    return ReplaceFile(path, text) ? 1 : -1;
+}
+
+void ZXMimeTypes::Install() {
+    char dataDir[B_PATH_NAME_LENGTH];
+    if (find_directory(B_USER_DATA_DIRECTORY, -1, true, dataDir, sizeof dataDir) != B_OK) return;
+    const std::string mimeDir = std::string(dataDir) + "/mime";
+    const int written = WritePackage(mimeDir);
+    struct stat st;
+    const bool noCache = stat((mimeDir + "/mime.cache").c_str(), &st) != 0;
+    if (written == 1 || (written == 0 && noCache)) UpdateDatabase(mimeDir);
+}
+
+status_t ZXMimeTypes::SetFileType(const char* path, int index) {
+    BNode node(path);
+    if (status_t status = node.InitCheck(); status != B_OK) return status;
+    BNodeInfo info(&node);
+    if (status_t status = info.InitCheck(); status != B_OK) return status;
+    if (index < 0) return B_OK;
+    if (index >= kNumFileTypes) return B_BAD_VALUE;
+    return info.SetType(kFileTypes[index][0]);
+}
