@@ -1,13 +1,151 @@
-// STUB: replaced by the settings implementation.
+// The settings record: defaults, the settings file, the command line,
+// validation and the arguments left for the core.
 #include "config/ZXConfig.h"
+
+#include "core/util.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 ZXConfig* ZXConfig::smpConf = nullptr;
 const char* ZXConfig::smpProgName = "qelo";
-ZXConfig::ZXConfig(int&, char**, const char*) {}
-ZXConfig::~ZXConfig() {}
-void ZXConfig::setCurrentDir(const char*) {}
-bool ZXConfig::ProcessOption(int, const char*) { return false; }
-void ZXConfig::LoadSettings() {}
-void ZXConfig::SaveSettings() {}
-const struct option kOptions[] = {{nullptr, 0, nullptr, 0}};
-const char* const kpKeyNames[128] = {};
-const char* const kpDefaultActions[5] = {"q", "a", "o", "p", "space"};
+bool ZXConfig::smUseSettingsFile = true;
+
+namespace {
+
+char* Copy(const char* text) {
+    char* copy = strdup(text);
+    if (!copy) OrvMesg(MESG_FATAL, "malloc failed in ZXConfig()");
+    return copy;
+}
+
+char* Format(const char* format, const char* a, const char* b) {
+    const int size = std::snprintf(nullptr, 0, format, a, b) + 1;
+    char* text = static_cast<char*>(std::malloc(size));
+    if (!text) OrvMesg(MESG_FATAL, "malloc failed in ZXConfig()");
+    std::snprintf(text, size, format, a, b);
+    return text;
+}
+
+} // namespace
+
+ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
+    // 1. Defaults (the plain values are the members' initialisers).
+    currentDir = Copy(".");
+    kbdImage = Copy("ZXKeyboard.tiff");
+    joyDev = Copy("joystick1");
+    rom48 = Copy("spectrum.rom");
+    rom1280 = Copy("128-0.rom");
+    rom1281 = Copy("128-1.rom");
+    rompl30 = Copy("pl3-0.rom");
+    rompl31 = Copy("pl3-1.rom");
+    rompl32 = Copy("pl3-2.rom");
+    rompl33 = Copy("pl3-3.rom");
+    fda = Copy("disk-a.dsk");
+    fdb = Copy("disk-b.dsk");
+    if1Rom = Copy("if1.rom");
+    mf128Rom = Copy("mf128.rom");
+
+    mLock.Lock();
+    if (argc > 0 && argv && argv[0]) {
+        const char* slash = std::strrchr(argv[0], '/');
+        smpProgName = slash ? slash + 1 : argv[0];
+    }
+    libDir = appDir ? Format("%s:%s/lib:.:./lib", appDir, appDir) : Copy(".:./lib");
+
+    uint8_t* const joyKeys[5] = {&joyUp, &joyDown, &joyLeft, &joyRight, &joyFire};
+    for (int i = 0; i < 5; i++)
+        if (int code = KeyCodeForName(kpDefaultActions[i]); code >= 0)
+            *joyKeys[i] = static_cast<uint8_t>(code);
+
+    for (int drive = 1; drive <= 8; drive++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "MDR%d", drive);
+        m[drive - 1] = Copy(name);
+    }
+
+    LoadSettings();
+
+    bool hint = false;
+    int firstArgument = argc;
+    if (argc > 0 && argv) {
+        optind = 0; // full restart of the parser for every record
+        opterr = 1;
+        int code;
+        while ((code = getopt_long(argc, argv, "hvL:", kOptions, nullptr)) != -1)
+            if (!ProcessOption(code, optarg)) hint = true;
+        firstArgument = optind;
+    }
+
+    if (machine != 48 && machine != 128 && machine != 3) {
+        OrvMesg(MESG_WARNING, "invalid emulation mode %d, using 48", machine);
+        machine = 48;
+        hint = true;
+    }
+    if (ms < 1) {
+        OrvMesg(MESG_WARNING, "timer value %d out of range, setting to default 20", ms);
+        ms = 20;
+        hint = true;
+    }
+    if (scale < 1 || scale > 3) {
+        OrvMesg(MESG_WARNING, "scale factor out of range, setting to default 1");
+        scale = 1;
+        hint = true;
+    }
+    if (issue != 2 && issue != 3) {
+        OrvMesg(MESG_WARNING, "invalid issue type %d, using 3", issue);
+        issue = 3;
+        hint = true;
+    }
+    if (machine == 3) {
+        if (if1) {
+            OrvMesg(MESG_INFO, "Interface 1 not supported by the +3, disabling");
+            if1 = false;
+            hint = true;
+        }
+        if (mf128) {
+            OrvMesg(MESG_INFO, "Multiface 128 not supported by the +3, disabling");
+            mf128 = false;
+            hint = true;
+        }
+    }
+    if (hint)
+        std::fprintf(stderr, "Type: %s -help to see a list of options.\n",
+                     argc > 0 && argv && argv[0] ? argv[0] : smpProgName);
+
+    // Element 0 stays; the non-option arguments, in the order the parser
+    // left them, follow from element 1.
+    if (argc > 0 && argv) {
+        const int count = argc - firstArgument + 1;
+        for (int i = 1; i < count; i++)
+            argv[i] = argv[firstArgument + i - 1];
+        argv[count] = nullptr;
+        argc = count;
+    }
+    mLock.Unlock();
+}
+
+ZXConfig::~ZXConfig() {
+    SaveSettings();
+    char** const strings[] = {&libDir,  &currentDir, &kbdImage, &joyDev,  &rom48,
+                              &rom1280, &rom1281,    &rompl30,  &rompl31, &rompl32,
+                              &rompl33, &fda,        &fdb,      &if1Rom,  &mf128Rom};
+    for (char** s : strings) {
+        std::free(*s);
+        *s = nullptr;
+    }
+    for (char*& cartridge : m) {
+        std::free(cartridge);
+        cartridge = nullptr;
+    }
+    // The name pointed into an argument vector that may go away with us.
+    smpProgName = "qelo";
+}
+
+void ZXConfig::setCurrentDir(const char* dir) {
+    if (!dir) return;
+    mLock.Lock();
+    ProcessOption('D', dir);
+    mLock.Unlock();
+}

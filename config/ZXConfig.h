@@ -24,10 +24,22 @@ class ZXConfig {
     ZXConfig& operator=(const ZXConfig&) = delete;
 
     static ZXConfig* smpConf;
+    // The message prefix: argument 0 after its last '/' (points into argv;
+    // "qelo" until a record is made).
     static const char* smpProgName;
+    // When false, LoadSettings and SaveSettings do nothing: for batch runs
+    // that must leave the user's settings file alone. True by default.
+    static bool smUseSettingsFile;
 
+    // Replaces currentDir with a copy, holding mLock.
     void setCurrentDir(const char* dir);
+    // Applies one option (a getopt_long code and its argument, or none) to
+    // the record. False when the code is not applied (debug, slowdown,
+    // keyFaster, keySlower, anything unknown, a missing argument).
     bool ProcessOption(int code, const char* argument);
+    // The settings file "Qelo_settings": read from the user's settings
+    // directory, else the system-wide one; written to the user's, whole,
+    // through a new file renamed into place (never a partly written file).
     void LoadSettings();
     void SaveSettings();
 
@@ -74,7 +86,10 @@ class ZXConfig {
 
 // The long options in getopt_long's form, ended by an all-zero row.
 extern const struct option kOptions[];
-// Key names by raw key code (0x00..0x7F); "" where a code has no name.
+// Key names by raw key code (0x00..0x7F); "" where a code has no name. The
+// codes are the numbering the emulator view receives with key events.
 extern const char* const kpKeyNames[128];
+// The code of a key name (compared without regard to case), or -1.
+int KeyCodeForName(const char* name);
 // Default joystick keys: up, down, left, right, fire.
 extern const char* const kpDefaultActions[5];

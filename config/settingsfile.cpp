@@ -1,0 +1,179 @@
+// The settings file "Qelo_settings": the long option names as keys with the
+// same argument syntax, one entry per line.
+#include "config/ZXConfig.h"
+
+#include "config/clocale.h"
+#include "host/kit/FindDirectory.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char kSettingsName[] = "Qelo_settings";
+
+// dir/Qelo_settings, or "" when the directory is unknown or the name does
+// not fit a path.
+std::string SettingsPath(directory_which which, bool create) {
+    char dir[B_PATH_NAME_LENGTH];
+    if (find_directory(which, -1, create, dir, sizeof dir) != B_OK) return "";
+    std::string path = std::string(dir) + "/" + kSettingsName;
+    return path.size() < size_t(B_PATH_NAME_LENGTH) ? path : "";
+}
+
+const struct option* FindOption(const char* name) {
+    for (const struct option* o = kOptions; o->name; o++)
+        if (std::strcmp(o->name, name) == 0) return o;
+    return nullptr;
+}
+
+void WriteString(FILE* f, const char* name, const char* value) {
+    if (value) std::fprintf(f, "%s=%s\n", name, value);
+}
+void WriteInteger(FILE* f, const char* name, int32_t value) {
+    std::fprintf(f, "%s=%d\n", name, value);
+}
+void WritePoint(FILE* f, const char* name, BPoint value) {
+    std::fprintf(f, "%s=%f,%f\n", name, value.x, value.y);
+}
+void WriteBoolean(FILE* f, const char* name, bool value) {
+    std::fprintf(f, "%s=%s\n", name, value ? "true" : "false");
+}
+void WriteFlag(FILE* f, const char* name, bool value) {
+    if (value) std::fprintf(f, "%s\n", name);
+}
+void WriteKey(FILE* f, const char* name, uint8_t code) {
+    if (code < 128 && kpKeyNames[code][0]) std::fprintf(f, "%s=%s\n", name, kpKeyNames[code]);
+}
+
+// Opens a new file beside the target for the whole text; the caller renames
+// it into place once everything is written.
+FILE* CreateBeside(const std::string& target, std::string& temporary) {
+    temporary = target + ".new-" + std::to_string(getpid());
+    unlink(temporary.c_str()); // left over by an earlier process of this id
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0)
+        fchmod(fd, old.st_mode & 07777); // keep the permissions the user gave it
+    FILE* file = fdopen(fd, "w");
+    if (!file) {
+        close(fd);
+        unlink(temporary.c_str());
+    }
+    return file;
+}
+
+} // namespace
+
+void ZXConfig::LoadSettings() {
+    if (!smUseSettingsFile) return;
+    mLock.Lock();
+    FILE* file = nullptr;
+    for (directory_which which : {B_USER_SETTINGS_DIRECTORY, B_COMMON_SETTINGS_DIRECTORY}) {
+        std::string path = SettingsPath(which, false);
+        if (!path.empty() && (file = std::fopen(path.c_str(), "r"))) break;
+    }
+    if (!file) {
+        mLock.Unlock();
+        return;
+    }
+    // Lines longer than the buffer come in pieces of 1023 characters, each
+    // piece taken as a line of its own.
+    char line[1024];
+    while (std::fgets(line, sizeof line, file)) {
+        if (line[0] == '#' || line[0] == '\n') continue;
+        char* name = line;
+        char* value = std::strchr(line, '=');
+        if (value) {
+            *value++ = '\0';
+            value[std::strcspn(value, "\n")] = '\0';
+        } else {
+            name[std::strcspn(name, "\n")] = '\0';
+        }
+        const struct option* o = FindOption(name);
+        bool applied = false;
+        if (o && (value || o->has_arg == no_argument)) applied = ProcessOption(o->val, value);
+        if (!applied)
+            std::fprintf(stderr, "%s: unrecognized configuration option %s%s%s\n", smpProgName,
+                         name, value ? "=" : "", value ? value : "");
+    }
+    std::fclose(file);
+    mLock.Unlock();
+}
+
+void ZXConfig::SaveSettings() {
+    if (!smUseSettingsFile) return;
+    mLock.Lock();
+    std::string target = SettingsPath(B_USER_SETTINGS_DIRECTORY, true);
+    // A settings file that is a link (kept elsewhere by the user) is
+    // replaced where it points, so the link stays.
+    if (char resolved[PATH_MAX]; !target.empty() && realpath(target.c_str(), resolved))
+        target = resolved;
+    std::string temporary;
+    FILE* f = target.empty() ? nullptr : CreateBeside(target, temporary);
+    if (!f) {
+        mLock.Unlock();
+        return;
+    }
+    {
+        qelo::config::CLocaleScope c;
+        std::fprintf(f, "# Configuration options written by %s.\n\n", smpProgName);
+        WriteString(f, "libDir", libDir);
+        WriteString(f, "currentDir", currentDir);
+        WritePoint(f, "location", location);
+        WriteFlag(f, "mono", mono);
+        WriteString(f, "kbdImage", kbdImage);
+        WritePoint(f, "kbdLocation", kbdLocation);
+        WritePoint(f, "kbdSize", kbdSize);
+        WriteFlag(f, "kbdShown", kbdShown);
+        WriteInteger(f, "scale", scale);
+        WriteBoolean(f, "flashing", flashing);
+        WriteInteger(f, "refresh", refresh);
+        WriteInteger(f, "machine", machine);
+        WriteInteger(f, "cycles", cycles);
+        WriteInteger(f, "ms", ms);
+        WriteBoolean(f, "tapFormat", tapFormat);
+        WriteKey(f, "joyUp", joyUp);
+        WriteKey(f, "joyDown", joyDown);
+        WriteKey(f, "joyLeft", joyLeft);
+        WriteKey(f, "joyRight", joyRight);
+        WriteKey(f, "joyFire", joyFire);
+        WriteBoolean(f, "joystick", joystick);
+        WriteString(f, "joyDev", joyDev);
+        WriteInteger(f, "tolerance", tolerance);
+        WriteBoolean(f, "sound", sound);
+        WriteString(f, "rom48", rom48);
+        WriteInteger(f, "issue", issue);
+        WriteString(f, "rom1280", rom1280);
+        WriteString(f, "rom1281", rom1281);
+        WriteString(f, "rompl30", rompl30);
+        WriteString(f, "rompl31", rompl31);
+        WriteString(f, "rompl32", rompl32);
+        WriteString(f, "rompl33", rompl33);
+        WriteString(f, "fda", fda);
+        WriteString(f, "fdb", fdb);
+        WriteBoolean(f, "if1", if1);
+        WriteString(f, "if1Rom", if1Rom);
+        WriteBoolean(f, "crlf", crlf);
+        WriteBoolean(f, "strcr", strcr);
+        for (int drive = 1; drive <= 8; drive++) {
+            char name[4] = {'m', char('0' + drive), '\0'};
+            WriteString(f, name, m[drive - 1]);
+        }
+        WriteBoolean(f, "mf128", mf128);
+        WriteString(f, "mf128Rom", mf128Rom);
+    }
+    // Only a file that was written whole replaces the old one.
+    bool ok = std::fflush(f) == 0 && !std::ferror(f) && fsync(fileno(f)) == 0;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0) unlink(temporary.c_str());
+    mLock.Unlock();
+}
