@@ -92,6 +92,15 @@ void stopDrive(int drive);
 // reported as lost. The Microdrive half of if1Quit.
 void flushCartridges();
 
+// Replaces an existing cartridge file by the image (kMdrFileSize bytes)
+// through a temporary file beside it; false with errno set when it failed,
+// the old file then untouched.
+bool ReplaceCartridgeFile(const char* name, const uint8_t* image);
+// Makes a blank cartridge of unformatted sectors (every tape byte 0) that
+// the Interface 1 ROM can FORMAT. An existing file is replaced only with
+// force. False with errno set when it failed.
+bool WriteBlankCartridge(const char* name, bool writeProtected, bool force);
+
 void OutPortEF(uint8_t value);
 void OutPortE7(uint8_t value);
 uint8_t InPortEF();

@@ -60,11 +60,13 @@ bool WriteAll(int fd, const uint8_t* buffer, size_t count) {
     return true;
 }
 
+} // namespace
+
 // Writes the image to a new file beside the cartridge (following a symbolic
 // link to the real file) and renames it into place, so that a failure at any
 // point leaves the old cartridge as it was. The new file keeps the old one's
 // permission bits.
-bool ReplaceCartridge(const char* name, const uint8_t* image) {
+bool ReplaceCartridgeFile(const char* name, const uint8_t* image) {
     char resolved[PATH_MAX];
     const char* target = realpath(name, resolved) ? resolved : name;
     struct stat st;
@@ -93,8 +95,6 @@ bool ReplaceCartridge(const char* name, const uint8_t* image) {
     if (tag >= 0) close(tag);
     return true;
 }
-
-} // namespace
 
 void setupCartridgeFiles(char* const names[8]) {
     for (int n = 1; n <= kNumDrives; n++) {
@@ -185,7 +185,7 @@ int unloadCartridgeFile(int n) {
     }
     close(d.fd);
     d.fd = -1;
-    if (!ReplaceCartridge(NameOf(n), d.image)) {
+    if (!ReplaceCartridgeFile(NameOf(n), d.image)) {
         OrvMesg(MESG_ERROR_ERRNO, "failed to write cart file %s", NameOf(n));
         return 0;
     }

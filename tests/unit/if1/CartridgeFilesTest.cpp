@@ -291,3 +291,20 @@ TEST_F(CartridgeFiles, ExitWritesTheRunningDrive) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BlankCartridge, IsAWritableCartridgeOfUnformattedSectors) {
+    TempDir dir;
+    std::string path = dir.file("blank.mdr");
+    ASSERT_TRUE(WriteBlankCartridge(path.c_str(), false, false));
+    EXPECT_EQ(ReadFile(path), Cartridge(0, 0));
+    EXPECT_FALSE(WriteBlankCartridge(path.c_str(), true, false));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadFile(path), Cartridge(0, 0)) << "kept without force";
+    ASSERT_TRUE(WriteBlankCartridge(path.c_str(), true, true));
+    EXPECT_EQ(ReadFile(path), Cartridge(0, 1));
+    EXPECT_FALSE(WriteBlankCartridge(dir.file("no/such/dir.mdr").c_str(), false, true));
+}
+
+} // namespace
