@@ -1,4 +1,11 @@
-// STUB
+// The dialogs need no start-up work; their exit hook has nothing to undo.
 #include "core/dialog.h"
-int DialogInit() { return 0; }
+
+#include "core/util.h"
+
+int DialogInit() {
+    OnQuit(dialogQuit);
+    return 0;
+}
+
 void dialogQuit() {}

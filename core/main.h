@@ -1,6 +1,13 @@
 // The entry of the emulation core and its start-up order. The emulation
 // thread calls zx_main with the arguments left by option parsing: element 0
 // is the program name, element 1 (if any) a snapshot to load.
+//
+// Start-up (initEmulator), in this order: audio stub, dialog stub, joystick
+// (when `joystick` is on), memory, processor, ROM images (failure ends the
+// start-up with -1), +3 disks, Interface 1, then the snapshot of argv[1] or
+// random noise in the 6912 screen bytes (seeded with the process id), a
+// first screen refresh, and the handlers of SIGINT, SIGHUP, SIGTERM and
+// SIGQUIT.
 #pragma once
 
 [[noreturn]] void zx_main(int argc, char** argv);
@@ -9,5 +16,8 @@ int initEmulator(int argc, char** argv); // 0 started, -1 failed
 // Termination signals (SIGINT, SIGHUP, SIGTERM, SIGQUIT) only note the signal
 // in the handler; the execution loop calls CheckSignals at every frame
 // boundary, which performs Quit(2) on the emulation thread when one came.
+// A second signal before that (a shutdown that hangs) takes the signal's
+// default action. The note is a sig_atomic_t written by the handler on any
+// thread and read by the emulation thread.
 void quitEmulator(int signal);
 void CheckSignals();
