@@ -1,0 +1,363 @@
+// The port map: keyboard, Kempston, border, sound chip, Interface 1,
+// Multiface, the unhandled +3 ports and the unconnected bus.
+#include "tests/support/spies/PoolFixture.h"
+
+#include "z80/emul.h"
+
+#include <gtest/gtest.h>
+
+namespace qelo::test {
+namespace {
+
+using Ports = PoolFixture;
+
+// Half-row byte and bit of the keys the table uses.
+struct KeyBit {
+    int row;
+    uint8_t bit;
+};
+constexpr KeyBit kCaps{0, 0}, kSymbol{7, 1}, kSpace{7, 0}, kEnter{6, 0}, kA{1, 0}, kP{5, 0};
+
+TEST_F(Ports, KeyboardHalfRows) {
+    struct Case {
+        const char* rule;
+        int model, issue;
+        uint16_t port;
+        std::vector<KeyBit> held;
+        uint8_t expected;
+    } cases[] = {
+        {"CAPS SHIFT on its row", 48, 3, 0xFEFE, {kCaps}, 0xDE},
+        {"nothing held, all rows", 48, 3, 0x00FE, {}, 0xDF},
+        {"issue 2 sets bit 5", 48, 2, 0x00FE, {}, 0xFF},
+        {"issue 2 with a key", 48, 2, 0xFEFE, {kCaps}, 0xFE},
+        {"issue 2 only on the 48K", 128, 2, 0x00FE, {}, 0xDF},
+        {"rows 0 and 7, SPACE", 48, 3, 0x7EFE, {kSpace}, 0xDE},
+        {"rows 0 and 7, SPACE and CAPS", 48, 3, 0x7EFE, {kSpace, kCaps}, 0xDE},
+        {"rows 0 and 7, nothing", 48, 3, 0x7EFE, {}, 0xDF},
+        {"rows 0 and 7, SYMBOL SHIFT", 48, 3, 0x7EFE, {kSymbol}, 0xDD},
+        {"a key on an unselected row", 48, 3, 0xFEFE, {kEnter}, 0xDF},
+        {"ENTER", 48, 3, 0xBFFE, {kEnter}, 0xDE},
+        {"every row, A and P", 3, 3, 0x00FE, {kA, kP}, 0xDE},
+        {"no address line low", 48, 3, 0xFFFE, {kCaps, kA}, 0xDF},
+        {"any even port with A5 high is the ULA", 48, 3, 0xFD60, {kA}, 0xDE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        Boot(c.model);
+        conf().issue = c.issue;
+        for (const KeyBit& k : c.held)
+            PressBits(KeyPorts[k.row], static_cast<uint8_t>(~(1u << k.bit)));
+        EXPECT_EQ(InByte(c.port), c.expected);
+        for (int row = 0; row < 9; ++row)
+            KeyPorts[row] = 0xFF;
+    }
+}
+
+TEST_F(Ports, KempstonAnswersOnA5Low) {
+    Boot(48);
+    conf().joystick = false;
+    InPorts[0x1F] = 0x08; // up
+    for (uint16_t port : {0x001F, 0xFF1F, 0x00DF, 0x0000})
+        EXPECT_EQ(InByte(port), 0x08) << std::hex << port;
+    EXPECT_EQ(spy::Log(), Lines{});
+}
+
+TEST_F(Ports, KempstonTakesTheHostJoystickWhenEnabled) {
+    Boot(48);
+    conf().joystick = true;
+    InPorts[0x1F] = 0x08;
+    spy::readJoy = 0x11;
+    EXPECT_EQ(InByte(0x001F), 0x11);
+    EXPECT_EQ(InPorts[0x1F], 0x11);
+    EXPECT_EQ(spy::Log(), Lines{"ReadJoy()"});
+}
+
+TEST_F(Ports, BorderIsSetOncePerChange) {
+    Boot(48);
+    OutByte(0x00FE, 0x1A);
+    EXPECT_EQ(LastBorderColor, 2);
+    OutByte(0x00FE, 0x1A);
+    OutByte(0xFFFE, 0xFA); // other bits and other even ports: same colour
+    OutByte(0x00FF, 0x05); // odd port: not the ULA
+    EXPECT_EQ(LastBorderColor, 2);
+    OutByte(0x12FC, 0x07);
+    EXPECT_EQ(spy::Log(), (Lines{"SetBorderColor(2)", "SetBorderColor(7)"}));
+}
+
+TEST_F(Ports, SoundChipRegistersOnEveryModel) {
+    for (int model : {48, 128, 3}) {
+        SCOPED_TRACE(model);
+        Boot(model);
+        OutByte(0xFFFD, 7);
+        OutByte(0xBFFD, 0x38);
+        EXPECT_EQ(PSG[7], 0x38);
+        for (uint16_t port : {0xFFFD, 0xBFFD, 0x7FFD, 0x1FFD})
+            EXPECT_EQ(InByte(port), 0x38) << std::hex << port;
+        EXPECT_EQ(Last0xFFFD, 7);
+    }
+}
+
+TEST_F(Ports, SoundChipInitialValues) {
+    const uint8_t expected[16] = {0, 0, 0, 0, 0, 0, 0, 0xFF, 8, 8, 8, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(std::equal(std::begin(PSG), std::end(PSG), expected));
+}
+
+TEST_F(Ports, SoundChipRegisterNumbersFrom16ReachNoRegister) {
+    Boot(128);
+    uint8_t before[16];
+    std::copy(std::begin(PSG), std::end(PSG), before);
+    for (int reg : {16, 0x80, 0xFF}) {
+        SCOPED_TRACE(reg);
+        OutByte(0xFFFD, static_cast<uint8_t>(reg));
+        EXPECT_EQ(Last0xFFFD, reg);
+        OutByte(0xBFFD, 0x55);
+        EXPECT_TRUE(std::equal(std::begin(PSG), std::end(PSG), before));
+        EXPECT_EQ(InByte(0xFFFD), 0xFF);
+    }
+}
+
+TEST_F(Ports, The48KHasNoPagingPort) {
+    Boot(48);
+    OutByte(0x7FFD, 0x17);
+    EXPECT_EQ(Map(), (std::vector<int>{0, 9, 6, 4}));
+    EXPECT_EQ(Last0x7FFD, 0);
+    EXPECT_EQ(ScreenSelect, 9);
+}
+
+TEST_F(Ports, Paging128K) {
+    Boot(128);
+    OutByte(0x7FFD, 0x17);
+    EXPECT_EQ(Map(), (std::vector<int>{1, 9, 6, 11}));
+    EXPECT_EQ(ScreenSelect, 9);
+    EXPECT_EQ(spy::Log(), Lines{});
+    OutByte(0x7FFD, 0x0F);
+    EXPECT_EQ(Map(), (std::vector<int>{0, 9, 6, 11}));
+    EXPECT_EQ(ScreenSelect, 11);
+    EXPECT_EQ(spy::Log(), Lines{"ForceScreenRefresh()"});
+    OutByte(0x7FFD, 0x0E); // same screen: no redraw
+    EXPECT_EQ(spy::Log(), Lines{"ForceScreenRefresh()"});
+    OutByte(0x7FFD, 0x03);
+    EXPECT_EQ(ScreenSelect, 9);
+    EXPECT_EQ(spy::Log(), (Lines{"ForceScreenRefresh()", "ForceScreenRefresh()"}));
+    EXPECT_EQ(Last0x7FFD, 0x03);
+    EXPECT_EQ(Map(), (std::vector<int>{0, 9, 6, 7}));
+    EXPECT_TRUE(MapConsistent());
+}
+
+TEST_F(Ports, PagingPortDecodesTheWholeAddressOnThe128K) {
+    Boot(128);
+    OutByte(0x3FFD, 0x17);
+    OutByte(0x7FFC, 0x17);
+    EXPECT_EQ(Map(), (std::vector<int>{0, 9, 6, 4}));
+}
+
+TEST_F(Ports, LockBitFreezesBothPagingPorts) {
+    for (int model : {128, 3}) {
+        SCOPED_TRACE(model);
+        Boot(model);
+        OutByte(0x7FFD, 0x21); // bank 1 and the lock
+        EXPECT_EQ(Map(), (std::vector<int>{0, 9, 6, 5}));
+        OutByte(0x7FFD, 0x17);
+        OutByte(0x7FFD, 0x08);
+        if (model == 3) OutByte(0x1FFD, 0x01);
+        EXPECT_EQ(Last0x7FFD, 0x21);
+        EXPECT_EQ(Last0x1FFD, 0);
+        EXPECT_EQ(ScreenSelect, 9);
+        EXPECT_EQ(Map(), (std::vector<int>{0, 9, 6, 5}));
+    }
+}
+
+TEST_F(Ports, Plus3AllRamConfigurations) {
+    struct Case {
+        uint8_t value;
+        std::vector<int> map;
+    } cases[] = {
+        {0x01, {4, 5, 6, 7}},   {0x03, {8, 9, 10, 11}}, {0x05, {8, 9, 10, 7}},
+        {0x07, {8, 11, 10, 7}}, {0x1F, {8, 11, 10, 7}}, // motor and strobe bits change nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.value));
+        Boot(3);
+        OutByte(0x1FFD, c.value);
+        EXPECT_EQ(Map(), c.map);
+        EXPECT_EQ(Last0x1FFD, c.value);
+        EXPECT_TRUE(MapConsistent());
+        EXPECT_EQ(spy::Log(), Lines{});
+    }
+}
+
+TEST_F(Ports, Plus3ReturnsFromAllRamToTheSelectedRom) {
+    struct Case {
+        uint8_t last7ffd, value;
+        std::vector<int> map;
+    } cases[] = {
+        {0x00, 0x04, {2, 9, 6, 4}}, {0x10, 0x04, {3, 9, 6, 4}}, {0x13, 0x04, {3, 9, 6, 7}},
+        {0x13, 0x00, {1, 9, 6, 7}}, {0x02, 0x00, {0, 9, 6, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int{c.last7ffd} << " " << int{c.value});
+        Boot(3);
+        OutByte(0x7FFD, c.last7ffd);
+        OutByte(0x1FFD, 0x07);
+        EXPECT_EQ(Map(), (std::vector<int>{8, 11, 10, 7}));
+        OutByte(0x1FFD, c.value);
+        EXPECT_EQ(Map(), c.map);
+        EXPECT_TRUE(MapConsistent());
+    }
+}
+
+TEST_F(Ports, Plus3PagingPortPicksRomByBothLatches) {
+    Boot(3);
+    OutByte(0x1FFD, 0x04);
+    OutByte(0x7FFD, 0x15);
+    EXPECT_EQ(Map(), (std::vector<int>{3, 9, 6, 9}));
+    OutByte(0x7FFD, 0x05);
+    EXPECT_EQ(Map(), (std::vector<int>{2, 9, 6, 9}));
+}
+
+TEST_F(Ports, Plus3PagingPortInAllRamModeOnlyStoresAndSwitchesTheScreen) {
+    Boot(3);
+    OutByte(0x1FFD, 0x03);
+    OutByte(0x7FFD, 0x1A);
+    EXPECT_EQ(Map(), (std::vector<int>{8, 9, 10, 11}));
+    EXPECT_EQ(Last0x7FFD, 0x1A);
+    EXPECT_EQ(ScreenSelect, 11);
+    EXPECT_EQ(spy::Log(), Lines{"ForceScreenRefresh()"});
+    OutByte(0x1FFD, 0x00); // back to normal paging: ROM 1, bank 2 at 0xC000
+    EXPECT_EQ(Map(), (std::vector<int>{1, 9, 6, 6}));
+}
+
+TEST_F(Ports, SameValueOnThePlus3PortChangesNothing) {
+    Boot(3);
+    OutByte(0x1FFD, 0x01);
+    PageIn(3, 11);
+    OutByte(0x1FFD, 0x01);
+    EXPECT_EQ(Map(), (std::vector<int>{4, 5, 6, 11}));
+}
+
+TEST_F(Ports, UnhandledPlus3PortsWarnEveryTime) {
+    Boot(3);
+    PSG[0] = 0x42;
+    for (uint16_t port : {0x0FFD, 0x2FFD, 0x3FFD}) {
+        SCOPED_TRACE(port);
+        spy::Clear();
+        char text[8];
+        snprintf(text, sizeof text, "%04x", port);
+        EXPECT_EQ(InByte(port), 0xFF);
+        EXPECT_EQ(InByte(port), 0xFF);
+        OutByte(port, 0x07);
+        const std::string in =
+            "OrvMesg(1): input from unhandled +3 port <" + std::string(text) + ">";
+        const std::string out =
+            "OrvMesg(1): output to unhandled +3 port <" + std::string(text) + ">";
+        EXPECT_EQ(spy::Log(), (Lines{in, in, out}));
+        EXPECT_EQ(Map(), (std::vector<int>{0, 9, 6, 4}));
+    }
+    EXPECT_EQ(InByte(0x2FFD), 0xFF);
+    EXPECT_EQ(spy::Log().back(), "OrvMesg(1): input from unhandled +3 port <2ffd>");
+}
+
+TEST_F(Ports, ThoseAddressesAreSoundChipPortsElsewhere) {
+    Boot(128);
+    PSG[0] = 0x42;
+    EXPECT_EQ(InByte(0x2FFD), 0x42);
+    OutByte(0x2FFD, 1);
+    EXPECT_EQ(spy::Log(), Lines{});
+}
+
+TEST_F(Ports, Interface1PortsAreForwarded) {
+    Boot(48);
+    conf().if1 = true;
+    spy::inPortEF = 0xE5;
+    spy::inPortE7 = 0x3C;
+    OutByte(0x00EF, 0x12);
+    OutByte(0xFFE7, 0x34);
+    EXPECT_EQ(InByte(0x00EF), 0xE5);
+    EXPECT_EQ(InByte(0x12E7), 0x3C);
+    EXPECT_EQ(spy::Log(), (Lines{"OutPortEF(12)", "OutPortE7(34)", "InPortEF()", "InPortE7()"}));
+}
+
+TEST_F(Ports, Interface1PortsAreQuietWithoutIt) {
+    for (int model : {48, 3}) {
+        SCOPED_TRACE(model);
+        Boot(model);
+        conf().if1 = model == 3; // on the +3 only after a model switch
+        Vline = 0;
+        OutByte(0x00EF, 0x12);
+        OutByte(0x00E7, 0x34);
+        EXPECT_EQ(InByte(0x00EF), 0xFF);
+        EXPECT_EQ(InByte(0x00E7), 0xFF);
+        EXPECT_EQ(spy::Log(), Lines{});
+    }
+}
+
+TEST_F(Ports, MultifacePagesInAndOut) {
+    struct Case {
+        int model;
+        uint8_t last7ffd;
+        uint8_t pageIn;
+        int basicRom;
+    } cases[] = {
+        {128, 0x00, 0x7F, 1},
+        {128, 0x08, 0xFF, 1},
+        {48, 0x00, 0x7F, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " " << int{c.last7ffd});
+        Boot(c.model);
+        conf().mf128 = true;
+        Last0x7FFD = c.last7ffd;
+        EXPECT_EQ(InByte(0x00BF), c.pageIn);
+        EXPECT_EQ(RealPageNumbers[0], 3);
+        EXPECT_EQ(ReadByte(0), 3);
+        EXPECT_EQ(InByte(0x003F), 0xFF);
+        EXPECT_EQ(RealPageNumbers[0], c.basicRom);
+        EXPECT_TRUE(MapConsistent());
+    }
+}
+
+TEST_F(Ports, MultifacePortsAreQuietWithoutIt) {
+    for (int model : {128, 3}) {
+        SCOPED_TRACE(model);
+        Boot(model);
+        conf().mf128 = model == 3; // on the +3 only after a model switch
+        Vline = 0;
+        EXPECT_EQ(InByte(0x00BF), 0xFF);
+        EXPECT_EQ(InByte(0x003F), 0xFF);
+        EXPECT_EQ(Map(), (std::vector<int>{0, 9, 6, 4}));
+    }
+}
+
+TEST_F(Ports, UnconnectedBusShowsTheAttributeBeingDrawn) {
+    struct Case {
+        int line;
+        uint16_t attribute; // 0: none, the bus reads 0xFF
+    } cases[] = {
+        {0, 0},        {20, 0},       {63, 0},  {64, 0x5800}, {71, 0x5800}, {72, 0x5820},
+        {100, 0x5880}, {255, 0x5AE0}, {256, 0}, {300, 0},     {311, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Boot(128);
+        for (int i = 0; i < 768; ++i)
+            RealMemory[9][0x1800 + i] = static_cast<uint8_t>(i / 32 + 1);
+        Vline = c.line;
+        const uint8_t expected = c.attribute ? ReadByte(c.attribute) : 0xFF;
+        EXPECT_EQ(InByte(0x00FF), expected);
+        EXPECT_EQ(InByte(0x40FB), expected);
+        EXPECT_EQ(InByte(0x00F9), 0xFF); // A1 low: never the bus
+    }
+}
+
+TEST_F(Ports, UnconnectedBusReadsThroughSlot1) {
+    Boot(3);
+    RealMemory[9][0x1880] = 0x45;
+    RealMemory[11][0x1880] = 0x71;
+    Vline = 100;
+    EXPECT_EQ(InByte(0x00FF), 0x45);
+    OutByte(0x1FFD, 0x07); // bank 7 at 0x4000
+    EXPECT_EQ(InByte(0x00FF), 0x71);
+}
+
+} // namespace
+} // namespace qelo::test
