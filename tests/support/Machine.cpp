@@ -3,14 +3,11 @@
 #include "core/main.h"
 #include "machine/io.h"
 #include "machine/mem.h"
+#include "peripherals/fdc.h"
 #include "peripherals/if1.h"
 #include "z80/emul.h"
 
 #include <cstring>
-
-// peripherals/fdc.h cannot be included beside if1.h yet (both name a global
-// `drives`); the one function needed from it:
-void InitFDC();
 
 namespace qelo::test {
 
