@@ -1,0 +1,232 @@
+// The +3 with the original ROMs working its disk drives through the hooks:
+// files saved, listed, loaded and erased from +3 BASIC on images made by
+// qelo-mkdsk and by another writer of the format, in both drives, and a
+// boot disk started from the menu's Loader.
+#include "peripherals/fdc.h"
+#include "peripherals/fdc_blank.h"
+#include "tests/support/Machine.h"
+#include "tests/unit/fdc/DskImage.h"
+
+#include "machine/io.h"
+#include "machine/mem.h"
+#include "z80/emul.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace qelo::test {
+namespace {
+
+// Every original +3 ROM, or the reason why the test cannot run.
+std::string Plus3RomDir() {
+    for (const char* name : {"pl3-0.rom", "pl3-1.rom", "pl3-2.rom", "pl3-3.rom"})
+        if (OriginalRom(name).empty()) return "";
+    return OriginalRomDir();
+}
+
+#define REQUIRE_PLUS3_ROMS(dir)                                                                    \
+    const std::string dir = Plus3RomDir();                                                         \
+    if (dir.empty())                                                                               \
+    GTEST_SKIP() << "the original +3 ROM images pl3-0.rom .. pl3-3.rom are not in $QELO_ROMS or "  \
+                    "../shared/roms"
+
+class DiskMachineTest : public ::testing::Test {
+  protected:
+    // A +3 with the images in its drives, at the +3 BASIC prompt (basic
+    // true) or at the start-up menu.
+    ::testing::AssertionResult Boot(const std::string& romDir, const std::string& diskA,
+                                    const std::string& diskB, bool basic = true) {
+        mMachine = std::make_unique<Machine>(std::vector<std::string>{
+            "--machine", "3", "-L", romDir, "--fda", diskA, "--fdb", diskB});
+        if (!mMachine->Start()) return ::testing::AssertionFailure() << "the +3 does not start";
+        if (!mMachine->RunUntilText("+3 BASIC", 400))
+            return ::testing::AssertionFailure() << "no menu:\n" << Machine::ScreenText();
+        if (!basic) return ::testing::AssertionSuccess();
+        // The menu's second line, then ENTER.
+        mMachine->Tap({Key::CapsShift, Key::N6});
+        mMachine->Tap({Key::Enter});
+        mMachine->RunFrames(50);
+        return ::testing::AssertionSuccess();
+    }
+
+    // Types a command line and runs until the ROM's report shows; the
+    // report's text, or the whole screen when none came.
+    std::string Command(const std::string& line, int maxFrames = 1500) {
+        mMachine->Type(line + "\n");
+        for (int frame = 0; frame < maxFrames; frame += 10) {
+            mMachine->RunFrames(10);
+            for (const std::string& row : Machine::ScreenRows())
+                if (row.find(", 0:1") != std::string::npos ||
+                    row.find(", 1:1") != std::string::npos)
+                    return Trim(row);
+        }
+        return "no report:\n" + Machine::ScreenText();
+    }
+
+    static std::string Trim(std::string text) {
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        return text;
+    }
+
+    std::string Blank(const std::string& name, BlankFormat format = BlankFormat::Plus3) {
+        const std::string path = mDir.file(name);
+        EXPECT_TRUE(WriteBlankDisk(path.c_str(), format, true));
+        return path;
+    }
+
+    TempDir mDir;
+    std::unique_ptr<Machine> mMachine;
+};
+
+TEST_F(DiskMachineTest, SaveCatLoadAndEraseOnDriveA) {
+    REQUIRE_PLUS3_ROMS(roms);
+    const std::string a = Blank("a.dsk");
+    const std::vector<uint8_t> blank = ReadFile(a);
+    ASSERT_TRUE(Boot(roms, a, Blank("b.dsk")));
+    mMachine->Type("10 print 42\n");
+    mMachine->RunFrames(20);
+    EXPECT_EQ(Command("save \"a:prog\""), "0 OK, 0:1");
+    EXPECT_NE(ReadFile(a), blank) << "the image holds the file";
+
+    EXPECT_EQ(Command("cat \"a:\""), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains("PROG    .")) << Machine::ScreenText();
+    EXPECT_TRUE(Machine::ScreenContains("K free")) << Machine::ScreenText();
+
+    EXPECT_EQ(Command("new"), "0 OK, 0:1");
+    EXPECT_EQ(Command("load \"a:prog\""), "0 OK, 0:1");
+    EXPECT_EQ(Command("run"), "0 OK, 10:1");
+    EXPECT_TRUE(Machine::ScreenContains("42")) << Machine::ScreenText();
+
+    EXPECT_EQ(Command("erase \"a:prog\""), "0 OK, 0:1");
+    EXPECT_EQ(Command("cat \"a:\""), "0 OK, 0:1");
+    EXPECT_FALSE(Machine::ScreenContains("PROG    .")) << Machine::ScreenText();
+}
+
+TEST_F(DiskMachineTest, DriveBOnADataFormatDisk) {
+    REQUIRE_PLUS3_ROMS(roms);
+    const std::string b = Blank("b.dsk", BlankFormat::Data);
+    ASSERT_TRUE(Boot(roms, Blank("a.dsk"), b));
+    EXPECT_EQ(Command("cat \"b:\""), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains("178K free")) << Machine::ScreenText();
+    mMachine->Type("10 print 7*6\n");
+    mMachine->RunFrames(20);
+    EXPECT_EQ(Command("save \"b:answer.bas\""), "0 OK, 0:1");
+    EXPECT_EQ(Command("cat \"b:\""), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains("ANSWER  .BAS")) << Machine::ScreenText();
+    EXPECT_TRUE(Machine::ScreenContains("177K free")) << Machine::ScreenText();
+    EXPECT_EQ(Command("new"), "0 OK, 0:1");
+    EXPECT_EQ(Command("load \"b:answer.bas\""), "0 OK, 0:1");
+    EXPECT_EQ(Command("run"), "0 OK, 10:1");
+    EXPECT_TRUE(Machine::ScreenContains("42")) << Machine::ScreenText();
+    EXPECT_EQ(Command("erase \"b:answer.bas\""), "0 OK, 0:1");
+    EXPECT_EQ(Command("cat \"b:\""), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains("178K free")) << Machine::ScreenText();
+}
+
+TEST_F(DiskMachineTest, ABlankPlus3DiskShowsItsFreeSpace) {
+    REQUIRE_PLUS3_ROMS(roms);
+    ASSERT_TRUE(Boot(roms, Blank("a.dsk"), Blank("b.dsk")));
+    EXPECT_EQ(Command("cat \"a:\""), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains("173K free")) << Machine::ScreenText();
+}
+
+// An image as another writer of the format lays it out: the +3 geometry
+// with an interleaved sector list, another creator, its own data bytes.
+std::vector<uint8_t> ForeignImage() {
+    DskLayout layout;
+    layout.ids = {1, 6, 2, 7, 3, 8, 4, 9, 5};
+    std::vector<uint8_t> image = MakeDsk(layout);
+    memcpy(image.data() + 34, "OtherTool 1.0", 13);
+    for (int t = 0; t < layout.tracks; t++)
+        for (int s = 0; s < 9; s++)
+            memset(image.data() + layout.sectorOffset(t, s), 0xE5, 512);
+    return image;
+}
+
+TEST_F(DiskMachineTest, ImagesOfAnotherWriterWork) {
+    REQUIRE_PLUS3_ROMS(roms);
+    const std::string a = mDir.file("foreign.dsk");
+    WriteFile(a, ForeignImage());
+    ASSERT_TRUE(Boot(roms, a, Blank("b.dsk")));
+    mMachine->Type("10 print 42\n");
+    mMachine->RunFrames(20);
+    EXPECT_EQ(Command("save \"prog\""), "0 OK, 0:1") << "drive A is the default";
+    EXPECT_EQ(Command("new"), "0 OK, 0:1");
+    EXPECT_EQ(Command("load \"a:prog\""), "0 OK, 0:1");
+    EXPECT_EQ(Command("run"), "0 OK, 10:1");
+    EXPECT_TRUE(Machine::ScreenContains("42")) << Machine::ScreenText();
+}
+
+TEST_F(DiskMachineTest, AMissingImageGivesTheRomsDiskError) {
+    REQUIRE_PLUS3_ROMS(roms);
+    ASSERT_TRUE(Boot(roms, mDir.file("none.dsk"), Blank("b.dsk")));
+    const std::string report = Command("cat \"a:\"");
+    EXPECT_NE(report, "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains("not ready")) << Machine::ScreenText();
+}
+
+// A +3 boot sector: the disk specification, code at 0xFE10 that sets the
+// border red and leaves a mark at the start of bank 3, and a fiddle byte
+// at 15 that brings the sum of the 512 bytes to the wanted low byte.
+std::vector<uint8_t> BootImage(uint8_t sumLowByte) {
+    std::vector<uint8_t> image = BlankDiskImage(BlankFormat::Plus3);
+    uint8_t* sector = image.data() + 512;
+    const uint8_t code[] = {
+        0x3E, 0x02,       // ld a,2
+        0xD3, 0xFE,       // out (0xFE),a
+        0x3E, 0x42,       // ld a,0x42
+        0x32, 0x00, 0xC0, // ld (0xC000),a
+        0x18, 0xFE,       // jr $
+    };
+    memcpy(sector + 0x10, code, sizeof code);
+    sector[15] = 0;
+    unsigned sum = 0;
+    for (int j = 0; j < 512; j++)
+        sum += sector[j];
+    sector[15] = static_cast<uint8_t>(sumLowByte - sum);
+    return image;
+}
+
+TEST_F(DiskMachineTest, ABootDiskStartsFromTheLoader) {
+    REQUIRE_PLUS3_ROMS(roms);
+    const std::string a = mDir.file("boot.dsk");
+    WriteFile(a, BootImage(3));
+    ASSERT_TRUE(Boot(roms, a, Blank("b.dsk"), false));
+    mMachine->Tap({Key::Enter}); // Loader
+    ASSERT_TRUE(mMachine->RunUntilPc(0xFE10, 600)) << Machine::ScreenText();
+    mMachine->RunFrames(5);
+    EXPECT_EQ(LastBorderColor, 2);
+    EXPECT_EQ(RealMemory[4 + 3][0], 0x42);
+}
+
+TEST_F(DiskMachineTest, ADiskWithTheWrongChecksumDoesNotBoot) {
+    REQUIRE_PLUS3_ROMS(roms);
+    const std::string a = mDir.file("noboot.dsk");
+    WriteFile(a, BootImage(4));
+    ASSERT_TRUE(Boot(roms, a, Blank("b.dsk"), false));
+    mMachine->Tap({Key::Enter});
+    // The ROM sums the sector itself before it reaches the boot hook, and
+    // goes on to the tape loader.
+    EXPECT_FALSE(mMachine->RunUntilPc(0xFE10, 300));
+    EXPECT_NE(RealMemory[4 + 3][0], 0x42);
+}
+
+TEST_F(DiskMachineTest, AnImageReplacedOnTheHostIsSeen) {
+    REQUIRE_PLUS3_ROMS(roms);
+    const std::string a = Blank("a.dsk");
+    ASSERT_TRUE(Boot(roms, a, Blank("b.dsk")));
+    mMachine->Type("10 print 42\n");
+    mMachine->RunFrames(20);
+    EXPECT_EQ(Command("save \"a:prog\""), "0 OK, 0:1");
+    const std::vector<uint8_t> withProg = ReadFile(a);
+    // Another disk in its place, as a copy on the host would put it.
+    WriteBlankDisk((a + ".new").c_str(), BlankFormat::Plus3, true);
+    std::filesystem::rename(a + ".new", a);
+    EXPECT_EQ(Command("load \"a:prog\""), "0 OK, 0:1");
+}
+
+} // namespace
+} // namespace qelo::test
