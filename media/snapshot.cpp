@@ -1,11 +1,86 @@
-// STUB: replaced by the snapshot implementation.
+// The snapshot dispatch: which reader or writer a file name selects.
 #include "media/snapshot.h"
+
+#include "config/ZXConfig.h"
+#include "core/util.h"
+#include "machine/io.h"
+#include "machine/mem.h"
+
+#include <cstring>
+#include <strings.h>
+
 char LastSnapshotName[kLastSnapshotNameSize];
-int ReadSnapshot(char*) { return -1; }
-int WriteSnapshot(char*) { return -1; }
-int ReadSnaFormat(const char*) { return -1; }
-int writeSnaFormat(const char*) { return -1; }
-int readZ80Format(const char*) { return -1; }
-int writeZ80Format(const char*) { return -1; }
-void LevelLoaderTrap() {}
-int WriteScreenDump(const char*) { return -1; }
+
+namespace {
+
+// Remembers the name the levels are found under: "levels,file" gives
+// "levels.sna", any other name is kept whole. A name that does not fit is
+// refused rather than cut, so a level file is never looked for under a name
+// the user did not give.
+bool RememberName(const char* name, const char* comma) {
+    const size_t length = comma ? static_cast<size_t>(comma - name) + 4 : strlen(name);
+    if (length >= kLastSnapshotNameSize) {
+        OrvMesg(MESG_ERROR, "snapshot name <%s> is too long", name);
+        return false;
+    }
+    if (comma) {
+        memcpy(LastSnapshotName, name, length - 4);
+        memcpy(LastSnapshotName + length - 4, ".sna", 5);
+    } else {
+        memcpy(LastSnapshotName, name, length + 1);
+    }
+    return true;
+}
+
+} // namespace
+
+int ReadSnapshot(char* name) {
+    char* comma = strrchr(name, ',');
+    if (!RememberName(name, comma)) return -1;
+    char* file = comma ? comma + 1 : name;
+
+    if (char* selector = strrchr(file, '=')) {
+        if (strncasecmp(selector, "=z", 2) == 0) {
+            *selector = '\0';
+            return readZ80Format(file);
+        }
+        if (strncasecmp(selector, "=s", 2) == 0) {
+            *selector = '\0';
+            return ReadSnaFormat(file);
+        }
+    }
+    const char* extension = strrchr(file, '.');
+    if (extension && strcasecmp(extension, ".z80") == 0) return readZ80Format(file);
+    return ReadSnaFormat(file);
+}
+
+int WriteSnapshot(char* name) {
+    // SNA holds a 48K machine only.
+    const int machine = ZXConfig::smpConf->machine;
+    if (machine == 128 || machine == 3) return writeZ80Format(name);
+
+    if (char* selector = strrchr(name, '=')) {
+        const bool z80 = strncasecmp(selector, "=z", 2) == 0;
+        *selector = '\0';
+        return z80 ? writeZ80Format(name) : writeSnaFormat(name);
+    }
+    const char* extension = strrchr(name, '.');
+    if (extension && strncasecmp(extension, ".z80", 4) == 0) return writeZ80Format(name);
+    return writeSnaFormat(name);
+}
+
+bool SelectSnapshotModel(int model) {
+    const int before = ZXConfig::smpConf->machine;
+    SelectModel(model, 0);
+    const int machine = ZXConfig::smpConf->machine;
+    const bool switched = machine != before;
+    if (switched) {
+        Last0x7FFD = Last0x1FFD = 0;
+        ScreenSelect = 9;
+    }
+    if (machine != 3) { // on the +3 pages 2 and 3 are its own ROMs
+        const int page = RealPageNumbers[0];
+        if (page == 2 || page == 3) PageIn(0, machine == 48 ? 0 : ((Last0x7FFD & 0x10) ? 1 : 0));
+    }
+    return switched;
+}

@@ -1,18 +1,71 @@
 // Snapshots: the format dispatch by name, SNA files (48K) and Z80 files
 // (versions 1-3 read, version 2 written), the multiload level trap and
 // screen dumps. Everything runs on the emulation thread between two
-// instructions.
+// instructions, so the machine stands still while a file is read or written.
+//
+// Every reader is bounded: a short, truncated or hostile file ends the load
+// with a message and -1, never with a read or write outside a buffer or a
+// page. A failed load leaves the machine as far as the load got; a save never
+// changes the running machine.
+//
+// Threads: emulation thread only (LastSnapshotName included).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// The name the last snapshot load was asked for (or, for "levels,file", the
+// "levels" part with ".sna"): the base of the level file names. Emptied by
+// the processor reset.
 constexpr int kLastSnapshotNameSize = 256;
 extern char LastSnapshotName[kLastSnapshotNameSize];
 
+// Snapshots are tagged with this file type (host/ZXMime.h), screen dumps
+// with the other.
+constexpr int kSnapshotFileType = 5;
+constexpr int kScreenDumpFileType = 4;
+
 int ReadSnapshot(char* name);  // 0 or -1; cuts a "=z"/"=s" selector in place
-int WriteSnapshot(char* name); // 0 or -1
+int WriteSnapshot(char* name); // 0 or -1; on a 48K also cuts a selector
 int ReadSnaFormat(const char* name);
 int writeSnaFormat(const char* name);
 int readZ80Format(const char* name);
 int writeZ80Format(const char* name);
 
-void LevelLoaderTrap();               // ED FB
-int WriteScreenDump(const char* name); // 0 or -1
+// The parts of the Z80 reader and writer. readZ80V2/V3 read their header
+// from the start of the file and then the blocks; readZ80Page reads one
+// block (index counts blocks from 0, for messages); writeZ80Page compresses
+// page `page` of the page table and writes it as a block numbered `number`.
+// Each returns 0 or -1.
+int readZ80V2(FILE* file);
+int readZ80V3(FILE* file);
+int readZ80Page(FILE* file, int index);
+int writeZ80Page(int page, int number, FILE* file);
+
+// The Z80 compression of one 16 KB page (ED ED n v stands for n bytes v).
+// The worst case, a page of ED ED x triples, grows by five thirds.
+constexpr size_t kZ80PageMaxCompressed = 27307;
+// Compresses 16384 bytes into out (room for kZ80PageMaxCompressed bytes);
+// returns the number of bytes emitted.
+size_t CompressZ80Page(const uint8_t* page, uint8_t* out);
+// Expands a block's n compressed bytes into a 16 KB page; bytes beyond the
+// page are dropped and a run code cut off by the end of the data ends it.
+// Returns the number of bytes the page received (at most 16384).
+size_t DecompressZ80Block(const uint8_t* data, size_t n, uint8_t* page);
+
+// The model a loaded snapshot runs on: selected without reset (a machine of
+// that model keeps its paging), and after a switch the paging latches and
+// the shown screen are made to match the power-on map the switch set up.
+// Either way the 0x0000 slot gets the model's own ROM back when the
+// Interface 1 or Multiface ROM is paged in there (a snapshot pages the
+// Interface 1 ROM in itself when it was). True when the model changed.
+bool SelectSnapshotModel(int model);
+
+void LevelLoaderTrap(); // ED FB: level A from LastSnapshotName at HL
+// The level file name for a snapshot name: the text from the last '.' (or
+// the end) replaced by the level number and ".dat". False, with out left
+// unusable, when it does not fit size bytes.
+bool LevelFileName(char* out, size_t size, const char* snapshotName, int level);
+
+int WriteScreenDump(const char* name); // 0 or -1: 6912 bytes of the shown screen
