@@ -7,6 +7,8 @@
 // `interrupted` atomically and releases the frame semaphore).
 #pragma once
 
+#include "core/os/os.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -27,7 +29,7 @@ struct Z80Registers {
             uint16_t IX, IY, SP, PC;
         };
     };
-    uint8_t R;    // bits 0..6 count opcode fetches; bit 7 only via LD R,A
+    uint8_t R; // bits 0..6 count opcode fetches; bit 7 only via LD R,A
     uint8_t I;
     uint8_t IM;   // 0, 1 or 2
     uint8_t IFF1; // 0 or 1
@@ -42,12 +44,20 @@ extern Z80Registers Cpu;
 extern int SignFlag, ZeroFlag, HalfCarryFlag, ParityOverflowFlag, AddSubFlag, CarryFlag;
 
 // Loop timing.
-extern int Tstates;       // T-states elapsed in the current scan line
-extern int Vline;         // current scan line, 0..311
-extern int cyclesPerLine; // `cycles` / 312
-extern int nInterrupts;   // frames completed since the loop started
-extern int delayedEI;     // 1 while an EI waits to take effect
-extern int EIcount;       // instructions before a pending EI takes effect
+extern int Tstates;         // T-states elapsed in the current scan line
+extern int Vline;           // current scan line, 0..311
+extern int cyclesPerLine;   // `cycles` / 312
+extern int nInterrupts;     // frames completed since the loop started
+extern int delayedEI;       // 1 while an EI waits to take effect
+extern int EIcount;         // instructions before a pending EI takes effect
+extern int refreshInterval; // the screen is refreshed every refreshInterval frames
+
+// The frame semaphore "Frame interrupt": released by the interval timer
+// thread (frameInterrupt), acquired by the loop once per frame.
+extern sem_id interruptSem;
+// Timer ticks not yet consumed. Shared: the timer thread adds to it with
+// atomic_add, the emulation thread clears it after each frame's wait.
+extern int32_t interrupted;
 
 int Z80_Init(); // always 0
 void Z80_Reset();

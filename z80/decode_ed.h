@@ -1,0 +1,178 @@
+// The ED-prefixed instructions: port I/O on (C), 16-bit ADC/SBC and loads,
+// NEG, RETN/RETI, IM, the I and R transfers, RRD/RLD, the block transfers,
+// compares and I/O, and the emulator's trap opcodes ED FB..ED FF.
+//
+// Included only by emul.cpp. A repeating block instruction performs one step
+// per pass of the execution loop: when it repeats it lowers PC by 2 so that
+// the loop fetches it afresh (R counts both bytes again), which keeps
+// interrupts, hooks and line timing exact during a long LDIR.
+//
+// A trap hands the machine to a host routine that works on Cpu, the flag
+// variables and memory directly and returns to the emulated caller by popping
+// PC itself when it stands in for a ROM subroutine.
+#pragma once
+
+#include "media/loadsave.h"
+#include "media/snapshot.h"
+#include "peripherals/if1.h"
+#include "z80/ops.h"
+
+namespace z80 {
+
+// Block step: +1 for the incrementing forms (bit 3 of op clear), -1 else.
+template <int op> constexpr int kBlockStep = (op & 0x08) ? -1 : 1;
+
+template <int op> Z80_INLINE void BlockOp() {
+    constexpr int kind = op & 3; // 0 LD, 1 CP, 2 IN, 3 OUT
+    constexpr bool repeat = op & 0x10;
+    constexpr uint16_t step = static_cast<uint16_t>(kBlockStep<op>);
+    bool again;
+    if constexpr (kind == 0) {
+        WriteByte(Cpu.DE, ReadByte(Cpu.HL));
+        Cpu.DE = static_cast<uint16_t>(Cpu.DE + step);
+        Cpu.HL = static_cast<uint16_t>(Cpu.HL + step);
+        Cpu.BC = static_cast<uint16_t>(Cpu.BC - 1);
+        ParityOverflowFlag = Cpu.BC != 0;
+        HalfCarryFlag = 0;
+        AddSubFlag = 0;
+        again = Cpu.BC != 0;
+    } else if constexpr (kind == 1) {
+        const unsigned x = Cpu.A, y = ReadByte(Cpu.HL);
+        const unsigned w = x - y;
+        SetSZ(w);
+        HalfCarryFlag = subHalfCarryTbl[PackedIndex8(x, y, w) & 7];
+        AddSubFlag = 1;
+        Cpu.HL = static_cast<uint16_t>(Cpu.HL + step);
+        Cpu.BC = static_cast<uint16_t>(Cpu.BC - 1);
+        ParityOverflowFlag = Cpu.BC != 0;
+        again = Cpu.BC != 0 && !ZeroFlag;
+    } else if constexpr (kind == 2) {
+        const uint8_t v = InByte(Cpu.BC);
+        WriteByte(Cpu.HL, v);
+        --Cpu.B;
+        Cpu.HL = static_cast<uint16_t>(Cpu.HL + step);
+        ZeroFlag = Cpu.B == 0;
+        AddSubFlag = 1;
+        again = Cpu.B != 0;
+    } else {
+        --Cpu.B;
+        OutByte(Cpu.BC, ReadByte(Cpu.HL));
+        Cpu.HL = static_cast<uint16_t>(Cpu.HL + step);
+        ZeroFlag = Cpu.B == 0;
+        AddSubFlag = 1;
+        again = Cpu.B != 0;
+    }
+    if (repeat && again) {
+        Cpu.PC = static_cast<uint16_t>(Cpu.PC - 2);
+        Tstates += 21;
+    } else {
+        Tstates += 16;
+    }
+}
+
+template <int op> Z80_INLINE void EdOp() {
+    constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
+    if constexpr (x == 1) {
+        if constexpr (z == 0) { // IN r,(C); IN (C) for y = 6
+            const uint8_t v = InByte(Cpu.BC);
+            SetInFlags(v);
+            if constexpr (y != 6) Reg8<kHL, y>() = v;
+            Tstates += 12;
+        } else if constexpr (z == 1) { // OUT (C),r; OUT (C),0 for y = 6
+            if constexpr (y == 6)
+                OutByte(Cpu.BC, 0);
+            else
+                OutByte(Cpu.BC, Reg8<kHL, y>());
+            Tstates += 12;
+        } else if constexpr (z == 2) { // SBC HL,rr / ADC HL,rr
+            if constexpr (q == 0)
+                Sbc16(Pair<kHL, p>());
+            else
+                Adc16(Pair<kHL, p>());
+            Tstates += 15;
+        } else if constexpr (z == 3) { // LD (nn),rr / LD rr,(nn)
+            const uint16_t address = Fetch16();
+            if constexpr (q == 0)
+                Write16(address, Pair<kHL, p>());
+            else
+                Pair<kHL, p>() = Read16(address);
+            Tstates += 20;
+        } else if constexpr (z == 4) { // NEG
+            const uint8_t old = Cpu.A;
+            Cpu.A = 0;
+            Alu<2>(old);
+            Tstates += 8;
+        } else if constexpr (z == 5) { // RETN; RETI (0x4D) leaves IFF1 alone
+            Cpu.PC = Pop();
+            if constexpr (op != 0x4D) Cpu.IFF1 = Cpu.IFF2;
+            Tstates += 14;
+        } else if constexpr (z == 6) { // IM 0, 0, 1, 2 by y & 3
+            constexpr int kModes[4] = {0, 0, 1, 2};
+            Cpu.IM = kModes[y & 3];
+            Tstates += 8;
+        } else if constexpr (y == 0) { // LD I,A
+            Cpu.I = Cpu.A;
+            Tstates += 9;
+        } else if constexpr (y == 1) { // LD R,A: all eight bits
+            rPending = 0;
+            Cpu.R = Cpu.A;
+            Tstates += 9;
+        } else if constexpr (y == 2 || y == 3) { // LD A,I / LD A,R
+            if constexpr (y == 2) {
+                Cpu.A = Cpu.I;
+            } else {
+                FlushRefresh();
+                Cpu.A = Cpu.R;
+            }
+            SetSZ(Cpu.A);
+            HalfCarryFlag = 0;
+            ParityOverflowFlag = Cpu.IFF2;
+            AddSubFlag = 0;
+            Tstates += 9;
+        } else if constexpr (y == 4 || y == 5) { // RRD / RLD
+            const uint16_t address = Cpu.HL;
+            const uint8_t m = ReadByte(address);
+            const uint8_t a = Cpu.A;
+            if constexpr (y == 4) {
+                WriteByte(address, static_cast<uint8_t>(((a & 0x0F) << 4) | (m >> 4)));
+                Cpu.A = static_cast<uint8_t>((a & 0xF0) | (m & 0x0F));
+            } else {
+                WriteByte(address, static_cast<uint8_t>((m << 4) | (a & 0x0F)));
+                Cpu.A = static_cast<uint8_t>((a & 0xF0) | (m >> 4));
+            }
+            SetInFlags(Cpu.A);
+            Tstates += 18;
+        } else { // ED 77, ED 7F
+            Tstates += 8;
+        }
+    } else if constexpr (x == 2 && y >= 4 && z <= 3) {
+        BlockOp<op>();
+    } else if constexpr (op >= 0xFB) {
+        Tstates += 8;
+        FlushRefresh();
+        if constexpr (op == 0xFB)
+            LevelLoaderTrap();
+        else if constexpr (op == 0xFC)
+            Loader();
+        else if constexpr (op == 0xFD)
+            Saver();
+        else if constexpr (op == 0xFE)
+            RS232IpTrap();
+        else
+            RS232OpTrap();
+    } else { // no instruction: 8 T-states and nothing else
+        Tstates += 8;
+    }
+}
+
+#define Z80_ED_CASE(n)                                                                             \
+    case (n): EdOp<(n)>(); break;
+
+// The byte after ED, already fetched with R counted.
+inline void z80_DecodeED(uint8_t op) {
+    switch (op) { Z80_CASES256(Z80_ED_CASE) }
+}
+
+#undef Z80_ED_CASE
+
+} // namespace z80

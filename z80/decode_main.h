@@ -1,0 +1,381 @@
+// The unprefixed instruction set and the index-register instructions (DD for
+// IX, FD for IY), written once: Exec<XY, op> is the instruction of opcode op
+// with HL (XY = kHL), IX or IY in the place of HL. The main decoder and the
+// two index decoders are switches over its instantiations, so the IX and IY
+// decoders are separate compiled copies without a register pointer.
+//
+// Opcode fields: x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1,
+// q = y & 1; register field values 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 6 (HL), 7 A.
+//
+// Index forms: where an instruction names HL, H, L or (HL), the prefix
+// replaces them by IX, IXH, IXL or (IX+d); an instruction with (IX+d) keeps
+// the real H and L for its other operand. EX DE,HL, LD IXH,IXH and LD IXL,IXL
+// have no index form. Before an opcode without an index form the prefix is a
+// 4 T-state no-op: PC steps back to the opcode, which the next pass of the
+// loop executes as an unprefixed instruction (DD 3E 05 loads A; DD 76 halts).
+// R counts the prefix and the opcode once each. A further DD or FD prefix
+// costs 4 T-states and steps PC back as well; the last prefix of a chain
+// decides the instruction, and each earlier one counts 2 into R.
+//
+// Included only by emul.cpp.
+#pragma once
+
+#include "z80/decode_cb.h"
+#include "z80/decode_ed.h"
+#include "z80/ops.h"
+
+namespace z80 {
+
+// Whether DD/FD op has an index form (CB, DD and FD are handled separately).
+constexpr bool HasIndexForm(int op) {
+    const int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
+    switch (x) {
+    case 0:
+        if (z == 1) return q == 1 || p == 2;           // ADD IX,rr; LD IX,nn
+        if (z == 2 || z == 3) return p == 2;           // LD (nn),IX; LD IX,(nn); INC IX; DEC IX
+        if (z >= 4 && z <= 6) return y >= 4 && y <= 6; // INC, DEC, LD n on IXH, IXL, (IX+d)
+        return false;
+    case 1:
+        if (op == 0x76 || op == 0x64 || op == 0x6D) return false;
+        return y == 6 || z == 6 || y == 4 || y == 5 || z == 4 || z == 5;
+    case 2: return z >= 4 && z <= 6;
+    default: return op == 0xE1 || op == 0xE3 || op == 0xE5 || op == 0xE9 || op == 0xF9;
+    }
+}
+
+constexpr int CountIndexForms() {
+    int n = 0;
+    for (int op = 0; op < 256; ++op)
+        n += HasIndexForm(op);
+    return n;
+}
+static_assert(CountIndexForms() == 83, "DD/FD: 83 index forms besides CB, DD and FD");
+
+// T-states of op: the unprefixed time, or with an index prefix the whole
+// instruction's (4 more; (IX+d) forms 12 more, LD (IX+d),n 9 more).
+template <int XY> constexpr int Time(int base, int indexed) {
+    return XY == kHL ? base : indexed;
+}
+
+// The prefix before an opcode without an index form, or a further prefix.
+Z80_INLINE void PrefixNoOp(bool further) {
+    Tstates += 4;
+    Cpu.PC = static_cast<uint16_t>(Cpu.PC - 1);
+    if (!further) --rPending; // the opcode is counted again when the loop fetches it
+}
+
+void z80_DecodeDD(uint8_t op);
+void z80_DecodeFD(uint8_t op);
+
+Z80_INLINE void Jr(bool jump) {
+    const int8_t d = static_cast<int8_t>(Fetch8());
+    if (jump) {
+        Cpu.PC = static_cast<uint16_t>(Cpu.PC + d);
+        Tstates += 12;
+    } else {
+        Tstates += 7;
+    }
+}
+
+template <int XY, int op> Z80_INLINE void Exec() {
+    constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
+    if constexpr (XY != kHL && (op == 0xDD || op == 0xFD)) {
+        PrefixNoOp(true);
+    } else if constexpr (XY != kHL && op != 0xCB && !HasIndexForm(op)) {
+        PrefixNoOp(false);
+    } else if constexpr (x == 0) {
+        if constexpr (z == 0) {
+            if constexpr (y == 0) { // NOP
+                Tstates += 4;
+            } else if constexpr (y == 1) { // EX AF,AF'
+                Z80_StoreFlags();
+                const uint16_t t = Cpu.AF;
+                Cpu.AF = Cpu.AF_;
+                Cpu.AF_ = t;
+                Z80_RetrieveFlags();
+                Tstates += 4;
+            } else if constexpr (y == 2) { // DJNZ d
+                const int8_t d = static_cast<int8_t>(Fetch8());
+                if (--Cpu.B != 0) {
+                    Cpu.PC = static_cast<uint16_t>(Cpu.PC + d);
+                    Tstates += 13;
+                } else {
+                    Tstates += 8;
+                }
+            } else if constexpr (y == 3) { // JR d
+                Jr(true);
+            } else { // JR cc,d
+                Jr(Condition<y - 4>());
+            }
+        } else if constexpr (z == 1) {
+            if constexpr (q == 0) { // LD rr,nn
+                Pair<XY, p>() = Fetch16();
+                Tstates += Time<XY>(10, 14);
+            } else { // ADD HL,rr
+                PairHL<XY>() = Add16(PairHL<XY>(), Pair<XY, p>());
+                Tstates += Time<XY>(11, 15);
+            }
+        } else if constexpr (z == 2) {
+            if constexpr (p == 0 || p == 1) { // LD (BC),A; LD (DE),A; LD A,(BC); LD A,(DE)
+                const uint16_t address = p == 0 ? Cpu.BC : Cpu.DE;
+                if constexpr (q == 0)
+                    WriteByte(address, Cpu.A);
+                else
+                    Cpu.A = ReadByte(address);
+                Tstates += 7;
+            } else if constexpr (p == 2) { // LD (nn),HL; LD HL,(nn)
+                const uint16_t address = Fetch16();
+                if constexpr (q == 0)
+                    Write16(address, PairHL<XY>());
+                else
+                    PairHL<XY>() = Read16(address);
+                Tstates += Time<XY>(16, 20);
+            } else { // LD (nn),A; LD A,(nn)
+                const uint16_t address = Fetch16();
+                if constexpr (q == 0)
+                    WriteByte(address, Cpu.A);
+                else
+                    Cpu.A = ReadByte(address);
+                Tstates += 13;
+            }
+        } else if constexpr (z == 3) { // INC rr; DEC rr
+            uint16_t& rr = Pair<XY, p>();
+            rr = static_cast<uint16_t>(q == 0 ? rr + 1 : rr - 1);
+            Tstates += Time<XY>(6, 10);
+        } else if constexpr (z == 4 || z == 5) { // INC r; DEC r
+            if constexpr (y == 6) {
+                const uint16_t address = OperandAddress<XY>();
+                const uint8_t v = ReadByte(address);
+                WriteByte(address, z == 4 ? Inc8(v) : Dec8(v));
+                Tstates += Time<XY>(11, 23);
+            } else {
+                uint8_t& r = Reg8<XY, y>();
+                r = z == 4 ? Inc8(r) : Dec8(r);
+                Tstates += Time<XY>(4, 8);
+            }
+        } else if constexpr (z == 6) { // LD r,n
+            if constexpr (y == 6) {
+                const uint16_t address = OperandAddress<XY>();
+                WriteByte(address, Fetch8());
+                Tstates += Time<XY>(10, 19);
+            } else {
+                Reg8<XY, y>() = Fetch8();
+                Tstates += Time<XY>(7, 11);
+            }
+        } else { // accumulator and flag operations
+            const unsigned a = Cpu.A;
+            if constexpr (y == 0) { // RLCA
+                CarryFlag = a >> 7;
+                Cpu.A = static_cast<uint8_t>((a << 1) | (a >> 7));
+            } else if constexpr (y == 1) { // RRCA
+                CarryFlag = a & 1;
+                Cpu.A = static_cast<uint8_t>((a >> 1) | (a << 7));
+            } else if constexpr (y == 2) { // RLA
+                Cpu.A = static_cast<uint8_t>((a << 1) | static_cast<unsigned>(CarryFlag));
+                CarryFlag = a >> 7;
+            } else if constexpr (y == 3) { // RRA
+                Cpu.A = static_cast<uint8_t>((a >> 1) | (static_cast<unsigned>(CarryFlag) << 7));
+                CarryFlag = a & 1;
+            } else if constexpr (y == 4) { // DAA
+                const unsigned entry =
+                    daaTbl[a | CarryFlag << 8 | HalfCarryFlag << 9 | AddSubFlag << 10];
+                const uint8_t r = static_cast<uint8_t>(entry);
+                Cpu.A = r;
+                SetSZ(r);
+                ParityOverflowFlag = parityTbl[r];
+                CarryFlag = (entry >> 8) & 1;
+                HalfCarryFlag = (entry >> 9) & 1;
+            } else if constexpr (y == 5) { // CPL
+                Cpu.A = static_cast<uint8_t>(~a);
+                HalfCarryFlag = 1;
+                AddSubFlag = 1;
+            } else if constexpr (y == 6) { // SCF
+                CarryFlag = 1;
+            } else { // CCF
+                HalfCarryFlag = CarryFlag;
+                CarryFlag = !CarryFlag;
+            }
+            if constexpr (y <= 3 || y == 6) {
+                HalfCarryFlag = 0;
+                AddSubFlag = 0;
+            } else if constexpr (y == 7) {
+                AddSubFlag = 0;
+            }
+            Tstates += 4;
+        }
+    } else if constexpr (x == 1) {
+        if constexpr (op == 0x76) { // HALT: PC stays on it until an interrupt
+            Cpu.PC = static_cast<uint16_t>(Cpu.PC - 1);
+            Tstates += 4;
+        } else if constexpr (z == 6) { // LD r,(HL); the real H and L with (IX+d)
+            Reg8<kHL, y>() = ReadByte(OperandAddress<XY>());
+            Tstates += Time<XY>(7, 19);
+        } else if constexpr (y == 6) { // LD (HL),r
+            const uint16_t address = OperandAddress<XY>();
+            WriteByte(address, Reg8<kHL, z>());
+            Tstates += Time<XY>(7, 19);
+        } else { // LD r,r'
+            if constexpr (y != z) Reg8<XY, y>() = Reg8<XY, z>();
+            Tstates += Time<XY>(4, 8);
+        }
+    } else if constexpr (x == 2) { // ALU A,r
+        if constexpr (z == 6) {
+            Alu<y>(ReadByte(OperandAddress<XY>()));
+            Tstates += Time<XY>(7, 19);
+        } else {
+            Alu<y>(Reg8<XY, z>());
+            Tstates += Time<XY>(4, 8);
+        }
+    } else if constexpr (z == 0) { // RET cc
+        if (Condition<y>()) {
+            Cpu.PC = Pop();
+            Tstates += 11;
+        } else {
+            Tstates += 5;
+        }
+    } else if constexpr (z == 1) {
+        if constexpr (q == 0) { // POP rr
+            const uint16_t v = Pop();
+            if constexpr (p == 3) {
+                Cpu.AF = v;
+                Z80_RetrieveFlags();
+            } else {
+                Pair<XY, p>() = v;
+            }
+            Tstates += Time<XY>(10, 14);
+        } else if constexpr (p == 0) { // RET
+            Cpu.PC = Pop();
+            Tstates += 10;
+        } else if constexpr (p == 1) { // EXX
+            uint16_t t = Cpu.BC;
+            Cpu.BC = Cpu.BC_;
+            Cpu.BC_ = t;
+            t = Cpu.DE;
+            Cpu.DE = Cpu.DE_;
+            Cpu.DE_ = t;
+            t = Cpu.HL;
+            Cpu.HL = Cpu.HL_;
+            Cpu.HL_ = t;
+            Tstates += 4;
+        } else if constexpr (p == 2) { // JP (HL)
+            Cpu.PC = PairHL<XY>();
+            Tstates += Time<XY>(4, 8);
+        } else { // LD SP,HL
+            Cpu.SP = PairHL<XY>();
+            Tstates += Time<XY>(6, 10);
+        }
+    } else if constexpr (z == 2) { // JP cc,nn
+        const uint16_t address = Fetch16();
+        if (Condition<y>()) Cpu.PC = address;
+        Tstates += 10;
+    } else if constexpr (z == 3) {
+        if constexpr (y == 0) { // JP nn
+            Cpu.PC = Fetch16();
+            Tstates += 10;
+        } else if constexpr (y == 1) { // CB prefix; DD CB d op / FD CB d op
+            if constexpr (XY == kHL) {
+                const uint8_t next = ReadByte(Cpu.PC);
+                Cpu.PC = static_cast<uint16_t>(Cpu.PC + 1);
+                CountFetch();
+                z80_DecodeCB(next);
+            } else {
+                z80_DecodeIndexCB(OperandAddress<XY>());
+            }
+        } else if constexpr (y == 2) { // OUT (n),A
+            const uint8_t n = Fetch8();
+            OutByte(static_cast<uint16_t>(Cpu.A << 8 | n), Cpu.A);
+            Tstates += 11;
+        } else if constexpr (y == 3) { // IN A,(n)
+            const uint8_t n = Fetch8();
+            Cpu.A = InByte(static_cast<uint16_t>(Cpu.A << 8 | n));
+            Tstates += 11;
+        } else if constexpr (y == 4) { // EX (SP),HL
+            const uint16_t v = Read16(Cpu.SP);
+            Write16(Cpu.SP, PairHL<XY>());
+            PairHL<XY>() = v;
+            Tstates += Time<XY>(19, 23);
+        } else if constexpr (y == 5) { // EX DE,HL
+            const uint16_t t = Cpu.DE;
+            Cpu.DE = Cpu.HL;
+            Cpu.HL = t;
+            Tstates += 4;
+        } else if constexpr (y == 6) { // DI: also cancels a pending EI
+            Cpu.IFF1 = Cpu.IFF2 = 0;
+            delayedEI = 0;
+            EIcount = 1;
+            Tstates += 4;
+        } else { // EI: takes effect after the next instruction
+            delayedEI = 1;
+            Tstates += 4;
+        }
+    } else if constexpr (z == 4) { // CALL cc,nn
+        const uint16_t address = Fetch16();
+        if (Condition<y>()) {
+            Push(Cpu.PC);
+            Cpu.PC = address;
+            Tstates += 17;
+        } else {
+            Tstates += 10;
+        }
+    } else if constexpr (z == 5) {
+        if constexpr (q == 0) { // PUSH rr
+            if constexpr (p == 3) {
+                Z80_StoreFlags();
+                Push(Cpu.AF);
+            } else {
+                Push(Pair<XY, p>());
+            }
+            Tstates += Time<XY>(11, 15);
+        } else if constexpr (p == 0) { // CALL nn
+            const uint16_t address = Fetch16();
+            Push(Cpu.PC);
+            Cpu.PC = address;
+            Tstates += 17;
+        } else { // DD, ED, FD prefixes: the next byte is fetched and counted
+            const uint8_t next = ReadByte(Cpu.PC);
+            Cpu.PC = static_cast<uint16_t>(Cpu.PC + 1);
+            CountFetch();
+            if constexpr (p == 1)
+                z80_DecodeDD(next);
+            else if constexpr (p == 2)
+                z80_DecodeED(next);
+            else
+                z80_DecodeFD(next);
+        }
+    } else if constexpr (z == 6) { // ALU A,n
+        Alu<y>(Fetch8());
+        Tstates += 7;
+    } else { // RST p
+        Push(Cpu.PC);
+        Cpu.PC = static_cast<uint16_t>(y * 8);
+        Tstates += 11;
+    }
+}
+
+#define Z80_MAIN_CASE(n)                                                                           \
+    case (n):                                                                                      \
+        Exec<kHL, (n)>();                                                                          \
+        break;
+#define Z80_INDEX_CASE(n)                                                                          \
+    case (n): Exec<XY, (n)>(); break;
+
+// The opcode the loop fetched (R counted).
+Z80_INLINE void z80_DecodeMain(uint8_t op) {
+    switch (op) { Z80_CASES256(Z80_MAIN_CASE) }
+}
+
+// The byte after DD or FD (R counted); one template, one copy per register.
+template <int XY> inline void z80_DecodeIndex(uint8_t op) {
+    switch (op) { Z80_CASES256(Z80_INDEX_CASE) }
+}
+inline void z80_DecodeDD(uint8_t op) {
+    z80_DecodeIndex<kIX>(op);
+}
+inline void z80_DecodeFD(uint8_t op) {
+    z80_DecodeIndex<kIY>(op);
+}
+
+#undef Z80_MAIN_CASE
+#undef Z80_INDEX_CASE
+
+} // namespace z80
