@@ -1,0 +1,124 @@
+// Microdrives from BASIC with the original ROMs: FORMAT a blank cartridge
+// made by WriteBlankCartridge, SAVE, CAT, NEW, LOAD, ERASE and a file written
+// with OPEN #/PRINT # and read back, on the 48K and the 128K with both
+// Interface 1 editions; the cartridge written at exit is read by the next
+// run.
+#include "If1Machine.h"
+
+#include "core/util.h"
+
+#include <gtest/gtest.h>
+
+namespace qelo::test {
+namespace {
+
+const If1Setup kSetups[] = {
+    {48, "if1.rom", "48K_edition2"},
+    {48, "if1-ed1.rom", "48K_edition1"},
+    {128, "if1.rom", "128K_edition2"},
+    {128, "if1-ed1.rom", "128K_edition1"},
+};
+
+class Microdrive : public ::testing::TestWithParam<If1Setup> {
+  protected:
+    std::string BlankCartridge() {
+        std::string path = dir.file("work.mdr");
+        EXPECT_TRUE(WriteBlankCartridge(path.c_str(), false, false));
+        return path;
+    }
+    TempDir dir;
+};
+
+TEST_P(Microdrive, FormatSaveCatNewLoadErase) {
+    std::string cart = BlankCartridge();
+    const std::vector<std::string> extra{"--m1", cart};
+    QELO_REQUIRE_IF1_ROMS(args, GetParam(), extra);
+    If1Machine m(GetParam(), args);
+    ASSERT_TRUE(m.Boot());
+    EXPECT_EQ(m.Command("{FORMAT}\"m\";1;\"test\""), "0 OK, 0:1");
+    EXPECT_NE(ReadFile(cart), std::vector<unsigned char>(kMdrFileSize, 0)) << "written back";
+
+    EXPECT_EQ(m.Command("10{PRINT}\"stored on tape\""), "");
+    EXPECT_EQ(m.Command("{SAVE}*\"m\";1;\"prog\""), "0 OK, 0:1");
+    EXPECT_EQ(m.Command("{CAT}1"), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains("test")) << Machine::ScreenText();
+    EXPECT_TRUE(Machine::ScreenContains("prog")) << Machine::ScreenText();
+    EXPECT_EQ(m.Command("{NEW}"), "");
+    EXPECT_EQ(m.Command("{LOAD}*\"m\";1;\"prog\""), "0 OK, 0:1");
+    EXPECT_EQ(m.Command("{RUN}"), "0 OK, 10:1");
+    EXPECT_TRUE(Machine::ScreenContains("stored on tape")) << Machine::ScreenText();
+
+    EXPECT_EQ(m.Command("{ERASE}\"m\";1;\"prog\""), "0 OK, 0:1");
+    EXPECT_EQ(m.Command("{CAT}1"), "0 OK, 0:1");
+    EXPECT_FALSE(Machine::ScreenContains("prog")) << Machine::ScreenText();
+}
+
+TEST_P(Microdrive, PrintToACartridgeFileAndReadItBack) {
+    std::string cart = BlankCartridge();
+    const std::vector<std::string> extra{"--m1", cart};
+    QELO_REQUIRE_IF1_ROMS(args, GetParam(), extra);
+    If1Machine m(GetParam(), args);
+    ASSERT_TRUE(m.Boot());
+    ASSERT_EQ(m.Command("{FORMAT}\"m\";1;\"data\""), "0 OK, 0:1");
+    EXPECT_EQ(m.Command("{OPEN#}4;\"m\";1;\"notes\":{PRINT}#4;\"first line\":{CLOSE#}4"),
+              "0 OK, 0:3");
+    EXPECT_EQ(m.Command("{OPEN#}4;\"m\";1;\"notes\":{INPUT}#4;a$:{CLOSE#}4:{PRINT}a$"),
+              "0 OK, 0:4");
+    EXPECT_TRUE(Machine::ScreenContains("first line")) << Machine::ScreenText();
+}
+
+TEST_P(Microdrive, TheCartridgeWrittenAtExitLoadsInTheNextRun) {
+    std::string cart = BlankCartridge();
+    const std::vector<std::string> extra{"--m1", cart};
+    QELO_REQUIRE_IF1_ROMS(args, GetParam(), extra);
+    const If1Setup setup = GetParam();
+    int first = InChild([&] {
+        If1Machine m(setup, args);
+        ASSERT_TRUE(m.Boot());
+        ASSERT_EQ(m.Command("{FORMAT}\"m\";1;\"keep\""), "0 OK, 0:1");
+        EXPECT_EQ(m.Command("10{PRINT}\"from the first run\""), "");
+        EXPECT_EQ(m.Command("{SAVE}*\"m\";1;\"prog\""), "0 OK, 0:1");
+        RunQuitHooks(); // the exit hooks of a quit
+    });
+    ASSERT_TRUE(WIFEXITED(first) && WEXITSTATUS(first) == 0) << "first run: " << first;
+    int second = InChild([&] {
+        If1Machine m(setup, args);
+        ASSERT_TRUE(m.Boot());
+        EXPECT_EQ(m.Command("{LOAD}*\"m\";1;\"prog\""), "0 OK, 0:1");
+        EXPECT_EQ(m.Command("{RUN}"), "0 OK, 10:1");
+        EXPECT_TRUE(Machine::ScreenContains("from the first run")) << Machine::ScreenText();
+    });
+    EXPECT_TRUE(WIFEXITED(second) && WEXITSTATUS(second) == 0) << "second run: " << second;
+}
+
+TEST_P(Microdrive, AWriteProtectedCartridgeIsNeverWritten) {
+    std::string cart = BlankCartridge();
+    const std::vector<std::string> extra{"--m1", cart};
+    QELO_REQUIRE_IF1_ROMS(args, GetParam(), extra);
+    const If1Setup setup = GetParam();
+    int first = InChild([&] {
+        If1Machine m(setup, args);
+        ASSERT_TRUE(m.Boot());
+        ASSERT_EQ(m.Command("{FORMAT}\"m\";1;\"ro\""), "0 OK, 0:1");
+    });
+    ASSERT_TRUE(WIFEXITED(first) && WEXITSTATUS(first) == 0) << "first run: " << first;
+    std::vector<unsigned char> image = ReadFile(cart);
+    image.back() = 1; // the protect tab
+    WriteFile(cart, image);
+    int second = InChild([&] {
+        If1Machine m(setup, args);
+        ASSERT_TRUE(m.Boot());
+        EXPECT_EQ(m.Command("10{PRINT}1"), "");
+        std::string report = m.Command("{SAVE}*\"m\";1;\"prog\"");
+        EXPECT_NE(report.find("protected"), std::string::npos) << report;
+        RunQuitHooks();
+    });
+    EXPECT_TRUE(WIFEXITED(second) && WEXITSTATUS(second) == 0) << "second run: " << second;
+    EXPECT_EQ(ReadFile(cart), image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Setups, Microdrive, ::testing::ValuesIn(kSetups),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace qelo::test
