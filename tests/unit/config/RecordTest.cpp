@@ -1,0 +1,257 @@
+// The settings record: defaults, the program name, validation with its
+// warnings and the hint line, and the arguments left for the core.
+#include "ConfigRun.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using Args = std::vector<std::string>;
+
+TEST(ZXConfig, DefaultsWithoutSettingsFileOrOptions) {
+    ConfigRun run;
+    EXPECT_EQ(run.Make({"qelo"}), "") << "no warning and no hint";
+    const ZXConfig& c = run.conf();
+    EXPECT_STREQ(c.libDir, ".:./lib");
+    EXPECT_STREQ(c.currentDir, ".");
+    EXPECT_EQ(c.location, BPoint(100, 100));
+    EXPECT_FALSE(c.mono);
+    EXPECT_STREQ(c.kbdImage, "ZXKeyboard.tiff");
+    EXPECT_EQ(c.kbdLocation, BPoint(300, 300));
+    EXPECT_EQ(c.kbdSize, BPoint(0, 0));
+    EXPECT_FALSE(c.kbdShown);
+    EXPECT_EQ(c.scale, 1);
+    EXPECT_TRUE(c.flashing);
+    EXPECT_EQ(c.refresh, 2);
+    EXPECT_EQ(c.machine, 48);
+    EXPECT_EQ(c.cycles, 69888);
+    EXPECT_EQ(c.ms, 20);
+    EXPECT_FALSE(c.tapFormat);
+    EXPECT_EQ(c.joyUp, 39);
+    EXPECT_EQ(c.joyDown, 60);
+    EXPECT_EQ(c.joyLeft, 47);
+    EXPECT_EQ(c.joyRight, 48);
+    EXPECT_EQ(c.joyFire, 94);
+    EXPECT_TRUE(c.joystick);
+    EXPECT_STREQ(c.joyDev, "joystick1");
+    EXPECT_EQ(c.tolerance, 20);
+    EXPECT_FALSE(c.sound);
+    EXPECT_STREQ(c.rom48, "spectrum.rom");
+    EXPECT_EQ(c.issue, 3);
+    EXPECT_STREQ(c.rom1280, "128-0.rom");
+    EXPECT_STREQ(c.rom1281, "128-1.rom");
+    EXPECT_STREQ(c.rompl30, "pl3-0.rom");
+    EXPECT_STREQ(c.rompl31, "pl3-1.rom");
+    EXPECT_STREQ(c.rompl32, "pl3-2.rom");
+    EXPECT_STREQ(c.rompl33, "pl3-3.rom");
+    EXPECT_STREQ(c.fda, "disk-a.dsk");
+    EXPECT_STREQ(c.fdb, "disk-b.dsk");
+    EXPECT_TRUE(c.if1);
+    EXPECT_STREQ(c.if1Rom, "if1.rom");
+    EXPECT_FALSE(c.crlf);
+    EXPECT_FALSE(c.strcr);
+    for (int drive = 1; drive <= 8; drive++)
+        EXPECT_EQ(c.m[drive - 1], "MDR" + std::to_string(drive));
+    EXPECT_FALSE(c.mf128);
+    EXPECT_STREQ(c.mf128Rom, "mf128.rom");
+    EXPECT_EQ(run.Args(), Args{"qelo"});
+}
+
+TEST(ZXConfig, LibraryPathStartsWithTheApplicationDirectory) {
+    ConfigRun run;
+    run.Make({"qelo"}, "/opt/qelo");
+    EXPECT_STREQ(run.conf().libDir, "/opt/qelo:/opt/qelo/lib:.:./lib");
+}
+
+TEST(ZXConfig, ProgramNameIsArgumentZeroAfterItsLastSlash) {
+    struct Case {
+        const char* argument0;
+        const char* name;
+    } cases[] = {{"qelo", "qelo"}, {"/usr/bin/qelo", "qelo"}, {"./build/qelo-run", "qelo-run"}};
+    for (const Case& c : cases) {
+        ConfigRun run;
+        run.Make({c.argument0});
+        EXPECT_STREQ(ZXConfig::smpProgName, c.name);
+    }
+}
+
+TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
+    const std::string hint = "Type: ./bin/qelo -help to see a list of options.\n";
+    struct Case {
+        Args options;
+        std::string messages;
+        int machine, ms, scale, issue;
+        bool if1, mf128;
+    } cases[] = {
+        {{"--machine", "16"},
+         "qelo: warning: invalid emulation mode 16, using 48\n",
+         48,
+         20,
+         1,
+         3,
+         true,
+         false},
+        {{"--ms", "0"},
+         "qelo: warning: timer value 0 out of range, setting to default 20\n",
+         48,
+         20,
+         1,
+         3,
+         true,
+         false},
+        {{"--scale", "4"},
+         "qelo: warning: scale factor out of range, setting to default 1\n",
+         48,
+         20,
+         1,
+         3,
+         true,
+         false},
+        {{"--scale", "0"},
+         "qelo: warning: scale factor out of range, setting to default 1\n",
+         48,
+         20,
+         1,
+         3,
+         true,
+         false},
+        {{"--issue", "5"},
+         "qelo: warning: invalid issue type 5, using 3\n",
+         48,
+         20,
+         1,
+         3,
+         true,
+         false},
+        {{"--machine", "3"},
+         "qelo: Interface 1 not supported by the +3, disabling\n",
+         3,
+         20,
+         1,
+         3,
+         false,
+         false},
+        {{"--machine", "3", "--if1", "no", "--mf128", "on"},
+         "qelo: Multiface 128 not supported by the +3, disabling\n",
+         3,
+         20,
+         1,
+         3,
+         false,
+         false},
+        {{"--machine=3", "--mf128=yes"},
+         "qelo: Interface 1 not supported by the +3, disabling\n"
+         "qelo: Multiface 128 not supported by the +3, disabling\n",
+         3,
+         20,
+         1,
+         3,
+         false,
+         false},
+        {{"--machine", "7", "--ms", "-3", "--scale", "9", "--issue", "1"},
+         "qelo: warning: invalid emulation mode 7, using 48\n"
+         "qelo: warning: timer value -3 out of range, setting to default 20\n"
+         "qelo: warning: scale factor out of range, setting to default 1\n"
+         "qelo: warning: invalid issue type 1, using 3\n",
+         48,
+         20,
+         1,
+         3,
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        ConfigRun run;
+        Args args{"./bin/qelo"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(run.Make(args), c.messages + hint) << c.options[0] << " " << c.options[1];
+        const ZXConfig& conf = run.conf();
+        EXPECT_EQ(conf.machine, c.machine);
+        EXPECT_EQ(conf.ms, c.ms);
+        EXPECT_EQ(conf.scale, c.scale);
+        EXPECT_EQ(conf.issue, c.issue);
+        EXPECT_EQ(conf.if1, c.if1);
+        EXPECT_EQ(conf.mf128, c.mf128);
+    }
+}
+
+TEST(ZXConfig, ValidValuesAndUnreadableNumbersAreSilent) {
+    struct Case {
+        Args options;
+        int scale, machine;
+    } cases[] = {
+        {{"--scale", "x"}, 1, 48},
+        {{"--scale", "3", "--machine", "128"}, 3, 128},
+        {{"--scale", "2", "--scale", "x"}, 2, 48}, // the unreadable one keeps the value
+        {{"--machine", "99999999999"}, 1, 48},     // does not fit an int
+    };
+    for (const Case& c : cases) {
+        ConfigRun run;
+        Args args{"qelo"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(run.Make(args), "") << c.options[1];
+        EXPECT_EQ(run.conf().scale, c.scale);
+        EXPECT_EQ(run.conf().machine, c.machine);
+    }
+}
+
+TEST(ZXConfig, OptionsNotAppliedGiveTheHintWithArgumentZero) {
+    const std::string hint = "Type: /usr/bin/qelo -help to see a list of options.\n";
+    struct Case {
+        Args options;
+        std::string parserSays; // the C library's own words, before the hint
+        Args left;
+    } cases[] = {
+        {{"--debug", "1"}, "", {}},
+        {{"--slowdown=2", "--keyFaster", "a", "--keySlower", "b"}, "", {}},
+        {{"-D", "dir"}, "invalid option -- 'D'", {"dir"}},
+        {{"--nosuch"}, "unrecognized option '--nosuch'", {}},
+        {{"--scale"}, "option '--scale' requires an argument", {}},
+        {{"--m", "x"}, "is ambiguous", {"x"}},
+    };
+    for (const Case& c : cases) {
+        ConfigRun run;
+        Args args{"/usr/bin/qelo"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const std::string printed = run.Make(args);
+        ASSERT_GE(printed.size(), hint.size()) << c.options[0];
+        EXPECT_EQ(printed.substr(printed.size() - hint.size()), hint) << c.options[0];
+        const std::string before = printed.substr(0, printed.size() - hint.size());
+        if (c.parserSays.empty())
+            EXPECT_EQ(before, "") << c.options[0];
+        else
+            EXPECT_NE(before.find(c.parserSays), std::string::npos) << before;
+        Args left{"/usr/bin/qelo"};
+        left.insert(left.end(), c.left.begin(), c.left.end());
+        EXPECT_EQ(run.Args(), left) << c.options[0];
+    }
+}
+
+TEST(ZXConfig, NonOptionArgumentsFollowArgumentZero) {
+    struct Case {
+        Args args;
+        Args left;
+        const char* libDir;
+    } cases[] = {
+        {{"qelo", "-L", "/roms", "game.z80"}, {"qelo", "game.z80"}, "/roms"},
+        {{"qelo", "game.z80", "-L", "/roms"}, {"qelo", "game.z80"}, "/roms"},
+        {{"qelo", "a.sna", "--scale", "2", "b.sna"}, {"qelo", "a.sna", "b.sna"}, ".:./lib"},
+        {{"qelo", "--mono", "--", "--scale"}, {"qelo", "--scale"}, ".:./lib"},
+        {{"qelo", "--libDir=/roms"}, {"qelo"}, "/roms"},
+    };
+    for (const Case& c : cases) {
+        ConfigRun run;
+        EXPECT_EQ(run.Make(c.args), "");
+        EXPECT_EQ(run.Args(), c.left) << c.args[1];
+        EXPECT_STREQ(run.conf().libDir, c.libDir) << c.args[1];
+    }
+}
+
+TEST(ZXConfig, SetCurrentDirReplacesTheDirectory) {
+    ConfigRun run;
+    run.Make({"qelo"});
+    run.conf().setCurrentDir("/home/user/games");
+    EXPECT_STREQ(run.conf().currentDir, "/home/user/games");
+    run.conf().setCurrentDir(nullptr);
+    EXPECT_STREQ(run.conf().currentDir, "/home/user/games");
+}
