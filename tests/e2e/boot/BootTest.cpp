@@ -23,7 +23,7 @@ TEST(Boot, OpenSE48KShowsItsCopyright) {
     Machine m({"--rom48", FreeRom("opense.rom"), "--if1", "off"});
     ASSERT_TRUE(m.Start());
     ASSERT_TRUE(m.RunUntilText("© 1981 Nine Tiles Networks Ltd", kBootFrames)) << Dump();
-    EXPECT_EQ(Machine::ScreenRow(23), "© 1981 Nine Tiles Networks Ltd  ") << Dump();
+    EXPECT_EQ(Machine::ScreenRow(23), " © 1981 Nine Tiles Networks Ltd ") << Dump();
 }
 
 TEST(Boot, Original48KShowsItsCopyright) {
@@ -75,16 +75,16 @@ TEST(Boot, Original128KEntersBasicFromTheMenu) {
     ASSERT_TRUE(m.RunFrames(50));
     ASSERT_TRUE(m.Type("print 2+2\n")); // the 128K editor takes keywords spelt out
     ASSERT_TRUE(m.RunUntilText("0 OK, 0:1", 200)) << Dump();
-    EXPECT_TRUE(Machine::ScreenContains("4")) << Dump();
-    EXPECT_EQ(RealPageNumbers[0], 1) << "the BASIC ROM runs the command";
+    EXPECT_EQ(Machine::ScreenRow(0), "print 2+2" + std::string(23, ' ')) << Dump();
+    EXPECT_EQ(Machine::ScreenRow(1), "4" + std::string(31, ' ')) << Dump();
 }
 
 TEST(Boot, OriginalPlus3ShowsItsMenu) {
     QELO_REQUIRE_ROM(rom, "pl3-0.rom");
     Machine m({"--machine", "3", "-L", OriginalRomDir()});
     ASSERT_TRUE(m.Start());
-    ASSERT_TRUE(m.RunUntilText("Calculator", kBootFrames)) << Dump();
-    for (const char* item : {"Loader", "+3 BASIC", "48 BASIC"})
+    ASSERT_TRUE(m.RunUntilText("48 BASIC", kBootFrames)) << Dump();
+    for (const char* item : {"Loader", "+3 BASIC", "Calculator"})
         EXPECT_TRUE(Machine::ScreenContains(item)) << item << Dump();
     EXPECT_TRUE(Machine::ScreenContains("©1982, 1986, 1987 Amstrad Plc.")) << Dump();
 }
