@@ -8,6 +8,7 @@
 #include "config/ZXConfig.h"
 #include "machine/mem.h"
 #include "media/loadsave.h"
+#include "tests/support/TapeQuestions.h"
 #include "tests/support/TestSupport.h"
 #include "z80/emul.h"
 
@@ -26,23 +27,10 @@ constexpr uint16_t kReturn = 0x1234;    // the trapped routine's caller
 constexpr uint16_t kStack = 0xFF00;     // SP on entry
 constexpr uint16_t kAfterTrap = 0x0558; // PC as the trap opcode leaves it
 
-// The answers the file questions get, in order (nullopt: cancel), and the
-// prompts that were asked.
-inline std::deque<std::optional<std::string>> answers;
-inline std::vector<std::string> prompts;
-inline std::vector<bool> promptSave;
-inline std::string lastAnswer;
-
-inline char* QueuedAnswer(const char* prompt, bool save) {
-    prompts.push_back(prompt);
-    promptSave.push_back(save);
-    if (answers.empty()) return nullptr;
-    std::optional<std::string> next = answers.front();
-    answers.pop_front();
-    if (!next || next->empty()) return nullptr;
-    lastAnswer = *next;
-    return lastAnswer.data();
-}
+// The file questions: answered from TapeQuestions' queue.
+inline auto& answers = qelo::test::TapeQuestions::answers;
+inline auto& prompts = qelo::test::TapeQuestions::prompts;
+inline auto& promptSave = qelo::test::TapeQuestions::saves;
 
 // A .TAP block around the flag byte and data, with a correct checksum
 // unless one is given.
@@ -116,10 +104,7 @@ class TapeTest : public ::testing::Test {
         }
         Map({0, 9, 6, 4});
         ScreenSelect = 9;
-        AskTapeName = QueuedAnswer;
-        answers.clear();
-        prompts.clear();
-        promptSave.clear();
+        qelo::test::TapeQuestions::Install();
     }
 
     void TearDown() override {
