@@ -75,9 +75,14 @@ extern int driveRunning;                   // 1..8, or 0 for none
 extern int driveCount;                     // select pulses since the count was reset
 extern int lastByte;                       // last control byte as the logic left it
 extern int preamble;                       // data bytes still to be thrown away
-extern int gapClock;                       // status reads since the motor started
-extern int gapBit;                         // the GAP line, flips every tenth read
-extern int driveSeq;                       // grows by one per motor start
+// Set when a write has filled the block it began in: the rest of that
+// write falls into the gap after the block (kept for a data block, see
+// the gaps below, dropped after a header) until the next write starts
+// with 0xE2.
+extern int blockFilled;
+extern int gapClock; // status reads since the motor started
+extern int gapBit;   // the GAP line, flips every tenth read
+extern int driveSeq; // grows by one per motor start
 
 } // namespace mdr
 
@@ -100,6 +105,20 @@ bool ReplaceCartridgeFile(const char* name, const uint8_t* image);
 // the Interface 1 ROM can FORMAT. An existing file is replaced only with
 // force. False with errno set when it failed.
 bool WriteBlankCartridge(const char* name, bool writeProtected, bool force);
+
+// The gaps after the data blocks: what a write sent on past the end of a
+// data block (FORMAT's padding), read back by a read that runs on past it
+// until the next status read. In memory only, up to kMdrGapSize bytes per
+// sector; a gap never written reads as 0.
+constexpr int kMdrGapSize = 128;
+void ClearGaps(int drive);
+void GapWriteStart(int drive, int sector);
+void GapWrite(uint8_t v);
+void GapWriteEnd();
+void GapReadStart(int drive, int sector);
+bool GapReading();
+uint8_t GapRead();
+void GapReadEnd();
 
 void OutPortEF(uint8_t value);
 void OutPortE7(uint8_t value);

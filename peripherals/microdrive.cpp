@@ -10,6 +10,7 @@ int driveRunning = 0;
 int driveCount = 0;
 int lastByte = 0;
 int preamble = 0;
+int blockFilled = 0;
 int gapClock = 0;
 int gapBit = 0;
 int driveSeq = 0;
@@ -53,6 +54,7 @@ void MakeRoom() {
         if (!victim) return;
         delete[] drives[victim].image;
         drives[victim].image = nullptr;
+        ClearGaps(victim);
         return;
     }
 }
@@ -69,6 +71,8 @@ void startDrive(int n) {
     DriveRecord& d = drives[n];
     gapClock = 0;
     gapBit = 0;
+    GapReadEnd();
+    GapWriteEnd();
     d.tapePos = SectorStart(d.tapePos);
     if (driveRunning == n) return;
     if (driveRunning) stopDrive(driveRunning);
@@ -78,6 +82,7 @@ void startDrive(int n) {
         return;
     }
     MakeRoom();
+    ClearGaps(n);
     if (!loadCartridgeFile(n)) return;
     d.lastUse = ++driveSeq;
     driveRunning = n;
@@ -86,7 +91,11 @@ void startDrive(int n) {
 void OutPortEF(uint8_t value) {
     int v = value;
     if (driveCount > 7) driveCount = 0;
-    if (v == 0xE2 && preamble == 0) preamble = 12;
+    if (v == 0xE2) {
+        blockFilled = 0;
+        GapWriteEnd();
+        if (preamble == 0) preamble = 12;
+    }
     if (v == 0xEE && lastByte == 0xEE) {
         driveCount = 0;
         v = 0;
@@ -106,6 +115,7 @@ void OutPortEF(uint8_t value) {
 uint8_t InPortEF() {
     if (!driveRunning) return 0xE7;
     DriveRecord& d = drives[driveRunning];
+    GapReadEnd();
     uint8_t status = 0xE0;
     const int k = d.tapePos % kMdrSectorSize;
     if (k != 0 && k != kMdrHeaderSize) {
@@ -120,8 +130,11 @@ uint8_t InPortEF() {
 
 uint8_t InPortE7() {
     if (!driveRunning) return 0xFF;
+    if (GapReading()) return GapRead();
     DriveRecord& d = drives[driveRunning];
     uint8_t v = d.image[d.tapePos];
+    if (d.tapePos % kMdrSectorSize == kMdrSectorSize - 1)
+        GapReadStart(driveRunning, d.tapePos / kMdrSectorSize);
     Advance(d);
     return v;
 }
@@ -130,6 +143,11 @@ void OutPortE7(uint8_t v) {
     if (!driveRunning) return;
     if (preamble > 0) {
         preamble--;
+        GapWrite(v);
+        return;
+    }
+    if (blockFilled) {
+        GapWrite(v);
         return;
     }
     DriveRecord& d = drives[driveRunning];
@@ -140,6 +158,10 @@ void OutPortE7(uint8_t v) {
     }
     d.image[d.tapePos] = v;
     d.modified = 1;
-    if (k == kMdrHeaderSize - 1 || k == kMdrSectorSize - 1) preamble = 3;
+    if (k == kMdrHeaderSize - 1 || k == kMdrSectorSize - 1) {
+        preamble = 3;
+        blockFilled = 1;
+        if (k == kMdrSectorSize - 1) GapWriteStart(driveRunning, d.tapePos / kMdrSectorSize);
+    }
     Advance(d);
 }

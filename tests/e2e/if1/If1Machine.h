@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,9 @@ struct If1Setup {
     const char* if1File; // "if1.rom" (edition 2) or "if1-ed1.rom" (edition 1)
     const char* name;
 };
+inline void PrintTo(const If1Setup& s, std::ostream* os) {
+    *os << s.name;
+}
 
 // The ROM images a setup needs, or "" with the missing one in *missing.
 inline std::vector<std::string> RomOptions(const If1Setup& s, std::string* missing) {
@@ -91,6 +96,19 @@ class If1Machine {
         }
     }
 
+    // Types a program line with ENTER and lets the editor take it.
+    void Line(const std::string& line) {
+        Type(line + "\n");
+        mMachine.RunFrames(20);
+    }
+
+    // NEW: on the 48K the machine starts afresh and shows its copyright.
+    void New() {
+        Type("{NEW}\n");
+        if (mSetup.model == 48) mMachine.RunUntilText("1982 Sinclair Research Ltd", 400);
+        mMachine.RunFrames(50);
+    }
+
     // Types a command line with ENTER and runs until the ROM's report
     // shows: the report's row, or the whole screen when none came.
     std::string Command(const std::string& line, int maxFrames = 3000) {
@@ -98,9 +116,7 @@ class If1Machine {
         for (int frame = 0; frame < maxFrames; frame += 5) {
             mMachine.RunFrames(5);
             for (const std::string& row : Machine::ScreenRows())
-                if (row.find(", 0:") != std::string::npos ||
-                    row.find(", 1:") != std::string::npos || row.find(", 2:") != std::string::npos)
-                    return Trim(row);
+                if (std::regex_search(row, kReport)) return Trim(row);
         }
         return "no report:\n" + Machine::ScreenText();
     }
@@ -112,6 +128,9 @@ class If1Machine {
     }
 
   private:
+    // A report's tail: ", line:statement".
+    inline static const std::regex kReport{", [0-9]+:[0-9]+ *$"};
+
     void Keyword(const std::string& name) {
         if (mSetup.model != 48) {
             std::string word;

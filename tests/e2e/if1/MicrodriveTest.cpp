@@ -38,12 +38,12 @@ TEST_P(Microdrive, FormatSaveCatNewLoadErase) {
     EXPECT_EQ(m.Command("{FORMAT}\"m\";1;\"test\""), "0 OK, 0:1");
     EXPECT_NE(ReadFile(cart), std::vector<unsigned char>(kMdrFileSize, 0)) << "written back";
 
-    EXPECT_EQ(m.Command("10{PRINT}\"stored on tape\""), "");
+    m.Line("10{PRINT}\"stored on tape\"");
     EXPECT_EQ(m.Command("{SAVE}*\"m\";1;\"prog\""), "0 OK, 0:1");
     EXPECT_EQ(m.Command("{CAT}1"), "0 OK, 0:1");
     EXPECT_TRUE(Machine::ScreenContains("test")) << Machine::ScreenText();
     EXPECT_TRUE(Machine::ScreenContains("prog")) << Machine::ScreenText();
-    EXPECT_EQ(m.Command("{NEW}"), "");
+    m.New();
     EXPECT_EQ(m.Command("{LOAD}*\"m\";1;\"prog\""), "0 OK, 0:1");
     EXPECT_EQ(m.Command("{RUN}"), "0 OK, 10:1");
     EXPECT_TRUE(Machine::ScreenContains("stored on tape")) << Machine::ScreenText();
@@ -76,7 +76,7 @@ TEST_P(Microdrive, TheCartridgeWrittenAtExitLoadsInTheNextRun) {
         If1Machine m(setup, args);
         ASSERT_TRUE(m.Boot());
         ASSERT_EQ(m.Command("{FORMAT}\"m\";1;\"keep\""), "0 OK, 0:1");
-        EXPECT_EQ(m.Command("10{PRINT}\"from the first run\""), "");
+        m.Line("10{PRINT}\"from the first run\"");
         EXPECT_EQ(m.Command("{SAVE}*\"m\";1;\"prog\""), "0 OK, 0:1");
         RunQuitHooks(); // the exit hooks of a quit
     });
@@ -108,7 +108,7 @@ TEST_P(Microdrive, AWriteProtectedCartridgeIsNeverWritten) {
     int second = InChild([&] {
         If1Machine m(setup, args);
         ASSERT_TRUE(m.Boot());
-        EXPECT_EQ(m.Command("10{PRINT}1"), "");
+        m.Line("10{PRINT}1");
         std::string report = m.Command("{SAVE}*\"m\";1;\"prog\"");
         EXPECT_NE(report.find("protected"), std::string::npos) << report;
         RunQuitHooks();
