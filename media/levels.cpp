@@ -8,7 +8,10 @@
 #include <cstring>
 
 bool LevelFileName(char* out, size_t size, const char* snapshotName, int level) {
-    const char* dot = strrchr(snapshotName, '.');
+    // Only a dot in the file's own name starts its extension; a dot in a
+    // folder name would send the level into another folder.
+    const char* slash = strrchr(snapshotName, '/');
+    const char* dot = strrchr(slash ? slash : snapshotName, '.');
     const int stem = static_cast<int>(dot ? dot - snapshotName : strlen(snapshotName));
     const int length = snprintf(out, size, "%.*s%d.dat", stem, snapshotName, level);
     return length >= 0 && static_cast<size_t>(length) < size;

@@ -1,0 +1,148 @@
+// Which format a name selects, for loading and for saving, and the name the
+// level files are found under.
+#include "tests/unit/snapshot/SnapshotFixture.h"
+
+#include <filesystem>
+
+namespace qelo::test {
+namespace {
+
+using Dispatch = SnapshotTest;
+
+constexpr size_t kSnaSize = 49179;
+
+enum class Format { Sna, Z80 };
+
+TEST_F(Dispatch, LoadingChoosesTheReaderByName) {
+    struct Case {
+        std::string name;  // asked for, after the scratch folder
+        std::string file;  // the file that is read
+        Format format;     // as which format
+        std::string last;  // LastSnapshotName, after the scratch folder
+        bool lastInFolder; // whether LastSnapshotName starts with the folder
+    } cases[] = {
+        {"game=s", "game", Format::Sna, "game=s", true},
+        {"game=S", "game", Format::Sna, "game=S", true},
+        {"game=z", "game", Format::Z80, "game=z", true},
+        {"game=Zip", "game", Format::Z80, "game=Zip", true},
+        {"game=x", "game=x", Format::Sna, "game=x", true},
+        {"Game.Z80", "Game.Z80", Format::Z80, "Game.Z80", true},
+        {"game.z80x", "game.z80x", Format::Sna, "game.z80x", true},
+        {"game.sna", "game.sna", Format::Sna, "game.sna", true},
+        {"game", "game", Format::Sna, "game", true},
+        {"a.z80.sna", "a.z80.sna", Format::Sna, "a.z80.sna", true},
+        {"b.sna.z80", "b.sna.z80", Format::Z80, "b.sna.z80", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boot(48);
+        FillState(3);
+        const std::string file = File(c.file);
+        if (c.format == Format::Sna)
+            ASSERT_EQ(writeSnaFormat(file.c_str()), 0);
+        else
+            ASSERT_EQ(writeZ80Format(file.c_str()), 0);
+        spy::Clear();
+        std::string name = File(c.name);
+        EXPECT_EQ(ReadSnapshot(name.data()), 0);
+        ASSERT_FALSE(spy::Messages().empty());
+        EXPECT_EQ(spy::Messages()[0], c.format == Format::Sna
+                                          ? "OrvMesg(0): snapshot format is SNA"
+                                          : "OrvMesg(0): snapshot format is Z80 v2.0");
+        EXPECT_EQ(std::string(LastSnapshotName), File(c.last));
+        std::filesystem::remove(file);
+    }
+}
+
+TEST_F(Dispatch, CommaNamesTheLevelsApart) {
+    struct Case {
+        std::string before, after; // around the last comma; after is in the scratch folder
+        std::string last;
+    } cases[] = {
+        {"levels", "game.z80", "levels.sna"},
+        {"a,b", "game.z80", "a,b.sna"},
+        {"lv", "game.z80=z", "lv.sna"},
+        {"", "game.z80", ".sna"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before + "," + c.after);
+        Boot(48);
+        ASSERT_EQ(writeZ80Format(File("game.z80").c_str()), 0);
+        spy::Clear();
+        std::string name = c.before + "," + File(c.after);
+        EXPECT_EQ(ReadSnapshot(name.data()), 0);
+        EXPECT_EQ(spy::Messages()[0], "OrvMesg(0): snapshot format is Z80 v2.0");
+        EXPECT_EQ(std::string(LastSnapshotName), c.last);
+    }
+}
+
+TEST_F(Dispatch, NameIsSetEvenWhenTheLoadFails) {
+    Boot(48);
+    std::string name = File("missing.sna");
+    EXPECT_EQ(ReadSnapshot(name.data()), -1);
+    EXPECT_EQ(std::string(LastSnapshotName), name);
+    EXPECT_EQ(spy::Messages(), Lines{"OrvMesg(4): couldn't open <" + name + "> for reading"});
+}
+
+TEST_F(Dispatch, NamesThatDoNotFitAreRefused) {
+    struct Case {
+        std::string name;
+        bool fits;
+    } cases[] = {
+        {std::string(255, 'a'), true},
+        {std::string(256, 'a'), false},
+        {std::string(251, 'a') + ",x", true}, // 251 + ".sna" is 255
+        {std::string(252, 'a') + ",x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        Boot(48);
+        strcpy(LastSnapshotName, "before");
+        std::string name = c.name;
+        EXPECT_EQ(ReadSnapshot(name.data()), -1);
+        if (c.fits) {
+            EXPECT_NE(std::string(LastSnapshotName), "before");
+            EXPECT_LT(strlen(LastSnapshotName), 256u);
+        } else {
+            EXPECT_STREQ(LastSnapshotName, "before");
+            EXPECT_EQ(spy::Messages(),
+                      Lines{"OrvMesg(3): snapshot name <" + c.name + "> is too long"});
+        }
+    }
+}
+
+Format FormatOf(const std::string& path) {
+    const Bytes f = ReadFile(path);
+    if (f.size() == kSnaSize) return Format::Sna;
+    EXPECT_GE(f.size(), 55u);
+    EXPECT_EQ(f[6] | f[7], 0);
+    EXPECT_EQ(f[30], 23);
+    return Format::Z80;
+}
+
+TEST_F(Dispatch, SavingChoosesTheWriterByModelAndName) {
+    struct Case {
+        int model;
+        std::string name, file;
+        Format format;
+    } cases[] = {
+        {48, "game=z", "game", Format::Z80},         {48, "game=Z80", "game", Format::Z80},
+        {48, "game=s", "game", Format::Sna},         {48, "game=q", "game", Format::Sna},
+        {48, "game.z80x", "game.z80x", Format::Z80}, {48, "game.Z80", "game.Z80", Format::Z80},
+        {48, "game.z8", "game.z8", Format::Sna},     {48, "game.sna", "game.sna", Format::Sna},
+        {48, "game", "game", Format::Sna},           {128, "game=s", "game=s", Format::Z80},
+        {128, "game.sna", "game.sna", Format::Z80},  {3, "game=s", "game=s", Format::Z80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " " << c.name);
+        Boot(c.model);
+        FillState(1);
+        std::string name = File(c.name);
+        ASSERT_EQ(WriteSnapshot(name.data()), 0);
+        EXPECT_EQ(FormatOf(File(c.file)), c.format);
+        std::filesystem::remove(File(c.file));
+    }
+}
+
+} // namespace
+} // namespace qelo::test
