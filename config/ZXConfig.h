@@ -25,7 +25,7 @@ class ZXConfig {
 
     static ZXConfig* smpConf;
     // The message prefix: argument 0 after its last '/' (points into argv;
-    // "qelo" until a record is made).
+    // "qelo" before the first record is made and after it is deleted).
     static const char* smpProgName;
     // When false, LoadSettings and SaveSettings do nothing: for batch runs
     // that must leave the user's settings file alone. True by default.
