@@ -9,4 +9,5 @@ class BPoint {
     constexpr BPoint operator+(const BPoint& o) const { return {x + o.x, y + o.y}; }
     constexpr BPoint operator-(const BPoint& o) const { return {x - o.x, y - o.y}; }
     constexpr bool operator==(const BPoint& o) const { return x == o.x && y == o.y; }
+    constexpr bool operator!=(const BPoint& o) const { return !(*this == o); }
 };
