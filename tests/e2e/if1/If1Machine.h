@@ -1,6 +1,7 @@
 // The whole machine with the Interface 1 for the end-to-end tests: the
-// original 48K or 128K ROMs with an Interface 1 ROM edition, commands typed
-// in BASIC with keywords written as {NAME}, and the ROM's report read back.
+// original 48K or 128K ROMs (48 BASIC or 128 BASIC) with an Interface 1 ROM
+// edition, commands typed in BASIC with keywords written as {NAME}, and the
+// ROM's report read back.
 #pragma once
 
 #include "peripherals/if1.h"
@@ -20,9 +21,10 @@ namespace qelo::test {
 
 // A model and an Interface 1 ROM edition.
 struct If1Setup {
-    int model;           // 48 or 128 (128 BASIC)
+    int model;           // 48 or 128
     const char* if1File; // "if1.rom" (edition 2) or "if1-ed1.rom" (edition 1)
     const char* name;
+    bool basic128 = false; // on the 128K: 128 BASIC rather than 48 BASIC
 };
 inline void PrintTo(const If1Setup& s, std::ostream* os) {
     *os << s.name;
@@ -76,7 +78,12 @@ class If1Machine {
         }
         if (!mMachine.RunUntilText("128 BASIC", 400))
             return ::testing::AssertionFailure() << "no menu:\n" << Machine::ScreenText();
-        mMachine.Tap({Key::Enter}); // the first line of the menu
+        // The menu: Tape Loader, 128 BASIC, Calculator, 48 BASIC.
+        for (int line = 0; line < (mSetup.basic128 ? 1 : 3); line++)
+            mMachine.Tap({Key::CapsShift, Key::N6});
+        mMachine.Tap({Key::Enter});
+        if (!mSetup.basic128 && !mMachine.RunUntilText("1982 Sinclair Research Ltd", 400))
+            return ::testing::AssertionFailure() << "no 48 BASIC:\n" << Machine::ScreenText();
         mMachine.RunFrames(50);
         return ::testing::AssertionSuccess();
     }
@@ -105,13 +112,15 @@ class If1Machine {
     // NEW: on the 48K the machine starts afresh and shows its copyright.
     void New() {
         Type("{NEW}\n");
-        if (mSetup.model == 48) mMachine.RunUntilText("1982 Sinclair Research Ltd", 400);
+        if (!mSetup.basic128) mMachine.RunUntilText("1982 Sinclair Research Ltd", 400);
         mMachine.RunFrames(50);
     }
 
     // Types a command line with ENTER and runs until the ROM's report
     // shows: the report's row, or the whole screen when none came.
     std::string Command(const std::string& line, int maxFrames = 3000) {
+        // The 128 BASIC editor drops keys while it puts a report away.
+        if (mSetup.basic128) mMachine.RunFrames(50);
         Type(line + "\n");
         for (int frame = 0; frame < maxFrames; frame += 5) {
             mMachine.RunFrames(5);
@@ -132,7 +141,7 @@ class If1Machine {
     inline static const std::regex kReport{", [0-9]+:[0-9]+ *$"};
 
     void Keyword(const std::string& name) {
-        if (mSetup.model != 48) {
+        if (mSetup.basic128) {
             std::string word;
             for (char c : name)
                 word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

@@ -1,8 +1,8 @@
 // Microdrives from BASIC with the original ROMs: FORMAT a blank cartridge
 // made by WriteBlankCartridge, SAVE, CAT, NEW, LOAD, ERASE and a file written
-// with OPEN #/PRINT # and read back, on the 48K and the 128K with both
-// Interface 1 editions; the cartridge written at exit is read by the next
-// run.
+// with OPEN #/PRINT # and read back, on the 48K and the 128K (48 BASIC) with
+// both Interface 1 editions; the cartridge written at exit is read by the
+// next run.
 #include "If1Machine.h"
 
 #include "core/util.h"
@@ -18,6 +18,23 @@ const If1Setup kSetups[] = {
     {128, "if1.rom", "128K_edition2"},
     {128, "if1-ed1.rom", "128K_edition1"},
 };
+
+// 128 BASIC passes FORMAT on to the Interface 1 (SAVE, LOAD and CAT it
+// takes for its own RAM disk: the other tests use 48 BASIC on the 128K).
+TEST(Microdrive128Basic, Format) {
+    TempDir dir;
+    std::string cart = dir.file("work.mdr");
+    ASSERT_TRUE(WriteBlankCartridge(cart.c_str(), false, false));
+    const If1Setup setup{128, "if1.rom", "128K_128BASIC", true};
+    const std::vector<std::string> extra{"--m1", cart};
+    QELO_REQUIRE_IF1_ROMS(args, setup, extra);
+    If1Machine m(setup, args);
+    ASSERT_TRUE(m.Boot());
+    EXPECT_EQ(m.Command("{FORMAT}\"m\";1;\"in128\""), "0 OK, 0:1");
+    std::vector<unsigned char> image = ReadFile(cart);
+    std::string name(image.begin() + 4, image.begin() + 14); // the first header's name
+    EXPECT_EQ(name, "in128     ");
+}
 
 class Microdrive : public ::testing::TestWithParam<If1Setup> {
   protected:
