@@ -1,0 +1,3 @@
+# autostart 10
+10 PRINT "TAPE HELLO"
+20 PRINT 6*7

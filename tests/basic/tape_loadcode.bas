@@ -1,0 +1,3 @@
+# autostart 10
+10 LOAD "" CODE
+20 PRINT "CODE ";PEEK 40000;" ";PEEK 40004

@@ -1,0 +1,163 @@
+// A 48K (or 128K, +3) with its original ROMs for the tape traps: started in
+// a scratch working directory with the file questions answered from
+// TapeQuestions, and the 48K's keyword entry (K mode keys, extended mode)
+// spelled out for the commands the tests type.
+#pragma once
+
+#include "machine/mem.h"
+#include "tests/support/Machine.h"
+#include "tests/support/TapeQuestions.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace tape_e2e {
+
+using qelo::test::Key;
+using qelo::test::Machine;
+using Bytes = std::vector<unsigned char>;
+
+inline auto& answers = qelo::test::TapeQuestions::answers;
+inline auto& prompts = qelo::test::TapeQuestions::prompts;
+
+// Frames allowed for a command to finish (loads and saves are instant; the
+// ROM pauses a second between header and data when saving).
+constexpr int kCommandFrames = 400;
+
+class TapeMachine : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        machine.reset();
+        if (chdir("/") != 0) ADD_FAILURE() << "chdir";
+    }
+
+    // Boots a model with `tapFormat` as given and waits for its first screen.
+    // The ROMs are the originals in romDir, which leads the library search
+    // path before the working directory (as in the default path); settings
+    // go to their own folder.
+    void Boot(const std::string& romDir, int model, bool tap, std::vector<std::string> extra = {}) {
+        ASSERT_EQ(chdir(work.path().c_str()), 0);
+        std::vector<std::string> args = {
+            "-L",    romDir + ":.", "--machine",   std::to_string(model),
+            "--if1", "false",       "--tapFormat", tap ? "true" : "false"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        machine = std::make_unique<Machine>(args);
+        testing::internal::CaptureStderr();
+        const bool started = machine->Start();
+        startMessages = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(started) << startMessages;
+        qelo::test::TapeQuestions::Install();
+        const char* banner = model == 48    ? "1982 Sinclair Research Ltd"
+                             : model == 128 ? "128 BASIC"
+                                            : "+3 BASIC";
+        ASSERT_TRUE(machine->RunUntilText(banner, 300)) << machine->ScreenText();
+        ASSERT_TRUE(machine->RunFrames(20));
+    }
+
+    // Leaves the 128K or +3 menu for its BASIC (the second item).
+    void EnterBasicFromMenu() {
+        ASSERT_TRUE(machine->Tap({Key::CapsShift, Key::N6})); // cursor down
+        ASSERT_TRUE(machine->Tap({Key::Enter}));
+        ASSERT_TRUE(machine->RunFrames(50));
+    }
+
+    // Types text and waits until the screen shows what the command ends with.
+    ::testing::AssertionResult Command(const std::string& text, const std::string& until) {
+        if (!machine->Type(text)) return ::testing::AssertionFailure() << "typing " << text;
+        return Await(until);
+    }
+    ::testing::AssertionResult Await(const std::string& until) {
+        if (machine->RunUntilText(until, kCommandFrames)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no \"" << until << "\" on\n"
+                                             << machine->ScreenText();
+    }
+    // Extended mode (CAPS SHIFT with SYMBOL SHIFT), then the keyword's key.
+    bool Extended(Key key, bool symbol) {
+        if (!machine->Tap({Key::CapsShift, Key::SymbolShift})) return false;
+        return symbol ? machine->Tap({Key::SymbolShift, key}) : machine->Tap({key});
+    }
+    // After SAVE the ROM asks for a key before it starts ("Start tape, then
+    // press any key." or, on the +3, "Press REC & PLAY, then any key.").
+    ::testing::AssertionResult StartTape() {
+        if (!machine->RunUntilText("any key", kCommandFrames))
+            return ::testing::AssertionFailure() << machine->ScreenText();
+        machine->Tap({Key::Enter});
+        return ::testing::AssertionSuccess();
+    }
+
+    uint8_t Peek(uint16_t address) const { return ReadByte(address); }
+    void Poke(uint16_t address, const Bytes& bytes) {
+        for (size_t i = 0; i < bytes.size(); i++)
+            WriteByte(static_cast<uint16_t>(address + i), bytes[i]);
+    }
+
+    std::string File(const std::string& name) const { return work.file(name); }
+    Bytes Read(const std::string& name) const { return qelo::test::ReadFile(work.file(name)); }
+    void Write(const std::string& name, const Bytes& bytes) const {
+        qelo::test::WriteFile(work.file(name), bytes);
+    }
+
+    qelo::test::TempDir work; // the working directory
+    std::unique_ptr<Machine> machine;
+    std::string startMessages;
+};
+
+// A .TAP block: length, flag, data, checksum (correct unless given).
+inline Bytes TapBlock(uint8_t flag, const Bytes& data, int checksum = -1) {
+    uint8_t parity = flag;
+    for (unsigned char b : data)
+        parity ^= b;
+    const size_t n = data.size() + 2;
+    Bytes block = {static_cast<unsigned char>(n & 0xFF), static_cast<unsigned char>(n >> 8), flag};
+    block.insert(block.end(), data.begin(), data.end());
+    block.push_back(checksum < 0 ? parity : static_cast<unsigned char>(checksum));
+    return block;
+}
+
+inline Bytes Header(uint8_t type, std::string name, uint16_t length, uint16_t param1,
+                    uint16_t param2) {
+    name.resize(10, ' ');
+    Bytes h(17);
+    h[0] = type;
+    for (size_t i = 0; i < 10; i++)
+        h[1 + i] = static_cast<unsigned char>(name[i]);
+    const uint16_t words[3] = {length, param1, param2};
+    for (size_t i = 0; i < 3; i++) {
+        h[11 + 2 * i] = static_cast<unsigned char>(words[i] & 0xFF);
+        h[12 + 2 * i] = static_cast<unsigned char>(words[i] >> 8);
+    }
+    return h;
+}
+
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// Text drawn into a 6912-byte screen image with the 48K character set at a
+// character row, black ink on white paper everywhere.
+inline Bytes ScreenWithText(const uint8_t* font, int row, const std::string& text) {
+    Bytes screen(6912, 0);
+    for (size_t col = 0; col < text.size(); col++) {
+        const uint8_t* glyph = font + (text[col] - 0x20) * 8;
+        for (int line = 0; line < 8; line++)
+            screen[((row & 0x18) << 8) | ((row & 7) << 5) | static_cast<int>(col) | (line << 8)] =
+                glyph[line];
+    }
+    for (int i = 6144; i < 6912; i++)
+        screen[i] = 0x38;
+    return screen;
+}
+
+} // namespace tape_e2e
+
+// Skips the test when the model's original ROMs are missing.
+#define TAPE_REQUIRE_ROMS(dir, image)                                                              \
+    QELO_REQUIRE_ROM(dir##Image, image);                                                           \
+    const std::string dir = qelo::test::OriginalRomDir()
