@@ -1,0 +1,129 @@
+// Every way out of a run with the Interface 1 leaves standard input and
+// output blocking again: a termination signal, a fatal message, the quit
+// command's Quit(0), and a start that fails before the Interface 1 starts.
+// Each run is a child process on pipes that the test keeps open.
+#include "If1Machine.h"
+
+#include "core/main.h"
+#include "core/util.h"
+#include "machine/mem.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+
+namespace qelo::test {
+namespace {
+
+const If1Setup kSetup{48, "if1.rom", "48K"};
+
+struct Way {
+    const char* name;
+    int status;            // the child's exit status
+    void (*out)(Machine&); // how the run ends
+    bool romsMissing = false;
+};
+
+void Signal(Machine& m, int sig) {
+    raise(sig); // noted by the handler, acted on at the next frame
+    m.RunFrames(3);
+}
+
+const Way kWays[] = {
+    {"SIGINT", 2, [](Machine& m) { Signal(m, SIGINT); }},
+    {"SIGHUP", 2, [](Machine& m) { Signal(m, SIGHUP); }},
+    {"SIGTERM", 2, [](Machine& m) { Signal(m, SIGTERM); }},
+    {"SIGQUIT", 2, [](Machine& m) { Signal(m, SIGQUIT); }},
+    {"fatal", 1,
+     [](Machine&) { OrvMesg(MESG_FATAL, "a condition the emulator cannot go on from"); }},
+    {"quit", 0, [](Machine&) { Quit(0); }},
+    {"failed_start", 1, [](Machine&) {}, true},
+};
+
+void PrintTo(const Way& w, std::ostream* os) {
+    *os << w.name;
+}
+
+bool Blocking(int fd) {
+    return !(fcntl(fd, F_GETFL) & O_NONBLOCK);
+}
+
+class ExitPaths : public ::testing::TestWithParam<Way> {};
+
+TEST_P(ExitPaths, LeaveTheStreamsBlocking) {
+    std::string missing;
+    std::vector<std::string> args = RomOptions(kSetup, &missing);
+    if (args.empty())
+        GTEST_SKIP() << "original ROM image " << missing << " not found in $QELO_ROMS or "
+                     << "../shared/roms";
+    const Way& way = GetParam();
+    if (way.romsMissing) args.insert(args.end(), {"--rom48", "/nonexistent/spectrum.rom"});
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    int status = InChild([&] {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        Machine m(args);
+        if (way.romsMissing) zx_main(m.settings().argc(), m.settings().argv());
+        if (!m.StartFull()) _exit(50);
+        if (!(fcntl(0, F_GETFL) & O_NONBLOCK)) _exit(51);
+        m.RunFrames(10);
+        way.out(m);
+        _exit(52); // the way out did not end the run
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), way.status);
+    EXPECT_TRUE(Blocking(in[0]));
+    EXPECT_TRUE(Blocking(out[1]));
+    for (int fd : {in[0], in[1], out[0], out[1]})
+        close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ExitPaths, ::testing::ValuesIn(kWays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace qelo::test
+
+namespace qelo::test {
+namespace {
+
+// A run-time switch to the +3 keeps the Interface 1 out of the +3's way
+// (it boots to its menu), and the exit work still runs at the end.
+TEST(If1AndPlus3, TheExitWorkRunsAfterASwitchToThePlus3) {
+    std::string missing;
+    std::vector<std::string> args = RomOptions(kSetup, &missing);
+    for (const char* rom : {"pl3-0.rom", "pl3-1.rom", "pl3-2.rom", "pl3-3.rom"})
+        if (OriginalRom(rom).empty()) missing = rom;
+    if (!missing.empty())
+        GTEST_SKIP() << "original ROM image " << missing << " not found in $QELO_ROMS or "
+                     << "../shared/roms";
+    for (int n = 0; n < 4; n++) {
+        std::string rom = "pl3-" + std::to_string(n) + ".rom";
+        args.insert(args.end(), {"--rompl3" + std::to_string(n), OriginalRom(rom)});
+    }
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    int status = InChild([&] {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        Machine m(args);
+        if (!m.StartFull()) _exit(50);
+        m.RunFrames(50);
+        if (SelectModel(3, 1) != 0) _exit(53);
+        if (!m.RunUntilText("+3 BASIC", 400)) _exit(54);
+        Quit(0);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(Blocking(in[0]));
+    EXPECT_TRUE(Blocking(out[1]));
+    for (int fd : {in[0], in[1], out[0], out[1]})
+        close(fd);
+}
+
+} // namespace
+} // namespace qelo::test
