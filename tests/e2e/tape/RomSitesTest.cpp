@@ -122,4 +122,6 @@ TEST_F(TapeMachine, OpenSeBasicSavesThroughTheTrapAndLoadsFromItsOwnRoutine) {
     ASSERT_TRUE(machine->RunFrames(300));
     EXPECT_TRUE(prompts.empty()) << "LOAD does not reach the trap";
     EXPECT_FALSE(machine->ScreenContains("OK")) << machine->ScreenText();
+    ASSERT_TRUE(machine->Tap({Key::CapsShift, Key::Space})); // BREAK
+    EXPECT_TRUE(Await("BREAK"));
 }
