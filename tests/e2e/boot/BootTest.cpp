@@ -26,6 +26,15 @@ TEST(Boot, OpenSE48KShowsItsCopyright) {
     EXPECT_EQ(Machine::ScreenRow(23), " © 1981 Nine Tiles Networks Ltd ") << Dump();
 }
 
+TEST(Boot, TheFullStartUpBootsTheDefaultRom) {
+    Machine m; // spectrum.rom along the default path: the OpenSE link in lib/
+    testing::internal::CaptureStderr();
+    const bool started = m.StartFull();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started) << err;
+    ASSERT_TRUE(m.RunUntilText("© 1981 Nine Tiles Networks Ltd", kBootFrames)) << Dump();
+}
+
 TEST(Boot, Original48KShowsItsCopyright) {
     QELO_REQUIRE_ROM(rom, "spectrum.rom");
     Machine m({"--rom48", rom, "--if1", "off"});
