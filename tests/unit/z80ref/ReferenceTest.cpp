@@ -1,0 +1,540 @@
+// The processor against an independent Z80 core (libz80ex): random
+// instructions from every opcode page, with random registers and memory, run
+// on both, and the documented state compared after each instruction:
+// registers, S Z H P/V N C, memory written, port writes and T-states.
+//
+// Both cores see one flat 64 KB of RAM (ours through the page table, four RAM
+// pages) and the same port model: a read returns a fixed function of the
+// port, writes are recorded. The instruction at PC is written before each
+// step, so every page is exercised evenly; a repeating block instruction is
+// left in place now and then so that its repeats run too. Emulator traps
+// (ED FB..ED FF) are never generated: they call host routines.
+//
+// Where this core is defined differently from the Z80 on purpose, the
+// comparison takes the design's rule instead (each is named at its place):
+//   - F bits 5 and 3 are not computed.
+//   - A DD/FD prefix followed by another one counts two opcode fetches into R.
+//   - INI/IND/OUTI/OUTD and their repeats set only Z (from B) and N.
+//   - BIT b sets S only for a set bit 7 and otherwise leaves it.
+//   - RETI does not copy IFF2 to IFF1.
+//   - EI takes effect after the following instruction (IFF1/IFF2 and the P/V
+//     of LD A,I / LD A,R in that instruction still show the old state).
+#include "tests/support/Settings.h"
+#include "z80/emul.h"
+#include "z80/opcodes.h"
+
+#include "machine/mem.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <z80ex/z80ex.h>
+}
+
+namespace {
+
+// --- the shared bus -------------------------------------------------------
+
+uint8_t PortValue(uint16_t port) {
+    const uint32_t h = port * 0x9E3779B1u;
+    return static_cast<uint8_t>(h >> 13);
+}
+
+struct PortWrite {
+    uint16_t port;
+    uint8_t value;
+    bool operator==(const PortWrite&) const = default;
+};
+std::vector<PortWrite> ourPortWrites, refPortWrites;
+
+} // namespace
+
+extern "C" uint8_t __wrap__Z6InBytet(uint16_t port) {
+    return PortValue(port);
+}
+extern "C" void __wrap__Z7OutByteth(uint16_t port, uint8_t value) {
+    ourPortWrites.push_back({port, value});
+}
+
+namespace {
+
+uint8_t ourRam[4][kPageSize];
+uint8_t refMem[65536];
+std::vector<uint16_t> refWrites;
+
+uint8_t& Our(uint16_t address) {
+    return ourRam[address >> 14][address & 0x3FFF];
+}
+
+Z80EX_BYTE RefRead(Z80EX_CONTEXT*, Z80EX_WORD address, int, void*) {
+    return refMem[address];
+}
+void RefWrite(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void*) {
+    refMem[address] = value;
+    refWrites.push_back(address);
+}
+Z80EX_BYTE RefIn(Z80EX_CONTEXT*, Z80EX_WORD port, void*) {
+    return PortValue(port);
+}
+void RefOut(Z80EX_CONTEXT*, Z80EX_WORD port, Z80EX_BYTE value, void*) {
+    refPortWrites.push_back({port, value});
+}
+Z80EX_BYTE RefIntVector(Z80EX_CONTEXT*, void*) {
+    return 0xFF;
+}
+
+// --- random numbers (fixed seed: every run checks the same instructions) ---
+
+struct Rng {
+    uint64_t s;
+    uint64_t Next() {
+        s ^= s >> 12;
+        s ^= s << 25;
+        s ^= s >> 27;
+        return s * 0x2545F4914F6CDD1DULL;
+    }
+    uint8_t Byte() { return static_cast<uint8_t>(Next() >> 56); }
+    unsigned Below(unsigned n) { return static_cast<unsigned>((Next() >> 32) % n); }
+};
+
+// --- processor states ---------------------------------------------------------
+
+struct State {
+    uint16_t af, bc, de, hl, af_, bc_, de_, hl_, ix, iy, sp, pc;
+    uint8_t i, r, im, iff1, iff2;
+    bool operator==(const State&) const = default;
+};
+
+uint8_t OurF() {
+    return static_cast<uint8_t>((Cpu.F & 0x28) | SignFlag << 7 | ZeroFlag << 6 |
+                                HalfCarryFlag << 4 | ParityOverflowFlag << 2 | AddSubFlag << 1 |
+                                CarryFlag);
+}
+
+State Ours() {
+    return {static_cast<uint16_t>(Cpu.A << 8 | OurF()),
+            Cpu.BC,
+            Cpu.DE,
+            Cpu.HL,
+            Cpu.AF_,
+            Cpu.BC_,
+            Cpu.DE_,
+            Cpu.HL_,
+            Cpu.IX,
+            Cpu.IY,
+            Cpu.SP,
+            Cpu.PC,
+            Cpu.I,
+            Cpu.R,
+            Cpu.IM,
+            Cpu.IFF1,
+            Cpu.IFF2};
+}
+
+State Ref(Z80EX_CONTEXT* cpu) {
+    auto reg = [cpu](Z80_REG_T r) { return z80ex_get_reg(cpu, r); };
+    return {reg(regAF),
+            reg(regBC),
+            reg(regDE),
+            reg(regHL),
+            reg(regAF_),
+            reg(regBC_),
+            reg(regDE_),
+            reg(regHL_),
+            reg(regIX),
+            reg(regIY),
+            reg(regSP),
+            reg(regPC),
+            static_cast<uint8_t>(reg(regI)),
+            static_cast<uint8_t>((reg(regR) & 0x7F) | (reg(regR7) & 0x80)),
+            static_cast<uint8_t>(reg(regIM)),
+            static_cast<uint8_t>(reg(regIFF1)),
+            static_cast<uint8_t>(reg(regIFF2))};
+}
+
+void SetOurs(const State& s) {
+    Cpu.AF = s.af;
+    Z80_RetrieveFlags();
+    Cpu.BC = s.bc;
+    Cpu.DE = s.de;
+    Cpu.HL = s.hl;
+    Cpu.AF_ = s.af_;
+    Cpu.BC_ = s.bc_;
+    Cpu.DE_ = s.de_;
+    Cpu.HL_ = s.hl_;
+    Cpu.IX = s.ix;
+    Cpu.IY = s.iy;
+    Cpu.SP = s.sp;
+    Cpu.PC = s.pc;
+    Cpu.I = s.i;
+    Cpu.R = s.r;
+    Cpu.IM = s.im;
+    Cpu.IFF1 = s.iff1;
+    Cpu.IFF2 = s.iff2;
+    delayedEI = 0;
+    EIcount = 1;
+}
+
+void SetRef(Z80EX_CONTEXT* cpu, const State& s, bool reset) {
+    if (reset) z80ex_reset(cpu); // the only way out of a HALT
+    z80ex_set_reg(cpu, regAF, s.af);
+    z80ex_set_reg(cpu, regBC, s.bc);
+    z80ex_set_reg(cpu, regDE, s.de);
+    z80ex_set_reg(cpu, regHL, s.hl);
+    z80ex_set_reg(cpu, regAF_, s.af_);
+    z80ex_set_reg(cpu, regBC_, s.bc_);
+    z80ex_set_reg(cpu, regDE_, s.de_);
+    z80ex_set_reg(cpu, regHL_, s.hl_);
+    z80ex_set_reg(cpu, regIX, s.ix);
+    z80ex_set_reg(cpu, regIY, s.iy);
+    z80ex_set_reg(cpu, regSP, s.sp);
+    z80ex_set_reg(cpu, regPC, s.pc);
+    z80ex_set_reg(cpu, regI, s.i);
+    z80ex_set_reg(cpu, regR, s.r);
+    z80ex_set_reg(cpu, regR7, s.r & 0x80);
+    z80ex_set_reg(cpu, regIM, s.im);
+    z80ex_set_reg(cpu, regIFF1, s.iff1);
+    z80ex_set_reg(cpu, regIFF2, s.iff2);
+}
+
+std::string Hex(unsigned v, int digits) {
+    static const char* kDigits = "0123456789ABCDEF";
+    std::string s(digits, '0');
+    for (int i = digits - 1; i >= 0; --i, v >>= 4)
+        s[i] = kDigits[v & 15];
+    return s;
+}
+
+std::string Describe(const State& s) {
+    std::ostringstream out;
+    out << "AF=" << Hex(s.af, 4) << " BC=" << Hex(s.bc, 4) << " DE=" << Hex(s.de, 4)
+        << " HL=" << Hex(s.hl, 4) << " AF'=" << Hex(s.af_, 4) << " BC'=" << Hex(s.bc_, 4)
+        << " DE'=" << Hex(s.de_, 4) << " HL'=" << Hex(s.hl_, 4) << " IX=" << Hex(s.ix, 4)
+        << " IY=" << Hex(s.iy, 4) << " SP=" << Hex(s.sp, 4) << " PC=" << Hex(s.pc, 4)
+        << " I=" << Hex(s.i, 2) << " R=" << Hex(s.r, 2) << " IM=" << int(s.im)
+        << " IFF=" << int(s.iff1) << int(s.iff2);
+    return out.str();
+}
+
+// --- instruction generation ------------------------------------------------------
+
+enum Page { kBase, kCB, kED, kDD, kFD, kDDCB, kFDCB, kPages };
+const char* const kPageNames[kPages] = {"", "CB", "ED", "DD", "FD", "DDCB", "FDCB"};
+
+bool IsPrefix(uint8_t b) {
+    return b == 0xCB || b == 0xDD || b == 0xED || b == 0xFD;
+}
+bool IsTrap(uint8_t op) {
+    return op >= 0xFB;
+}
+
+struct Instruction {
+    Page page;
+    uint8_t op; // the opcode within its page
+    std::vector<uint8_t> bytes;
+    int extraPrefixes = 0; // DD/FD bytes put in front of the instruction
+};
+
+// An instruction of the page at random, operands random; sometimes one or two
+// further DD/FD prefixes in front where the result stays the same instruction.
+Instruction Generate(Rng& rng) {
+    Instruction in;
+    in.page = static_cast<Page>(rng.Below(kPages));
+    switch (in.page) {
+    case kBase:
+        do
+            in.op = rng.Byte();
+        while (IsPrefix(in.op));
+        in.bytes = {in.op};
+        break;
+    case kCB:
+        in.op = rng.Byte();
+        in.bytes = {0xCB, in.op};
+        break;
+    case kED:
+        do
+            in.op = rng.Byte();
+        while (IsTrap(in.op));
+        in.bytes = {0xED, in.op};
+        break;
+    case kDD:
+    case kFD:
+        do
+            in.op = rng.Byte();
+        while (in.op == 0xCB || in.op == 0xDD || in.op == 0xFD);
+        in.bytes = {static_cast<uint8_t>(in.page == kDD ? 0xDD : 0xFD), in.op};
+        if (in.op == 0xED) { // the prefix is a no-op before an ED instruction
+            uint8_t ed;
+            do
+                ed = rng.Byte();
+            while (IsTrap(ed));
+            in.bytes.push_back(ed);
+        }
+        break;
+    default:
+        in.op = rng.Byte();
+        in.bytes = {static_cast<uint8_t>(in.page == kDDCB ? 0xDD : 0xFD), 0xCB, rng.Byte(), in.op};
+        break;
+    }
+    // Another prefix in front keeps the meaning unless it would turn an
+    // unprefixed instruction into an index form, or CB into DD CB.
+    const bool prefixable = in.page == kDD || in.page == kFD || in.page == kDDCB ||
+                            in.page == kFDCB || in.page == kED ||
+                            (in.page == kBase && !z80::HasIndexForm(in.op));
+    if (prefixable && rng.Below(8) == 0) {
+        in.extraPrefixes = 1 + static_cast<int>(rng.Below(2));
+        for (int i = 0; i < in.extraPrefixes; ++i)
+            in.bytes.insert(in.bytes.begin(), rng.Below(2) ? 0xDD : 0xFD);
+    }
+    for (int i = 0; i < 3; ++i)
+        in.bytes.push_back(rng.Byte());
+    return in;
+}
+
+// The instruction that takes effect: further prefixes and prefixes before an
+// opcode without an index form are passes of their own.
+std::pair<Page, uint8_t> Effective(const std::vector<uint8_t>& b) {
+    size_t i = 0;
+    for (;;) {
+        const bool prefix = b[i] == 0xDD || b[i] == 0xFD;
+        if (!prefix) break;
+        const uint8_t next = b[i + 1];
+        if (next == 0xDD || next == 0xFD || (next != 0xCB && !z80::HasIndexForm(next)))
+            ++i;
+        else
+            break;
+    }
+    if (b[i] == 0xCB) return {kCB, b[i + 1]};
+    if (b[i] == 0xED) return {kED, b[i + 1]};
+    if (b[i] == 0xDD || b[i] == 0xFD) {
+        const bool ix = b[i] == 0xDD;
+        if (b[i + 1] == 0xCB) return {ix ? kDDCB : kFDCB, b[i + 3]};
+        return {ix ? kDD : kFD, b[i + 1]};
+    }
+    return {kBase, b[i]};
+}
+
+// DD/FD prefixes directly followed by another DD/FD: this core counts each of
+// them twice into R (the second prefix is fetched again by the next pass).
+int ChainedPrefixes(const std::vector<uint8_t>& bytes) {
+    int n = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+        const bool prefix = bytes[i] == 0xDD || bytes[i] == 0xFD;
+        const bool nextPrefix = bytes[i + 1] == 0xDD || bytes[i + 1] == 0xFD;
+        if (!prefix) break;
+        n += nextPrefix;
+    }
+    return n;
+}
+
+std::string Bytes(const std::vector<uint8_t>& bytes) {
+    std::string s;
+    for (uint8_t b : bytes)
+        s += Hex(b, 2) + " ";
+    return s;
+}
+
+// --- the check ---------------------------------------------------------------
+
+class Reference : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        mSettings = std::make_unique<qelo::test::Settings>(std::vector<std::string>{});
+        mSettings->conf().if1 = false;
+        mSettings->conf().mf128 = false;
+        for (int slot = 0; slot < 4; ++slot) {
+            RealMemory[4 + slot] = ourRam[slot];
+            TheMemory[slot] = ourRam[slot];
+            RealPageNumbers[slot] = 4 + slot;
+        }
+        ScreenSelect = -1; // no page is displayed: no screen reports
+        cyclesPerLine = 1 << 30;
+        mRef = z80ex_create(RefRead, nullptr, RefWrite, nullptr, RefIn, nullptr, RefOut, nullptr,
+                            RefIntVector, nullptr);
+    }
+    void TearDown() override { z80ex_destroy(mRef); }
+
+    std::unique_ptr<qelo::test::Settings> mSettings;
+    Z80EX_CONTEXT* mRef = nullptr;
+};
+
+// One instruction on our core: passes until a pass is not a DD/FD prefix
+// alone (a prefix before an opcode without an index form, or before another
+// prefix, is a pass of its own). Returns the T-states.
+int StepOurs() {
+    int total = 0;
+    for (int passes = 0; passes < 8; ++passes) {
+        const uint16_t pc = Cpu.PC;
+        const uint8_t first = Our(pc);
+        Tstates = 0;
+        EmulateStep();
+        total += Tstates;
+        const bool prefixAlone = (first == 0xDD || first == 0xFD) && Tstates == 4 &&
+                                 Cpu.PC == static_cast<uint16_t>(pc + 1);
+        if (!prefixAlone) break;
+    }
+    return total;
+}
+
+int StepRef(Z80EX_CONTEXT* cpu) {
+    int total = 0;
+    do
+        total += z80ex_step(cpu);
+    while (z80ex_last_op_type(cpu) != 0);
+    return total;
+}
+
+TEST_F(Reference, MillionsOfRandomInstructionsAgreeWithZ80ex) {
+    constexpr int kStreams = 1500;
+    constexpr int kPerStream = 1000;
+    Rng rng{0x5EED0F2A80C0FFEEULL};
+    // Executions per page and opcode, to show that every one ran.
+    std::array<std::array<int, 256>, kPages> seen{};
+    long compared = 0;
+
+    for (int stream = 0; stream < kStreams; ++stream) {
+        for (int a = 0; a < 65536; a += 8) {
+            const uint64_t v = rng.Next();
+            std::memcpy(&refMem[a], &v, 8);
+            std::memcpy(&Our(static_cast<uint16_t>(a)), &v, 8);
+        }
+        State start;
+        uint16_t* words[] = {&start.af,  &start.bc,  &start.de, &start.hl, &start.af_, &start.bc_,
+                             &start.de_, &start.hl_, &start.ix, &start.iy, &start.sp,  &start.pc};
+        for (uint16_t* w : words)
+            *w = static_cast<uint16_t>(rng.Next());
+        start.i = rng.Byte();
+        start.r = rng.Byte();
+        start.im = static_cast<uint8_t>(rng.Below(3));
+        start.iff1 = start.iff2 = static_cast<uint8_t>(rng.Below(2));
+        SetOurs(start);
+        SetRef(mRef, start, true);
+
+        uint16_t lastStart = 0xFFFF;
+        int repeats = 0;
+        Instruction in;
+        for (int n = 0; n < kPerStream; ++n) {
+            const uint16_t pc = Cpu.PC;
+            // A repeating block instruction stays in place for a while.
+            const bool again = pc == lastStart && repeats < 40 && in.page == kED &&
+                               (in.op & 0xF4) == 0xB0 && in.extraPrefixes == 0 && Our(pc) == 0xED &&
+                               Our(static_cast<uint16_t>(pc + 1)) == in.op;
+            if (again) {
+                ++repeats;
+            } else {
+                repeats = 0;
+                in = Generate(rng);
+                for (size_t i = 0; i < in.bytes.size(); ++i) {
+                    const uint16_t a = static_cast<uint16_t>(pc + i);
+                    refMem[a] = in.bytes[i];
+                    Our(a) = in.bytes[i];
+                }
+            }
+            lastStart = pc;
+            ++seen[in.page][in.op];
+
+            const State before = Ours();
+            const State refBefore = Ref(mRef);
+            const bool eiPending = delayedEI;
+            ourPortWrites.clear();
+            refPortWrites.clear();
+            refWrites.clear();
+            const int ourT = StepOurs();
+            const int refT = StepRef(mRef);
+            State ours = Ours();
+            State ref = Ref(mRef);
+
+            // The design's own rules, where they differ from the Z80.
+            const auto [page, op] = Effective(in.bytes);
+            uint8_t fMask = 0xD7; // F bits 5 and 3 are not computed
+            const bool blockIo = page == kED && (op & 0xE6) == 0xA2;
+            if (blockIo) fMask = 0x40; // block I/O: only Z is modelled (N is always set)
+            const bool bit =
+                ((page == kCB || page == kDDCB || page == kFDCB) && (op & 0xC0) == 0x40);
+            if (bit) { // S: set for a set bit 7, otherwise kept
+                const bool refS = ref.af & 0x80;
+                const bool expected = refS || (before.af & 0x80);
+                ref.af = static_cast<uint16_t>((ref.af & ~0x80) | (expected ? 0x80 : 0));
+            }
+            if (page == kED && op == 0x4D) // RETI leaves IFF1
+                ref.iff1 = before.iff1;
+            if (delayedEI && ref.iff1 && ref.iff2) { // EI (perhaps after a prefix): not yet
+                ref.iff1 = ours.iff1;
+                ref.iff2 = ours.iff2;
+            }
+            if (eiPending && page == kED && (op == 0x57 || op == 0x5F))
+                ref.af = static_cast<uint16_t>((ref.af & ~0x04) | (before.iff2 ? 0x04 : 0));
+            const int chained = ChainedPrefixes(in.bytes);
+            if (!(page == kED && op == 0x4F)) // LD R,A sets R afresh
+                ref.r = static_cast<uint8_t>((ref.r & 0x80) | ((ref.r + chained) & 0x7F));
+            if (chained && page == kED && op == 0x5F) { // LD A,R reads those counts
+                const uint8_t a = static_cast<uint8_t>(((ref.af >> 8) & 0x80) |
+                                                       (((ref.af >> 8) + chained) & 0x7F));
+                const uint8_t f =
+                    static_cast<uint8_t>((ref.af & 0x3F) | (a & 0x80) | (a == 0 ? 0x40 : 0));
+                ref.af = static_cast<uint16_t>(a << 8 | f);
+            }
+            ours.af &= static_cast<uint16_t>(0xFF00 | fMask);
+            ref.af &= static_cast<uint16_t>(0xFF00 | fMask);
+            ours.af_ &= 0xFFD7;
+            ref.af_ &= 0xFFD7;
+
+            bool same = ours == ref && ourT == refT && ourPortWrites == refPortWrites;
+            std::string memoryNote;
+            for (uint16_t a : refWrites) {
+                if (Our(a) != refMem[a]) {
+                    same = false;
+                    memoryNote = " memory " + Hex(a, 4) + ": ours " + Hex(Our(a), 2) + " ref " +
+                                 Hex(refMem[a], 2);
+                }
+            }
+            if ((n & 63) == 63 || n == kPerStream - 1) {
+                for (int a = 0; a < 65536; ++a) {
+                    if (Our(static_cast<uint16_t>(a)) != refMem[a]) {
+                        same = false;
+                        memoryNote = " stray store at " + Hex(a, 4) + " within the last 64";
+                        break;
+                    }
+                }
+            }
+            ASSERT_TRUE(same) << "instruction " << Bytes(in.bytes) << "(page "
+                              << kPageNames[in.page] << " op " << Hex(in.op, 2) << ") at "
+                              << Hex(pc, 4) << "\nbefore " << Describe(before) << "\nref    "
+                              << Describe(refBefore) << "\nours   " << Describe(ours)
+                              << " T=" << ourT << "\nref    " << Describe(ref) << " T=" << refT
+                              << memoryNote << "\nport writes ours " << ourPortWrites.size()
+                              << " ref " << refPortWrites.size();
+            ++compared;
+
+            // The reference continues from our state, so that a difference the
+            // design allows does not carry over. A HALT holds both cores on
+            // it: both step past it.
+            State s = Ours();
+            if (delayedEI) s.iff1 = s.iff2 = 1;
+            const bool halted = z80ex_doing_halt(mRef);
+            if (halted) {
+                s.pc = static_cast<uint16_t>(s.pc + 1);
+                Cpu.PC = s.pc;
+            }
+            SetRef(mRef, s, halted);
+        }
+    }
+    EXPECT_GE(compared, 1000000);
+    for (int page = 0; page < kPages; ++page) {
+        for (int op = 0; op < 256; ++op) {
+            const bool excluded =
+                (page == kBase && IsPrefix(static_cast<uint8_t>(op))) ||
+                (page == kED && IsTrap(static_cast<uint8_t>(op))) ||
+                ((page == kDD || page == kFD) && (op == 0xCB || op == 0xDD || op == 0xFD));
+            if (!excluded) EXPECT_GT(seen[page][op], 0) << kPageNames[page] << " " << Hex(op, 2);
+        }
+    }
+}
+
+} // namespace
