@@ -50,7 +50,9 @@ inline uint8_t ReadByte(uint16_t address) {
 // The memory write rule: unchanged bytes are not written; only RAM pages and
 // the Multiface RAM (upper 8 KB of page 3 with mf128, never on the +3, where
 // page 3 is the BASIC ROM) are writable; changes to the displayed screen are
-// reported to the display.
+// reported to the display with the processor's address, which lies in
+// whichever slot maps the screen page (0xC000.. for bank 7 at 0xC000): the
+// display takes the offset within the page (address & 0x3FFF).
 inline void WriteByte(uint16_t address, uint8_t value) {
     const int slot = address >> 14;
     const unsigned offset = address & 0x3FFF;
