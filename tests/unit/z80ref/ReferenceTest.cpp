@@ -532,7 +532,9 @@ TEST_F(Reference, MillionsOfRandomInstructionsAgreeWithZ80ex) {
                 (page == kBase && IsPrefix(static_cast<uint8_t>(op))) ||
                 (page == kED && IsTrap(static_cast<uint8_t>(op))) ||
                 ((page == kDD || page == kFD) && (op == 0xCB || op == 0xDD || op == 0xFD));
-            if (!excluded) EXPECT_GT(seen[page][op], 0) << kPageNames[page] << " " << Hex(op, 2);
+            if (!excluded) {
+                EXPECT_GT(seen[page][op], 0) << kPageNames[page] << " " << Hex(op, 2);
+            }
         }
     }
 }
