@@ -133,14 +133,61 @@ TEST_F(MicrodrivePorts, StatusHighBitsAndWriteProtectBit) {
 TEST_F(MicrodrivePorts, DataReadsReturnImageBytesAndWrapRound) {
     std::vector<unsigned char> image = Cartridge();
     image[0] = 0xA1;
+    image[kMdrTapeLength - 2] = 0xC3;
     image[kMdrTapeLength - 1] = 0xB2;
-    image[kMdrTapeLength] = 0; // the protect byte is never read as tape
     WriteFile(names[0], image);
-    RunAt(kMdrTapeLength - 1);
+    RunAt(kMdrTapeLength - 2);
+    EXPECT_EQ(InPortE7(), 0xC3);
+    EXPECT_EQ(drives[1].tapePos, kMdrTapeLength - 1);
     EXPECT_EQ(InPortE7(), 0xB2);
-    EXPECT_EQ(drives[1].tapePos, 0);
+    EXPECT_EQ(drives[1].tapePos, 0) << "the loop runs on from its end to its start";
+    InPortEF(); // the ROM looks for the next block
     EXPECT_EQ(InPortE7(), 0xA1);
     EXPECT_EQ(drives[1].tapePos, 1);
+}
+
+// FORMAT's padding: a write that runs on past its data block ends in the
+// gap after it, and a read that runs on past the block reads it back.
+TEST_F(MicrodrivePorts, TheGapAfterADataBlockHoldsWhatWasWrittenPastIt) {
+    RunAt(543 * 4 + 15);
+    OutPortEF(0xE2);
+    for (int i = 0; i < 12; i++)
+        OutPortE7(0xFF); // preamble
+    for (int i = 0; i < 528; i++)
+        OutPortE7(i == 0 ? 0x00 : 0xFC);
+    for (int i = 0; i < 101; i++)
+        OutPortE7(static_cast<uint8_t>(i)); // into the gap
+    OutPortEF(0xE6);
+    EXPECT_EQ(drives[1].tapePos, 543 * 5) << "the gap takes no room on the image";
+    EXPECT_EQ(drives[1].image[543 * 5], 1) << "the next header is untouched";
+
+    drives[1].tapePos = 543 * 4 + 15;
+    InPortEF();
+    for (int i = 0; i < 528; i++)
+        ASSERT_EQ(InPortE7(), i == 0 ? 0x00 : 0xFC) << i;
+    for (int i = 0; i < 101; i++)
+        ASSERT_EQ(InPortE7(), i) << "gap byte " << i;
+    EXPECT_EQ(InPortE7(), 0x00) << "past what was written: blank";
+    EXPECT_EQ(drives[1].tapePos, 543 * 5);
+    InPortEF(); // a status read ends the gap
+    EXPECT_EQ(InPortE7(), 1);
+}
+
+TEST_F(MicrodrivePorts, AWritePastAHeaderBlockIsDropped) {
+    RunAt(543 * 6);
+    OutPortEF(0xE2);
+    for (int i = 0; i < 12; i++)
+        OutPortE7(0xFF);
+    for (int i = 0; i < 15 + 3 + 5; i++)
+        OutPortE7(i == 0 ? 0x01 : 0x77);
+    EXPECT_EQ(drives[1].tapePos, 543 * 6 + 15);
+    EXPECT_EQ(drives[1].image[543 * 6 + 15], 1) << "the data block is untouched";
+    // The next write, started afresh, goes on at the data block.
+    OutPortEF(0xE6);
+    OutPortEF(0xE2);
+    for (int i = 0; i < 13; i++)
+        OutPortE7(0x00);
+    EXPECT_EQ(drives[1].image[543 * 6 + 15], 0x00);
 }
 
 TEST_F(MicrodrivePorts, PreambleThrowsAwayTwelveBytesAfterE2) {
@@ -166,12 +213,14 @@ TEST_F(MicrodrivePorts, EndOfABlockSetsAShortPreamble) {
         SCOPED_TRACE(last);
         RunAt(543 * 3 + last);
         preamble = 0;
+        blockFilled = 0;
         OutPortE7(0x33);
         EXPECT_EQ(preamble, 3);
         EXPECT_EQ(drives[1].image[543 * 3 + last], 0x33);
     }
     RunAt(543 * 3 + 13);
     preamble = 0;
+    blockFilled = 0;
     OutPortE7(0x33);
     EXPECT_EQ(preamble, 0);
 }
