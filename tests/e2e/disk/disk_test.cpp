@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <regex>
 
 namespace qelo::test {
 namespace {
@@ -54,15 +55,37 @@ class DiskMachineTest : public ::testing::Test {
     // Types a command line and runs until the ROM's report shows; the
     // report's text, or the whole screen when none came.
     std::string Command(const std::string& line, int maxFrames = 1500) {
+        ClearReport();
         mMachine->Type(line + "\n");
         for (int frame = 0; frame < maxFrames; frame += 10) {
             mMachine->RunFrames(10);
-            for (const std::string& row : Machine::ScreenRows())
-                if (row.find(", 0:1") != std::string::npos ||
-                    row.find(", 1:1") != std::string::npos)
-                    return Trim(row);
+            if (const std::string report = Report(); !report.empty()) return report;
         }
         return "no report:\n" + Machine::ScreenText();
+    }
+
+    // Enters a program line.
+    void Line(const std::string& line) {
+        ClearReport();
+        mMachine->Type(line + "\n");
+        mMachine->RunFrames(20);
+    }
+
+    // The report line ("0 OK, 0:1"), or "" when none shows.
+    static std::string Report() {
+        static const std::regex kReport(".*, [0-9]+:[0-9]+ *");
+        for (const std::string& row : Machine::ScreenRows())
+            if (std::regex_match(row, kReport)) return Trim(row);
+        return "";
+    }
+
+    // The editor takes the keys after a report only once the report has
+    // gone: it goes at the first key, and the editor comes back a little
+    // later. Spaces do that without typing anything.
+    void ClearReport() {
+        for (int i = 0; i < 5 && !Report().empty(); i++)
+            mMachine->Tap({Key::Space});
+        mMachine->RunFrames(20);
     }
 
     static std::string Trim(std::string text) {
@@ -86,8 +109,7 @@ TEST_F(DiskMachineTest, SaveCatLoadAndEraseOnDriveA) {
     const std::string a = Blank("a.dsk");
     const std::vector<uint8_t> blank = ReadFile(a);
     ASSERT_TRUE(Boot(roms, a, Blank("b.dsk")));
-    mMachine->Type("10 print 42\n");
-    mMachine->RunFrames(20);
+    Line("10 print 7*6");
     EXPECT_EQ(Command("save \"a:prog\""), "0 OK, 0:1");
     EXPECT_NE(ReadFile(a), blank) << "the image holds the file";
 
@@ -95,10 +117,10 @@ TEST_F(DiskMachineTest, SaveCatLoadAndEraseOnDriveA) {
     EXPECT_TRUE(Machine::ScreenContains("PROG    .")) << Machine::ScreenText();
     EXPECT_TRUE(Machine::ScreenContains("K free")) << Machine::ScreenText();
 
-    EXPECT_EQ(Command("new"), "0 OK, 0:1");
+    Line("10 print 99"); // NEW would go back to the menu
     EXPECT_EQ(Command("load \"a:prog\""), "0 OK, 0:1");
     EXPECT_EQ(Command("run"), "0 OK, 10:1");
-    EXPECT_TRUE(Machine::ScreenContains("42")) << Machine::ScreenText();
+    EXPECT_EQ(Machine::ScreenRow(0).substr(0, 3), "42 ") << Machine::ScreenText();
 
     EXPECT_EQ(Command("erase \"a:prog\""), "0 OK, 0:1");
     EXPECT_EQ(Command("cat \"a:\""), "0 OK, 0:1");
@@ -111,16 +133,15 @@ TEST_F(DiskMachineTest, DriveBOnADataFormatDisk) {
     ASSERT_TRUE(Boot(roms, Blank("a.dsk"), b));
     EXPECT_EQ(Command("cat \"b:\""), "0 OK, 0:1");
     EXPECT_TRUE(Machine::ScreenContains("178K free")) << Machine::ScreenText();
-    mMachine->Type("10 print 7*6\n");
-    mMachine->RunFrames(20);
+    Line("10 print 7*6");
     EXPECT_EQ(Command("save \"b:answer.bas\""), "0 OK, 0:1");
     EXPECT_EQ(Command("cat \"b:\""), "0 OK, 0:1");
     EXPECT_TRUE(Machine::ScreenContains("ANSWER  .BAS")) << Machine::ScreenText();
     EXPECT_TRUE(Machine::ScreenContains("177K free")) << Machine::ScreenText();
-    EXPECT_EQ(Command("new"), "0 OK, 0:1");
+    Line("10 print 99"); // NEW would go back to the menu
     EXPECT_EQ(Command("load \"b:answer.bas\""), "0 OK, 0:1");
     EXPECT_EQ(Command("run"), "0 OK, 10:1");
-    EXPECT_TRUE(Machine::ScreenContains("42")) << Machine::ScreenText();
+    EXPECT_EQ(Machine::ScreenRow(0).substr(0, 3), "42 ") << Machine::ScreenText();
     EXPECT_EQ(Command("erase \"b:answer.bas\""), "0 OK, 0:1");
     EXPECT_EQ(Command("cat \"b:\""), "0 OK, 0:1");
     EXPECT_TRUE(Machine::ScreenContains("178K free")) << Machine::ScreenText();
@@ -151,13 +172,12 @@ TEST_F(DiskMachineTest, ImagesOfAnotherWriterWork) {
     const std::string a = mDir.file("foreign.dsk");
     WriteFile(a, ForeignImage());
     ASSERT_TRUE(Boot(roms, a, Blank("b.dsk")));
-    mMachine->Type("10 print 42\n");
-    mMachine->RunFrames(20);
+    Line("10 print 7*6");
     EXPECT_EQ(Command("save \"prog\""), "0 OK, 0:1") << "drive A is the default";
-    EXPECT_EQ(Command("new"), "0 OK, 0:1");
+    Line("10 print 99"); // NEW would go back to the menu
     EXPECT_EQ(Command("load \"a:prog\""), "0 OK, 0:1");
     EXPECT_EQ(Command("run"), "0 OK, 10:1");
-    EXPECT_TRUE(Machine::ScreenContains("42")) << Machine::ScreenText();
+    EXPECT_EQ(Machine::ScreenRow(0).substr(0, 3), "42 ") << Machine::ScreenText();
 }
 
 TEST_F(DiskMachineTest, AMissingImageGivesTheRomsDiskError) {
@@ -196,8 +216,8 @@ TEST_F(DiskMachineTest, ABootDiskStartsFromTheLoader) {
     WriteFile(a, BootImage(3));
     ASSERT_TRUE(Boot(roms, a, Blank("b.dsk"), false));
     mMachine->Tap({Key::Enter}); // Loader
-    ASSERT_TRUE(mMachine->RunUntilPc(0xFE10, 600)) << Machine::ScreenText();
-    mMachine->RunFrames(5);
+    mMachine->RunFrames(50);
+    EXPECT_EQ(Cpu.PC, 0xFE19) << "in the boot code's loop";
     EXPECT_EQ(LastBorderColor, 2);
     EXPECT_EQ(RealMemory[4 + 3][0], 0x42);
 }
@@ -210,21 +230,27 @@ TEST_F(DiskMachineTest, ADiskWithTheWrongChecksumDoesNotBoot) {
     mMachine->Tap({Key::Enter});
     // The ROM sums the sector itself before it reaches the boot hook, and
     // goes on to the tape loader.
-    EXPECT_FALSE(mMachine->RunUntilPc(0xFE10, 300));
+    mMachine->RunFrames(50);
+    EXPECT_NE(LastBorderColor, 2);
     EXPECT_NE(RealMemory[4 + 3][0], 0x42);
+    EXPECT_TRUE(Machine::ScreenContains("Loader")) << Machine::ScreenText();
 }
 
 TEST_F(DiskMachineTest, AnImageReplacedOnTheHostIsSeen) {
     REQUIRE_PLUS3_ROMS(roms);
     const std::string a = Blank("a.dsk");
     ASSERT_TRUE(Boot(roms, a, Blank("b.dsk")));
-    mMachine->Type("10 print 42\n");
-    mMachine->RunFrames(20);
+    Line("10 print 7*6");
     EXPECT_EQ(Command("save \"a:prog\""), "0 OK, 0:1");
     const std::vector<uint8_t> withProg = ReadFile(a);
     // Another disk in its place, as a copy on the host would put it.
     WriteBlankDisk((a + ".new").c_str(), BlankFormat::Plus3, true);
     std::filesystem::rename(a + ".new", a);
+    EXPECT_EQ(Command("load \"a:prog\""), "File not found, 0:1");
+    EXPECT_EQ(Command("cat \"a:\""), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains("173K free")) << Machine::ScreenText();
+    WriteFile(a + ".old", withProg);
+    std::filesystem::rename(a + ".old", a);
     EXPECT_EQ(Command("load \"a:prog\""), "0 OK, 0:1");
 }
 
