@@ -91,8 +91,8 @@ TEST_F(TapeMachine, RomWithoutEitherSiteGivesBothWarnings) {
     EXPECT_EQ(RealMemory[0][0x04C2], 0xC9);
 }
 
-// Debian's OpenSE BASIC starts its load routine with a DI one byte early, so
-// LOAD keeps the ROM's own tape routine (it waits for a tape signal and asks
+// Debian's OpenSE BASIC begins its load routine at 0x0556 with DI (the INC D
+// follows), so LOAD keeps the ROM's own tape routine (it waits for a tape signal and asks
 // nothing); its save routine sits where the trap goes, so SAVE writes files.
 // It spells keywords out and words its messages its own way.
 TEST_F(TapeMachine, OpenSeBasicSavesThroughTheTrapAndLoadsFromItsOwnRoutine) {

@@ -85,7 +85,7 @@ TEST_F(TapeTest, ModifiedSitesAreLeftAloneWithAWarningEach) {
 }
 
 // The real images: the three BASIC ROMs take both traps; Debian's OpenSE
-// BASIC has a DI before its load routine, so LOAD stays the ROM's own.
+// BASIC begins its load routine with DI (then INC D), so LOAD stays its own.
 TEST_F(TapeTest, RealBasicRomsTakeBothTraps) {
     struct Case {
         int machine, page;
