@@ -33,7 +33,9 @@ void BView::KeyDown(const char*, int32) {}
 void BView::KeyUp(const char*, int32) {}
 void BView::MouseDown(BPoint) {}
 void BView::FrameResized(float, float) {}
-void BView::MessageReceived(BMessage*) {}
+void BView::MessageReceived(BMessage* message) {
+    if (mWindow) mWindow->MessageReceived(message);
+}
 
 BRect BView::Bounds() const {
     return BRect(0, 0, mFrame.Width(), mFrame.Height());

@@ -55,6 +55,8 @@ class BView {
     virtual void MouseDown(BPoint where);
     virtual void Pulse() {}
     virtual void FrameResized(float newWidth, float newHeight);
+    // Messages the window hands to its focus view; the default passes them
+    // to the window's MessageReceived.
     virtual void MessageReceived(BMessage* message);
 
     BWindow* Window() const { return mWindow; }

@@ -176,6 +176,16 @@ bool BWindow::QuitRequested() {
     return true;
 }
 
+void BWindow::DispatchMessage(BMessage* message) {
+    if (message->what == B_QUIT_REQUESTED) {
+        if (QuitRequested()) Quit();
+    } else if (mFocus) {
+        mFocus->MessageReceived(message);
+    } else {
+        MessageReceived(message);
+    }
+}
+
 void BWindow::Quit() {
     kit::backend::ShowWindow(mPeer, false);
     BLooper::Quit();

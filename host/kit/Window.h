@@ -101,6 +101,10 @@ class BWindow : public BLooper {
     virtual void WindowActivated(bool active);
     // True to close (the default).
     bool QuitRequested() override;
+    // Messages other than B_QUIT_REQUESTED go to the focus view's
+    // MessageReceived (which passes what it does not know to the window's),
+    // or to the window's when no view has the focus.
+    void DispatchMessage(BMessage* message) override;
     // Closes the window and deletes it.
     void Quit() override;
     thread_id Run() override;

@@ -1,0 +1,351 @@
+#include "machine/ZXView.h"
+
+#include "config/ZXConfig.h"
+#include "host/kit/Application.h"
+#include "host/kit/InterfaceDefs.h"
+#include "host/kit/Menu.h"
+#include "host/kit/Window.h"
+#include "machine/io.h"
+
+#include <array>
+
+namespace {
+
+// A key of the Spectrum matrix: its KeyPorts byte and bit.
+struct SpecKey {
+    uint8 row, bit;
+};
+
+constexpr SpecKey kCaps{0, 0x01}, kSymbol{7, 0x02}, kEnter{6, 0x01};
+constexpr SpecKey kZ{0, 0x02}, kX{0, 0x04}, kC{0, 0x08}, kV{0, 0x10};
+constexpr SpecKey kP{5, 0x01}, kO{5, 0x02}, kK{6, 0x04}, kJ{6, 0x08}, kL{6, 0x02};
+constexpr SpecKey kM{7, 0x04}, kN{7, 0x08}, kB{7, 0x10}, kR{2, 0x08}, kT{2, 0x10};
+constexpr SpecKey k0{4, 0x01}, k1{3, 0x01}, k5{3, 0x10}, k6{4, 0x10}, k7{4, 0x08}, k8{4, 0x04};
+
+void Press(SpecKey k) {
+    PressBits(KeyPorts[k.row], uint8(~k.bit));
+}
+void Release(SpecKey k) {
+    ReleaseBits(KeyPorts[k.row], k.bit);
+}
+
+// keyTable: the matrix byte and AND mask of each character 0..127; byte 8
+// with mask 0 (the spare row) for characters without a key.
+struct KeyEntry {
+    int32 row;
+    int32 mask;
+};
+
+constexpr std::array<KeyEntry, 128> MakeKeyTable() {
+    std::array<KeyEntry, 128> t{};
+    for (auto& e : t)
+        e = {8, 0};
+    // The letters, half-row by half-row (bit 0 first).
+    const char* const rows[8] = {"\0ZXCV", "ASDFG", "QWERT",  "12345",
+                                 "09876",  "POIUY", "\0LKJH", "\0\0MNB"};
+    for (int row = 0; row < 8; ++row)
+        for (int bit = 0; bit < 5; ++bit) {
+            const char c = rows[row][bit];
+            if (!c) continue;
+            const KeyEntry e = {row, 0xFF & ~(1 << bit)};
+            t[uint8(c)] = e;
+            if (c >= 'A' && c <= 'Z') t[uint8(c - 'A' + 'a')] = e;
+        }
+    t[' '] = {7, 0xFE};
+    // The shifted digits of a US keyboard press the digit below them.
+    const char shifted[] = "!1@2#3$4%5^6&7(9)0";
+    for (int i = 0; shifted[i]; i += 2)
+        t[uint8(shifted[i])] = t[uint8(shifted[i + 1])];
+    return t;
+}
+
+constexpr std::array<KeyEntry, 128> keyTable = MakeKeyTable();
+
+// The symbols typed with SYMBOL SHIFT and a key. releasesCaps: the
+// characters a US keyboard types with shift; CAPS SHIFT is let go while
+// they are down.
+struct Symbol {
+    char c;
+    SpecKey key;
+    bool releasesCaps;
+};
+
+constexpr Symbol kSymbols[] = {
+    {'"', kP, true},  {'\'', k7, false}, {'*', kB, false}, {'+', kK, true},
+    {',', kN, false}, {'-', kJ, false},  {'.', kM, false}, {'/', kV, false},
+    {':', kZ, true},  {';', kO, false},  {'<', kR, true},  {'=', kL, false},
+    {'>', kT, true},  {'?', kC, true},   {'_', k0, true},  {'`', kX, false},
+};
+
+// The raw key codes of F2..F12 and their commands (F1 asks the application).
+struct FunctionKey {
+    int32 rawKey;
+    uint32 code;
+};
+constexpr FunctionKey kFunctionKeys[] = {
+    {B_F1_KEY, kCmdToggleKeyboard}, {B_F2_KEY, kCmdNmi},         {B_F3_KEY, kCmdSaveSnapshot},
+    {B_F4_KEY, kCmdLoadSnapshot},   {B_F7_KEY, kCmdDiskA},       {B_F8_KEY, kCmdDiskB},
+    {B_F9_KEY, kCmdSelectModel},    {B_F10_KEY, kCmdScreenDump}, {B_F11_KEY, kCmdReset},
+    {B_F12_KEY, kCmdQuit},
+};
+
+// The modifier state last seen, so that only changes act on the matrix.
+uint32 oldModifiers = 0;
+
+void ReleaseEveryKey() {
+    for (int i = 0; i < 8; ++i)
+        KeyPorts[i].store(0xFF, std::memory_order_relaxed);
+}
+
+int32 Scale() {
+    return ZXConfig::smpConf ? ZXConfig::smpConf->scale : 1;
+}
+
+} // namespace
+
+ZXView::ZXView(BRect frame, const char* name)
+    : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW | B_PULSE_NEEDED), mArrowsUnshifted(false),
+      mEventPort(create_port(kEventPortCapacity, "Emulator event port")) {
+    const float inset = 30.0f * Scale();
+    mBorderRegion.Include(frame);
+    BRect display = frame;
+    display.InsetBy(inset, inset);
+    mBorderRegion.Exclude(display);
+    mDisplayRect = display;
+    display.OffsetBy(-inset, -inset);
+    mpBitmap = new BBitmap(display, B_CMAP8, false, false);
+    for (int i = 0; i < 8; ++i)
+        KeyPorts[i].store(0xFF, std::memory_order_relaxed);
+}
+
+ZXView::~ZXView() {
+    delete mpBitmap;
+    delete_port(mEventPort);
+}
+
+void ZXView::AttachedToWindow() {
+    BView::AttachedToWindow();
+    SetViewColor(B_TRANSPARENT_32_BIT);
+    SetHighColor(0, 0, 0, 255);
+    MakeFocus(true);
+}
+
+void ZXView::Draw(BRect update) {
+    FillRegion(&mBorderRegion, B_SOLID_HIGH);
+    const BRect part = mDisplayRect & update;
+    if (part.right >= part.left && part.bottom >= part.top) {
+        const float inset = 30.0f * Scale();
+        const BRect source = part.OffsetByCopy(-inset, -inset);
+        std::lock_guard<std::mutex> guard(mBitmapLock);
+        DrawBitmapAsync(mpBitmap, source, part);
+    }
+    Flush();
+}
+
+void ZXView::Refresh(BRect rect) {
+    if (!LockLooper()) return;
+    const float inset = 30.0f * Scale();
+    DrawBitmapAsync(mpBitmap, rect, rect.OffsetByCopy(inset, inset));
+    Flush();
+    UnlockLooper();
+}
+
+void ZXView::SetBorderColor(uint8 red, uint8 green, uint8 blue) {
+    if (!LockLooper()) return;
+    SetHighColor(red, green, blue, 255);
+    FillRegion(&mBorderRegion, B_SOLID_HIGH);
+    UnlockLooper();
+}
+
+void ZXView::Pulse() {
+    if (Window() && Window()->IsActive()) ProcessModifiers(modifiers());
+}
+
+void ZXView::ProcessModifiers(uint32 state) {
+    const uint32 pressed = state & ~oldModifiers;
+    const uint32 released = oldModifiers & ~state;
+    oldModifiers = state;
+    if (pressed & B_LEFT_SHIFT_KEY)
+        Press(kCaps);
+    else if (released & B_LEFT_SHIFT_KEY)
+        Release(kCaps);
+    if (pressed & B_RIGHT_SHIFT_KEY)
+        Press(kSymbol);
+    else if (released & B_RIGHT_SHIFT_KEY)
+        Release(kSymbol);
+}
+
+void ZXView::Command(uint32 code) {
+    if (code == kCmdToggleKeyboard) {
+        if (be_app) be_app->PostMessage(kCmdToggleKeyboard);
+        return;
+    }
+    // The window's thread must never wait on the emulation thread, which
+    // may itself be waiting for a file panel this thread serves.
+    if (port_count(mEventPort) < kEventPortCapacity)
+        write_port(mEventPort, int32(code), nullptr, 0);
+}
+
+namespace {
+
+// Both key directions: down presses what up releases.
+void Act(bool down, SpecKey k) {
+    down ? Press(k) : Release(k);
+}
+
+// The joystick key bits of the Kempston byte, first match only.
+void JoystickKey(bool down, int32 rawKey) {
+    const ZXConfig* c = ZXConfig::smpConf;
+    if (!c) return;
+    const struct {
+        uint8 key;
+        uint8 bit;
+    } keys[5] = {{c->joyUp, 0x08},
+                 {c->joyDown, 0x04},
+                 {c->joyLeft, 0x02},
+                 {c->joyRight, 0x01},
+                 {c->joyFire, 0x10}};
+    for (const auto& k : keys)
+        if (rawKey == k.key) {
+            if (down)
+                ReleaseBits(InPorts[0x1F], k.bit); // Kempston bits are active high
+            else
+                PressBits(InPorts[0x1F], uint8(~k.bit));
+            return;
+        }
+}
+
+} // namespace
+
+// One routine for both directions: the key-down and key-up columns of the
+// tables are mirror images, except tab and the function keys, which act on
+// key down only.
+static void KeyEvent(ZXView& view, bool down, const char* bytes, int32 numBytes, bool& arrows) {
+    const BMessage* message = view.Window() ? view.Window()->CurrentMessage() : nullptr;
+    const int32 rawKey = message ? message->GetInt32("key", 0) : 0;
+    const uint32 state = message ? uint32(message->GetInt32("modifiers", 0)) : 0;
+    JoystickKey(down, rawKey);
+    const uint8 c = numBytes > 0 ? uint8(bytes[0]) : 0;
+    bool done = true;
+    switch (c) {
+    case B_BACKSPACE:
+    case B_DELETE:
+        Act(down, kCaps);
+        Act(down, k0);
+        break;
+    case B_RETURN: Act(down, kEnter); break;
+    case B_ESCAPE:
+        Act(down, kCaps);
+        Act(down, k1);
+        break;
+    case B_LEFT_ARROW:
+    case B_RIGHT_ARROW:
+    case B_UP_ARROW:
+    case B_DOWN_ARROW: {
+        const SpecKey digit = c == B_LEFT_ARROW    ? k5
+                              : c == B_RIGHT_ARROW ? k8
+                              : c == B_UP_ARROW    ? k7
+                                                   : k6;
+        Act(down, digit);
+        if (!arrows) Act(down, kCaps);
+        break;
+    }
+    case B_TAB:
+    case B_FUNCTION_KEY:
+        if (!down) {
+            done = false; // key up: the table (no key)
+            break;
+        }
+        if (c == B_TAB) {
+            arrows = !arrows;
+        } else {
+            for (const FunctionKey& f : kFunctionKeys)
+                if (f.rawKey == rawKey) view.Command(f.code);
+        }
+        break;
+    case '\\':
+    case '|':
+        ReleaseEveryKey();
+        if (down) arrows = false;
+        break;
+    default: done = false;
+    }
+    if (!done) {
+        const Symbol* symbol = nullptr;
+        for (const Symbol& s : kSymbols)
+            if (uint8(s.c) == c) symbol = &s;
+        if (symbol && numBytes == 1) {
+            if (symbol->releasesCaps) {
+                // Let go of CAPS SHIFT while the key is down; take it again on
+                // the way up only while the left shift key is still held, so
+                // a character typed with the right shift key leaves no CAPS
+                // SHIFT behind.
+                if (down)
+                    Release(kCaps);
+                else if (state & B_LEFT_SHIFT_KEY)
+                    Press(kCaps);
+            }
+            Act(down, kSymbol);
+            Act(down, symbol->key);
+        } else if (numBytes == 1 && c < 128) {
+            const KeyEntry& e = keyTable[c];
+            if (down)
+                PressBits(KeyPorts[e.row], uint8(e.mask));
+            else
+                ReleaseBits(KeyPorts[e.row], uint8(~e.mask));
+        }
+        // Characters of two or more bytes, and lone bytes above 127, have no key.
+    }
+    view.ProcessModifiers(state);
+}
+
+void ZXView::KeyDown(const char* bytes, int32 numBytes) {
+    KeyEvent(*this, true, bytes, numBytes, mArrowsUnshifted);
+}
+
+void ZXView::KeyUp(const char* bytes, int32 numBytes) {
+    KeyEvent(*this, false, bytes, numBytes, mArrowsUnshifted);
+}
+
+void ZXView::MouseDown(BPoint where) {
+    const BMessage* message = Window() ? Window()->CurrentMessage() : nullptr;
+    if (!message || !(message->GetInt32("buttons", 0) & B_SECONDARY_MOUSE_BUTTON)) return;
+    BPopUpMenu menu("Qelo");
+    BMenuItem* about = new BMenuItem("About Qelo", new BMessage(B_ABOUT_REQUESTED));
+    about->SetTarget(be_app);
+    menu.AddItem(about);
+    menu.AddSeparatorItem();
+    const struct {
+        const char* label;
+        uint32 code;
+        const char* key;
+    } items[] = {
+        {"Show or hide the keyboard", kCmdToggleKeyboard, "F1"},
+        {"NMI", kCmdNmi, "F2"},
+        {"Save snapshot…", kCmdSaveSnapshot, "F3"},
+        {"Load snapshot…", kCmdLoadSnapshot, "F4"},
+        {"Disk image for drive A…", kCmdDiskA, "F7"},
+        {"Disk image for drive B…", kCmdDiskB, "F8"},
+        {"Select memory model…", kCmdSelectModel, "F9"},
+        {"Save screen dump…", kCmdScreenDump, "F10"},
+        {"Reset", kCmdReset, "F11"},
+        {"Quit", kCmdQuit, "F12"},
+    };
+    const bool plus3 = ZXConfig::smpConf && ZXConfig::smpConf->machine == 3;
+    for (const auto& i : items) {
+        BMenuItem* item = new BMenuItem(i.label, new BMessage(i.code), i.key);
+        if (i.code == kCmdDiskA || i.code == kCmdDiskB) item->SetEnabled(plus3);
+        menu.AddItem(item);
+    }
+    menu.SetTargetForItems(Window());
+    menu.Go(ConvertToScreen(where));
+}
+
+void ZXView::MessageReceived(BMessage* message) {
+    for (const FunctionKey& f : kFunctionKeys)
+        if (f.code == message->what) {
+            Command(message->what);
+            return;
+        }
+    BView::MessageReceived(message);
+}

@@ -1,0 +1,87 @@
+// The emulator view: the one view of the main window. It shows the Spectrum
+// picture, which the display (screen.h) renders into the view's 8-bit
+// bitmap, inside a border of 30 x scale pixels in the Spectrum's border
+// colour; turns host key events into the Spectrum keyboard matrix (KeyPorts)
+// and the Kempston joystick bits; and turns the function keys (and the items
+// of its context menu) into command codes on its event port, which the
+// emulation thread drains once per frame (CheckEvents).
+//
+// Threads: the view runs on the window's thread; Refresh and SetBorderColor
+// are called by the emulation thread and lock the window around their
+// drawing. KeyPorts and InPorts[0x1F] are written here and read by the
+// emulation thread, each access one atomic byte operation. Commands cross
+// only through the event port. The bitmap is written by the emulation thread
+// (screen.cpp) under the bitmap lock, which Draw takes too, so an exposure
+// never reads bytes that are being written.
+#pragma once
+
+#include "host/kit/Bitmap.h"
+#include "host/kit/Message.h"
+#include "host/kit/Region.h"
+#include "host/kit/View.h"
+
+#include <mutex>
+
+// Command codes on the event port (F2..F12) and to the application (F1).
+enum : uint32 {
+    kCmdToggleKeyboard = FourCC("tkbd"),
+    kCmdNmi = FourCC("enmi"),
+    kCmdSaveSnapshot = FourCC("ssnp"),
+    kCmdLoadSnapshot = FourCC("lsnp"),
+    kCmdDiskA = FourCC("dska"),
+    kCmdDiskB = FourCC("dskb"),
+    kCmdSelectModel = FourCC("smod"),
+    kCmdScreenDump = FourCC("sdmp"),
+    kCmdReset = FourCC("erst"),
+    kCmdQuit = FourCC("quit"),
+};
+
+// The field of the quit request that the display's exit hook posts to the
+// main window: the emulation thread has run its shutdown and is ending.
+constexpr const char* kEmulationEndedField = "emulation ended";
+
+// The event port's capacity.
+constexpr int32 kEventPortCapacity = 100;
+
+class ZXView : public BView {
+  public:
+    ZXView(BRect frame, const char* name);
+    ~ZXView() override;
+
+    void AttachedToWindow() override;
+    void Draw(BRect updateRect) override;
+    void KeyDown(const char* bytes, int32 numBytes) override;
+    void KeyUp(const char* bytes, int32 numBytes) override;
+    void Pulse() override;
+    // A right click opens the context menu: "About Qelo" and the commands of
+    // the function keys, each labelled with its key.
+    void MouseDown(BPoint where) override;
+    // The context menu's commands arrive here.
+    void MessageReceived(BMessage* message) override;
+
+    // Copies a rectangle of the bitmap (bitmap coordinates) to the window.
+    void Refresh(BRect rect);
+    void ProcessModifiers(uint32 state);
+    void SetBorderColor(uint8 red, uint8 green, uint8 blue);
+
+    // What a function key or a menu command does: 'tkbd' goes to the
+    // application, the other command codes to the event port. A full port
+    // drops the command rather than block the window's thread.
+    void Command(uint32 code);
+
+    BBitmap* Bitmap() const { return mpBitmap; }
+    port_id EventPort() const { return mEventPort; }
+    BRect DisplayRect() const { return mDisplayRect; }
+    bool ArrowsUnshifted() const { return mArrowsUnshifted; }
+    // The bitmap lock (see the top of this file).
+    void LockBitmap() { mBitmapLock.lock(); }
+    void UnlockBitmap() { mBitmapLock.unlock(); }
+
+  private:
+    BRect mDisplayRect;
+    BRegion mBorderRegion;
+    BBitmap* mpBitmap;
+    bool mArrowsUnshifted;
+    port_id mEventPort;
+    std::mutex mBitmapLock;
+};
