@@ -97,6 +97,20 @@ TEST_F(Sna, LoadingOnA128KSwitchesTo48KShowingBank5) {
     EXPECT_EQ(after.cpu.PC, before.cpu.PC);
 }
 
+TEST_F(Sna, LoadingPagesTheBasicRomBackIn) {
+    // The Multiface or Interface 1 ROM is in at 0x0000 while a snapshot loads.
+    for (int page : {2, 3}) {
+        SCOPED_TRACE(page);
+        Boot(48);
+        FillState(1);
+        const std::string path = File("rom.sna");
+        ASSERT_EQ(writeSnaFormat(path.c_str()), 0);
+        PageIn(0, page);
+        ASSERT_EQ(ReadSnaFormat(path.c_str()), 0);
+        EXPECT_EQ(RealPageNumbers[0], 0);
+    }
+}
+
 TEST_F(Sna, StackInRomIsRefusedAndWritesNothing) {
     for (uint16_t sp : {0x0000 + 1, 0x4000, 0x4001, 0x2000}) {
         SCOPED_TRACE(sp);
