@@ -7,8 +7,11 @@
 #include "tests/support/Machine.h"
 #include "tests/unit/fdc/DskImage.h"
 
+#include "host/kit/headless/Headless.h"
+#include "machine/ZXView.h"
 #include "machine/io.h"
 #include "machine/mem.h"
+#include "machine/screen.h"
 #include "z80/emul.h"
 
 #include <gtest/gtest.h>
@@ -100,8 +103,26 @@ class DiskMachineTest : public ::testing::Test {
         return path;
     }
 
+    // The emulator view, so that its command events reach the machine.
+    ZXView& View() {
+        if (!mView) {
+            mView = std::make_unique<ZXView>(BRect(0, 0, 315, 251), "view");
+            InitScreen(*mView);
+        }
+        return *mView;
+    }
+
+    // A function key's command as the view sends it, with the answer the
+    // file panel will give.
+    void Command(uint32_t code, const std::string& answer) {
+        kit::headless::QueueFileAnswer(answer);
+        write_port(View().EventPort(), static_cast<int32>(code), nullptr, 0);
+        mMachine->RunFrames(2);
+    }
+
     TempDir mDir;
     std::unique_ptr<Machine> mMachine;
+    std::unique_ptr<ZXView> mView;
 };
 
 TEST_F(DiskMachineTest, SaveCatLoadAndEraseOnDriveA) {
@@ -251,6 +272,43 @@ TEST_F(DiskMachineTest, AnImageReplacedOnTheHostIsSeen) {
     EXPECT_TRUE(Machine::ScreenContains("173K free")) << Machine::ScreenText();
     WriteFile(a + ".old", withProg);
     std::filesystem::rename(a + ".old", a);
+    EXPECT_EQ(Command("load \"a:prog\""), "0 OK, 0:1");
+}
+
+TEST_F(DiskMachineTest, F7AndF8ChangeTheDisks) {
+    REQUIRE_PLUS3_ROMS(roms);
+    ASSERT_TRUE(Boot(roms, Blank("a.dsk"), Blank("b.dsk")));
+    Line("10 print 7*6");
+    EXPECT_EQ(Command("save \"b:prog\""), "0 OK, 0:1");
+    const std::string data = Blank("data.dsk", BlankFormat::Data);
+    Command(kCmdDiskA, data); // F7
+    EXPECT_EQ(Command("cat \"a:\""), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains("178K free")) << Machine::ScreenText();
+    Command(kCmdDiskB, Blank("other.dsk")); // F8
+    EXPECT_EQ(Command("load \"b:prog\""), "File not found, 0:1");
+    Command(kCmdDiskB, mDir.file("b.dsk"));
+    EXPECT_EQ(Command("load \"b:prog\""), "0 OK, 0:1");
+    EXPECT_EQ(kit::headless::PendingFileAnswers(), 0u);
+}
+
+TEST_F(DiskMachineTest, FormatIsRefusedAndLeavesTheDisk) {
+    REQUIRE_PLUS3_ROMS(roms);
+    const std::string a = Blank("a.dsk");
+    ASSERT_TRUE(Boot(roms, a, Blank("b.dsk")));
+    Line("10 print 7*6");
+    EXPECT_EQ(Command("save \"a:prog\""), "0 OK, 0:1");
+    const std::vector<uint8_t> withProg = ReadFile(a);
+    // The ROM asks before it formats a disk that has a format already; its
+    // track formatting is answered without a result, which it takes for a
+    // failure at the first track.
+    ClearReport();
+    mMachine->Type("format \"a:\"\n");
+    ASSERT_TRUE(mMachine->RunFrames(100));
+    EXPECT_TRUE(Machine::ScreenContains("Disk is already formatted.")) << Machine::ScreenText();
+    mMachine->Type("y");
+    mMachine->RunFrames(100);
+    EXPECT_EQ(Report(), "Drive not ready, 0:1") << Machine::ScreenText();
+    EXPECT_EQ(ReadFile(a), withProg);
     EXPECT_EQ(Command("load \"a:prog\""), "0 OK, 0:1");
 }
 
