@@ -1,0 +1,187 @@
+// Function keys, the context menu and the command events drained by
+// CheckEvents; the model alert and the file dialog.
+#include "host/kit/Alert.h"
+#include "host/kit/Application.h"
+#include "host/kit/InterfaceDefs.h"
+#include "host/kit/headless/Headless.h"
+#include "machine/mem.h"
+#include "machine/screen.h"
+#include "tests/support/MainView.h"
+#include "z80/emul.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using qelo::test::MainView;
+
+namespace {
+
+struct RecordingApp : BApplication {
+    RecordingApp() : BApplication("application/x-vnd.mlw-qelo") {}
+    void MessageReceived(BMessage* m) override { received.push_back(m->what); }
+    void AboutRequested() override { received.push_back(B_ABOUT_REQUESTED); }
+    std::vector<uint32_t> received;
+};
+
+void FunctionKey(MainView& v, int32_t raw) {
+    v.Key(true, "\x10", raw);
+    v.Key(false, "\x10", raw);
+}
+
+} // namespace
+
+TEST(Commands, FunctionKeysWriteTheirCodesInOrder) {
+    RecordingApp app;
+    MainView v;
+    for (int32_t raw = B_F1_KEY; raw <= B_F12_KEY; ++raw)
+        FunctionKey(v, raw);
+    FunctionKey(v, 0x0e); // print screen: nothing
+    EXPECT_EQ(v.DrainPort(), (std::vector<uint32_t>{kCmdNmi, kCmdSaveSnapshot, kCmdLoadSnapshot,
+                                                    kCmdDiskA, kCmdDiskB, kCmdSelectModel,
+                                                    kCmdScreenDump, kCmdReset, kCmdQuit}));
+    kit::headless::RunPending();
+    EXPECT_EQ(app.received, std::vector<uint32_t>{kCmdToggleKeyboard});
+}
+
+TEST(Commands, AFullPortDropsInsteadOfWaiting) {
+    MainView v;
+    for (int i = 0; i < 150; ++i)
+        v.Key(true, "\x10", B_F2_KEY); // a held F2 repeats
+    EXPECT_EQ(v.DrainPort().size(), 100u);
+}
+
+TEST(Commands, TenNmisInOneFrame) {
+    MainView v;
+    Cpu.SP = 0x8000;
+    Cpu.PC = 0x1234;
+    for (int i = 0; i < 10; ++i)
+        FunctionKey(v, B_F2_KEY);
+    CheckEvents();
+    EXPECT_EQ(Cpu.SP, 0x8000 - 20);
+    EXPECT_EQ(Cpu.PC, 0x0066);
+    CheckEvents(); // nothing left
+    EXPECT_EQ(Cpu.SP, 0x8000 - 20);
+}
+
+TEST(Commands, ContextMenuOffersAboutAndTheKeys) {
+    RecordingApp app;
+    MainView v;
+    kit::headless::QueueMenuAnswer("NMI");
+    kit::headless::QueueMenuAnswer("About Qelo");
+    for (int i = 0; i < 2; ++i)
+        v.window()->DispatchMouseDown(BPoint(50, 50), B_SECONDARY_MOUSE_BUTTON, 1);
+    v.window()->DispatchMouseDown(BPoint(50, 50), B_PRIMARY_MOUSE_BUTTON, 1); // no menu
+    kit::headless::RunPending();
+    const auto q = kit::headless::Questions();
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0].choices,
+              (std::vector<std::string>{
+                  "About Qelo", "Show or hide the keyboard", "NMI", "Save snapshot…",
+                  "Load snapshot…", "Disk image for drive A…", "Disk image for drive B…",
+                  "Select memory model…", "Save screen dump…", "Reset", "Quit"}));
+    EXPECT_EQ(v.DrainPort(), std::vector<uint32_t>{kCmdNmi});
+    EXPECT_EQ(app.received, std::vector<uint32_t>{B_ABOUT_REQUESTED});
+}
+
+TEST(Commands, ModelAlertSwitchesWithAReset) {
+    MainView v;
+    ASSERT_EQ(ReadROMs(), 0);
+    Cpu.PC = 0x1234;
+    kit::headless::QueueAlertAnswer(0); // "48": already the model, nothing happens
+    kit::headless::QueueAlertAnswer(1); // "128"
+    FunctionKey(v, B_F9_KEY);
+    CheckEvents();
+    EXPECT_EQ(v.conf().machine, 48);
+    EXPECT_EQ(Cpu.PC, 0x1234);
+    FunctionKey(v, B_F9_KEY);
+    CheckEvents();
+    EXPECT_EQ(v.conf().machine, 128);
+    EXPECT_EQ(Cpu.PC, 0x0000);
+    FunctionKey(v, B_F9_KEY); // no answer left: cancelled, nothing happens
+    CheckEvents();
+    EXPECT_EQ(v.conf().machine, 128);
+    const auto q = kit::headless::Questions();
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(q[0].title, "");
+    EXPECT_EQ(q[0].text, "Select memory model.");
+    EXPECT_EQ(q[0].choices, (std::vector<std::string>{"48", "128", "+3"}));
+}
+
+TEST(Commands, DiskKeysAskOnlyOnThePlus3) {
+    {
+        MainView v;
+        FunctionKey(v, B_F7_KEY);
+        FunctionKey(v, B_F8_KEY);
+        CheckEvents();
+        EXPECT_TRUE(kit::headless::Questions().empty());
+    }
+    MainView v({"--machine", "3"});
+    FunctionKey(v, B_F7_KEY);
+    FunctionKey(v, B_F8_KEY);
+    CheckEvents();
+    const auto q = kit::headless::Questions();
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0].kind, kit::headless::Question::kOpenPanel);
+    EXPECT_EQ(q[0].title, "Disk image for drive A");
+    EXPECT_EQ(q[1].title, "Disk image for drive B");
+}
+
+TEST(Commands, SnapshotAndDumpQuestions) {
+    MainView v;
+    FunctionKey(v, B_F3_KEY);
+    FunctionKey(v, B_F4_KEY);
+    FunctionKey(v, B_F10_KEY);
+    CheckEvents();
+    const auto q = kit::headless::Questions();
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(q[0].kind, kit::headless::Question::kSavePanel);
+    EXPECT_EQ(q[0].title, "Name of snapshot to save");
+    EXPECT_EQ(q[1].kind, kit::headless::Question::kOpenPanel);
+    EXPECT_EQ(q[1].title, "Name of snapshot to load");
+    EXPECT_EQ(q[2].kind, kit::headless::Question::kSavePanel);
+    EXPECT_EQ(q[2].title, "Name of screen dump to save");
+}
+
+TEST(Commands, ScreenDumpIsWrittenWhereTheDialogSays) {
+    MainView v;
+    const std::string dump = v.settings().dir().file("shot.scr");
+    kit::headless::QueueFileAnswer(dump);
+    FunctionKey(v, B_F10_KEY);
+    CheckEvents();
+    EXPECT_EQ(qelo::test::ReadFile(dump).size(), 6912u);
+}
+
+TEST(FileDialog, AnswersCancelAndTheRememberedFolder) {
+    MainView v;
+    const std::string dir = v.settings().dir().path();
+    const std::string start = v.conf().currentDir ? v.conf().currentDir : "";
+    kit::headless::QueueFileAnswer(dir + "/game.z80");
+    const char* name = Dialog("Name of snapshot to load", false);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, (dir + "/game.z80").c_str());
+    // The next panel opens where the first was left, and the setting follows.
+    kit::headless::QueueFileCancel();
+    EXPECT_EQ(Dialog("Enter file name for load", false), nullptr);
+    // A save panel gives a new name in an existing folder.
+    kit::headless::QueueFileAnswer(dir + "/new file.sna");
+    EXPECT_STREQ(Dialog("Name of snapshot to save", true), (dir + "/new file.sna").c_str());
+    // Cancelled far away: that folder is remembered all the same.
+    kit::headless::QueueFileCancel("/");
+    EXPECT_EQ(Dialog("Enter file name for load", false), nullptr);
+    EXPECT_EQ(Dialog("Enter file name for load", false), nullptr); // no answer left
+    const auto q = kit::headless::Questions();
+    ASSERT_EQ(q.size(), 5u);
+    EXPECT_EQ(q[1].directory, dir);
+    EXPECT_EQ(q[2].kind, kit::headless::Question::kSavePanel);
+    EXPECT_EQ(q[4].directory, "/");
+    EXPECT_STREQ(v.conf().currentDir, "/");
+}
+
+TEST(FileDialog, NoPanelOnceQuestionsAreClosed) {
+    MainView v;
+    kit::headless::QueueFileAnswer("/tmp/x.sna");
+    CloseAllQuestions();
+    EXPECT_EQ(Dialog("Name of snapshot to load", false), nullptr);
+    EXPECT_TRUE(kit::headless::Questions().empty());
+}
