@@ -32,8 +32,9 @@ void Reset() {
     for (int n = 1; n <= kNumDrives; n++) {
         delete[] mdr::drives[n].image;
         mdr::drives[n] = mdr::DriveRecord{};
+        ClearGaps(n);
     }
-    mdr::driveRunning = mdr::driveCount = mdr::lastByte = mdr::preamble = 0;
+    mdr::driveRunning = mdr::driveCount = mdr::lastByte = mdr::preamble = mdr::blockFilled = 0;
     mdr::gapClock = mdr::gapBit = mdr::driveSeq = 0;
 }
 
