@@ -85,11 +85,11 @@ Z80Test::Z80Test(std::vector<std::string> options) : mOptions(std::move(options)
 void Z80Test::SetUp() {
     mSettings = std::make_unique<Settings>(mOptions);
     InitMemory();
-    for (int slot = 0; slot < 4; ++slot)
-        PageIn(slot, 4 + slot);
-    // PageIn keeps ROM out of slot 0 except on the +3: map the RAM directly.
-    TheMemory[0] = RealMemory[4];
-    RealPageNumbers[0] = 4;
+    // RAM in every slot, also at 0x0000 (which PageIn allows only on the +3).
+    for (int slot = 0; slot < 4; ++slot) {
+        TheMemory[slot] = RealMemory[4 + slot];
+        RealPageNumbers[slot] = 4 + slot;
+    }
     ScreenSelect = -1; // no page is displayed
     ASSERT_EQ(EmulateSetup(), 0);
     Unpaced = true;
@@ -256,9 +256,10 @@ void Z80Test::Check(const std::string& state) {
 }
 
 int Z80Test::Step() {
-    const int before = Tstates;
+    const int before = Tstates, line = Vline, lineLength = cyclesPerLine;
     EmulateStep();
-    return Tstates - before;
+    // A completed line took its length off Tstates.
+    return Tstates - before + (Vline != line ? lineLength : 0);
 }
 
 int Z80Test::RunFrom(uint16_t start, int maxPasses) {

@@ -41,6 +41,8 @@ class Z80Test : public ::testing::Test {
     // The settings options (e.g. {"--machine", "128"}) before SetUp runs.
     explicit Z80Test(std::vector<std::string> options = {"--machine", "48"});
     void SetUp() override;
+    // Replaces the options; for the constructors of derived fixtures.
+    void SetOptions(std::vector<std::string> options) { mOptions = std::move(options); }
 
     ZXConfig& conf() { return mSettings->conf(); }
 
@@ -54,7 +56,7 @@ class Z80Test : public ::testing::Test {
     void Set(const std::string& state);
     void Check(const std::string& state);
 
-    // One pass of the loop; the T-states it added (no line ends unless the
+    // One pass of the loop; the T-states it took (lines end only where the
     // test set cyclesPerLine).
     int Step();
     // Passes from PC = start until the next instruction is a HALT.

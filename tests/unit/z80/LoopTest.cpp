@@ -1,0 +1,499 @@
+// The execution loop: scan lines and frames, the frame work in its order,
+// the frame semaphore, interrupts in IM 0/1/2, delayed EI, HALT, NMI, reset,
+// the fixed-address hooks and StopAtPc.
+#include "tests/unit/z80/Z80Harness.h"
+
+#include "core/util.h"
+#include "machine/io.h"
+#include "machine/mem.h"
+#include "z80/emul.h"
+
+#include <string>
+
+namespace qelo::test::z80 {
+namespace {
+
+std::string Joined() {
+    std::string s;
+    for (const std::string& call : Calls())
+        s += (s.empty() ? "" : " ") + call;
+    return s;
+}
+
+uint16_t Stacked() {
+    return static_cast<uint16_t>(ReadByte(Cpu.SP) | ReadByte(Cpu.SP + 1) << 8);
+}
+
+class Loop : public Z80Test {
+  protected:
+    void SetUp() override {
+        Z80Test::SetUp();
+        cyclesPerLine = 224;
+        Tstates = 0;
+        Vline = 0;
+        nInterrupts = 0;
+    }
+    // Passes until the frame work has run n more times; the T-states taken.
+    long RunFrames(int n) {
+        const int target = nInterrupts + n;
+        long total = 0;
+        for (int passes = 0; nInterrupts < target && passes < 10000000; ++passes)
+            total += Step();
+        EXPECT_EQ(nInterrupts, target);
+        return total;
+    }
+};
+
+TEST_F(Loop, LineLengthIsCyclesOver312) {
+    for (const int cycles : {69888, 70000}) {
+        conf().cycles = cycles;
+        ASSERT_EQ(EmulateSetup(), 0);
+        EXPECT_EQ(cyclesPerLine, 224) << cycles;
+    }
+}
+
+TEST_F(Loop, RefreshBelowOneCountsAsOne) {
+    conf().refresh = 0;
+    ASSERT_EQ(EmulateSetup(), 0);
+    EXPECT_EQ(refreshInterval, 1);
+}
+
+TEST_F(Loop, FrameWorkRunsWhenLineZeroCompletesThenEvery312Lines) {
+    Load(0x8000, {0x18, 0xFE}); // JR $ (12 T-states)
+    Cpu.PC = 0x8000;
+    // 19 passes make 228 T-states; the 20th pass completes line 0.
+    for (int n = 0; n < 19; ++n)
+        Step();
+    EXPECT_EQ(nInterrupts, 0);
+    Step();
+    EXPECT_EQ(nInterrupts, 1);
+    EXPECT_EQ(Vline, 1);
+    EXPECT_EQ(Tstates, 4 + 12);
+    const long taken = RunFrames(1);
+    EXPECT_EQ(Vline, 1);
+    // Lines are counted off exactly; the rest of the last pass is carried.
+    EXPECT_EQ(228 + 12 + taken - Tstates, 313 * 224);
+}
+
+TEST_F(Loop, ExcessTStatesCarryIntoTheNextLine) {
+    Load(0x8000, {0x09, 0x00}); // ADD HL,BC (11), NOP
+    Cpu.PC = 0x8000;
+    Tstates = 220;
+    Vline = 5;
+    Step();
+    EXPECT_EQ(Tstates, 231);
+    EXPECT_EQ(Vline, 5);
+    Step();
+    EXPECT_EQ(Tstates, 7 + 4);
+    EXPECT_EQ(Vline, 6);
+}
+
+TEST_F(Loop, AtMostOneLineCompletesPerPass) {
+    Load(0x8000, {0, 0, 0, 0, 0});
+    Cpu.PC = 0x8000;
+    Tstates = 1000;
+    Vline = 10;
+    const int expected[][2] = {{780, 11}, {560, 12}, {340, 13}, {120, 14}, {124, 14}};
+    for (const auto& e : expected) {
+        Step();
+        EXPECT_EQ(Tstates, e[0]);
+        EXPECT_EQ(Vline, e[1]);
+    }
+}
+
+void (*const kRecordFrameHook)() = [] { Calls().push_back("FrameHook()"); };
+
+TEST_F(Loop, FrameWorkInItsOrder) {
+    FrameHook = kRecordFrameHook;
+    Load(0x8000, {0x76}); // HALT with interrupts off
+    Cpu.PC = 0x8000;
+    RunFrames(50);
+    FrameHook = nullptr;
+    std::string expected;
+    for (int frame = 1; frame <= 50; ++frame) {
+        expected += std::string(expected.empty() ? "" : " ") + "CheckEvents() FrameHook()";
+        if (frame % 25 == 0) expected += " DoFlashing()";
+        if (frame % 2 == 0) expected += " ScreenRefresh()";
+    }
+    EXPECT_EQ(Joined(), expected);
+    EXPECT_EQ(Cpu.PC, 0x8000); // DI; HALT stays halted
+}
+
+TEST_F(Loop, HaltWithInterruptsOffKeepsCounting) {
+    Load(0x8000, {0x76});
+    Cpu.PC = 0x8000;
+    Cpu.R = 0x80;
+    for (int n = 0; n < 10; ++n)
+        EXPECT_EQ(Step(), 4);
+    EXPECT_EQ(Cpu.PC, 0x8000);
+    EXPECT_EQ(Cpu.R, 0x8A);
+}
+
+// EI; HALT at 0x8000 and a HALT where the interrupt lands; runs until the
+// pass of the frame work and returns Tstates before that pass.
+struct Accepted {
+    int tstatesBefore;
+};
+
+class Interrupts : public Loop {
+  protected:
+    Accepted EiHaltUntilInterrupt() {
+        Load(0x8000, {0xFB, 0x76});
+        Cpu.PC = 0x8000;
+        int before = 0;
+        while (nInterrupts == 0) {
+            before = Tstates;
+            Step();
+        }
+        return {before};
+    }
+};
+
+TEST_F(Interrupts, Im1AfterEiHaltReturnsPastTheHalt) {
+    Cpu.IM = 1;
+    Load(0x0038, {0x76});
+    const Accepted a = EiHaltUntilInterrupt();
+    EXPECT_EQ(Cpu.PC, 0x0038);
+    EXPECT_EQ(Stacked(), 0x8002);
+    EXPECT_EQ(Cpu.SP, 0xFFEE);
+    EXPECT_EQ(Cpu.IFF1, 0);
+    EXPECT_EQ(Cpu.IFF2, 1); // IFF2 takes IFF1, then IFF1 is cleared
+    EXPECT_EQ(Tstates, a.tstatesBefore - 224 + 13 + 4);
+}
+
+TEST_F(Interrupts, Im0ActsAsIm1) {
+    Cpu.IM = 0;
+    Load(0x0038, {0x76});
+    const Accepted a = EiHaltUntilInterrupt();
+    EXPECT_EQ(Cpu.PC, 0x0038);
+    EXPECT_EQ(Tstates, a.tstatesBefore - 224 + 13 + 4);
+}
+
+TEST_F(Interrupts, Im2TakesTheVectorAtIx256Plus255) {
+    Cpu.IM = 2;
+    Cpu.I = 0x3B;
+    Load(0x3BFF, {0x34, 0x12});
+    Load(0x1234, {0x76});
+    const Accepted a = EiHaltUntilInterrupt();
+    EXPECT_EQ(Cpu.PC, 0x1234);
+    EXPECT_EQ(Stacked(), 0x8002);
+    EXPECT_EQ(Tstates, a.tstatesBefore - 224 + 19 + 4);
+}
+
+TEST_F(Interrupts, LostWhileDisabled) {
+    Load(0x8000, {0xFB, 0xF3, 0x76}); // EI; DI; HALT
+    Cpu.PC = 0x8000;
+    RunFrames(3);
+    EXPECT_EQ(Cpu.PC, 0x8002);
+    EXPECT_EQ(Cpu.SP, 0xFFF0);
+    EXPECT_EQ(Cpu.IFF1, 0);
+}
+
+TEST_F(Interrupts, NoneBetweenEiAndTheNextInstruction) {
+    Cpu.IM = 1;
+    Load(0x8000, {0xFB, 0x00, 0x76}); // EI completes line 0; NOP; HALT
+    Cpu.PC = 0x8000;
+    Tstates = 220;
+    Step();
+    EXPECT_EQ(Cpu.IFF1, 0);
+    Step(); // frame work (nothing accepted), then the NOP, then IFF1 = 1
+    EXPECT_EQ(nInterrupts, 1);
+    EXPECT_EQ(Cpu.PC, 0x8002);
+    EXPECT_EQ(Cpu.SP, 0xFFF0);
+    EXPECT_EQ(Cpu.IFF1, 1);
+    EXPECT_EQ(Cpu.IFF2, 1);
+}
+
+TEST_F(Interrupts, ASecondEiEnablesAtItsOwnEnd) {
+    Load(0x8000, {0xFB, 0xFB, 0x00});
+    Cpu.PC = 0x8000;
+    Step();
+    EXPECT_EQ(Cpu.IFF1, 0);
+    Step();
+    EXPECT_EQ(Cpu.IFF1, 1);
+    EXPECT_EQ(delayedEI, 0);
+}
+
+TEST_F(Interrupts, ReturnAddressMovesOnlyAfterTheUnprefixedHalt) {
+    struct Row {
+        std::vector<uint8_t> code;
+        int tstates;
+        uint16_t pushed;
+    };
+    const Row rows[] = {
+        {{0xCB, 0x76}, 8, 0x8002}, // BIT 6,(HL)
+        {{0xED, 0x76}, 8, 0x8002}, // IM 1
+        {{0x76}, 4, 0x8001},       // HALT
+    };
+    for (const Row& row : rows) {
+        ClearState();
+        Cpu.IM = 1;
+        Cpu.IFF1 = Cpu.IFF2 = 1;
+        Load(0x8000, row.code);
+        Cpu.PC = 0x8000;
+        Tstates = 224 - row.tstates;
+        Vline = 0;
+        Load(0x0038, {0x76});
+        Step(); // completes line 0
+        Step(); // the frame work accepts the interrupt
+        EXPECT_EQ(Cpu.PC, 0x0038);
+        EXPECT_EQ(Stacked(), row.pushed) << int(row.code[0]);
+    }
+}
+
+TEST_F(Interrupts, NmiOnAHaltReturnsPastIt) {
+    Load(0x8000, {0x76});
+    Cpu.PC = 0x8000;
+    Cpu.IFF1 = Cpu.IFF2 = 1;
+    Tstates = 100;
+    Z80_NMI();
+    EXPECT_EQ(Cpu.PC, 0x0066);
+    EXPECT_EQ(Stacked(), 0x8001);
+    EXPECT_EQ(Cpu.IFF1, 0);
+    EXPECT_EQ(Cpu.IFF2, 1); // so that RETN enables them again
+    EXPECT_EQ(Tstates, 115);
+}
+
+TEST_F(Interrupts, NmiElsewherePushesPc) {
+    Load(0x8000, {0x00});
+    Cpu.PC = 0x8000;
+    Z80_NMI();
+    EXPECT_EQ(Stacked(), 0x8000);
+    EXPECT_EQ(Cpu.PC, 0x0066);
+}
+
+// The frame semaphore, with the interval timer stopped so that only the
+// test's ticks count.
+class FrameTimer : public Loop {
+  protected:
+    void SetUp() override {
+        Loop::SetUp();
+        IntFrequency(0, nullptr);
+        while (acquire_sem_etc(interruptSem, 1, B_TIMEOUT, 0) == B_OK) {
+        }
+        interrupted = 0;
+    }
+    static bool Banked() { return acquire_sem_etc(interruptSem, 1, B_TIMEOUT, 0) == B_OK; }
+};
+
+TEST_F(FrameTimer, TwoTicksReleaseTheSemaphoreOnce) {
+    frameInterrupt();
+    frameInterrupt();
+    EXPECT_EQ(interrupted, 2);
+    EXPECT_TRUE(Banked());
+    EXPECT_FALSE(Banked());
+}
+
+TEST_F(FrameTimer, PacedFrameConsumesTheTick) {
+    Unpaced = false;
+    frameInterrupt();
+    Load(0x8000, {0x76});
+    Cpu.PC = 0x8000;
+    RunFrames(1);
+    EXPECT_EQ(interrupted, 0);
+    EXPECT_FALSE(Banked());
+}
+
+TEST_F(FrameTimer, UnpacedFrameLeavesTheTick) {
+    frameInterrupt();
+    Load(0x8000, {0x76});
+    Cpu.PC = 0x8000;
+    RunFrames(1);
+    EXPECT_EQ(interrupted, 0);
+    EXPECT_TRUE(Banked());
+}
+
+TEST_F(Loop, StopAtPcHookRunsWhenPcArrives) {
+    static int calls;
+    static uint16_t seenAt;
+    calls = 0;
+    StopAtPc = 0x8002;
+    StopAtPcHook = [] {
+        ++calls;
+        seenAt = Cpu.PC;
+    };
+    Load(0x8000, {0x00, 0x00, 0x00, 0x00});
+    Cpu.PC = 0x8000;
+    for (int n = 0; n < 4; ++n)
+        Step();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seenAt, 0x8002);
+    StopAtPc = -1;
+    StopAtPcHook = nullptr;
+}
+
+TEST_F(Loop, StoreAndRetrieveFlagsKeepBits5And3) {
+    Cpu.F = 0x28;
+    SignFlag = ZeroFlag = HalfCarryFlag = ParityOverflowFlag = AddSubFlag = CarryFlag = 1;
+    Z80_StoreFlags();
+    EXPECT_EQ(Cpu.F, 0xFF);
+    SignFlag = ZeroFlag = HalfCarryFlag = ParityOverflowFlag = AddSubFlag = CarryFlag = 0;
+    Z80_StoreFlags();
+    EXPECT_EQ(Cpu.F, 0x28);
+    const struct {
+        uint8_t f;
+        const char* flags;
+    } rows[] = {{0x80, "f=S"}, {0x40, "f=Z"}, {0x10, "f=H"}, {0x04, "f=V"},
+                {0x02, "f=N"}, {0x01, "f=C"}, {0x28, "f="},  {0xD7, "f=SZHVNC"}};
+    for (const auto& row : rows) {
+        Cpu.F = row.f;
+        Z80_RetrieveFlags();
+        SCOPED_TRACE(row.flags);
+        Check(row.flags);
+    }
+}
+
+TEST_F(Loop, InitClearsTheFlagsAndResets) {
+    SignFlag = CarryFlag = 1;
+    Cpu.PC = 0x1234;
+    EXPECT_EQ(Z80_Init(), 0);
+    Check("f= PC=0000");
+}
+
+TEST_F(Loop, ResetKeepsTheRegistersAndTouchesNoSoundPortOn48K) {
+    Set("SP=8000 HL=1234 PC=9000 I=3B R=55 IM=2 IFF1=1 IFF2=1 f=SC");
+    ScreenSelect = 9;
+    Z80_Reset();
+    Check("SP=8000 HL=1234 PC=0000 I=00 R=00 IM=0 IFF1=0 IFF2=0 f=SC");
+    EXPECT_EQ(Joined(), "");
+    EXPECT_EQ(RealPageNumbers[0], 0);
+    EXPECT_EQ(ScreenSelect, 9);
+}
+
+class Loop128 : public Loop {
+  protected:
+    Loop128() { SetOptions({"--machine", "128"}); }
+};
+
+TEST_F(Loop128, ResetShowsPage9AndClearsTheSoundRegisters) {
+    ScreenSelect = 11;
+    Last0x7FFD = 0x18;
+    Z80_Reset();
+    EXPECT_EQ(ScreenSelect, 9);
+    EXPECT_EQ(Last0x7FFD, 0);
+    std::string expected = "ForceScreenRefresh()";
+    for (int reg = 0; reg < 16; ++reg) {
+        char text[64];
+        std::snprintf(text, sizeof text, " OutByte(FFFD,%02X) OutByte(BFFD,00)", reg);
+        expected += text;
+    }
+    EXPECT_EQ(Joined(), expected);
+}
+
+// The fixed-address hooks, with the BASIC ROM page in slot 0.
+class Hooks : public Loop {
+  protected:
+    void SetUp() override {
+        Loop::SetUp();
+        MapRom(BasicRom);
+    }
+    static void MapRom(int page) {
+        TheMemory[0] = RealMemory[page];
+        RealPageNumbers[0] = page;
+    }
+};
+
+TEST_F(Hooks, Interface1PagesInAt0008And1708) {
+    for (const uint16_t address : {0x0008, 0x1708}) {
+        for (const bool if1 : {true, false}) {
+            ClearState();
+            MapRom(0);
+            conf().if1 = if1;
+            RealMemory[0][address] = 0x00; // NOP in the BASIC ROM
+            RealMemory[2][address] = 0x3C; // INC A in the Interface 1 ROM
+            Cpu.PC = address;
+            Step();
+            EXPECT_EQ(RealPageNumbers[0], if1 ? 2 : 0) << address;
+            EXPECT_EQ(Cpu.A, if1 ? 1 : 0) << address;
+        }
+    }
+}
+
+TEST_F(Hooks, Interface1PagesOutAfterTheOpcodeAt0700) {
+    conf().if1 = true;
+    MapRom(2);
+    RealMemory[2][0x0700] = 0x3C; // INC A, still from the Interface 1 ROM
+    Cpu.PC = 0x0700;
+    Step();
+    EXPECT_EQ(Cpu.A, 1);
+    EXPECT_EQ(RealPageNumbers[0], 0);
+}
+
+TEST_F(Hooks, MultifacePagesInAt0066) {
+    conf().mf128 = true;
+    RealMemory[3][0x0066] = 0x3C;
+    Cpu.PC = 0x0066;
+    Step();
+    EXPECT_EQ(RealPageNumbers[0], 3);
+    EXPECT_EQ(Cpu.A, 1);
+}
+
+TEST_F(Hooks, NoPagingAwayFromTheHookAddresses) {
+    conf().if1 = conf().mf128 = true;
+    for (const uint16_t address : {0x0000, 0x0007, 0x0009, 0x0065, 0x0067, 0x0700, 0x1707}) {
+        MapRom(0);
+        RealMemory[0][address] = 0x00;
+        Cpu.PC = address;
+        Step();
+        EXPECT_EQ(RealPageNumbers[0], 0) << address;
+    }
+}
+
+class Hooks128 : public Hooks {
+  protected:
+    Hooks128() { SetOptions({"--machine", "128"}); }
+};
+
+TEST_F(Hooks128, MultifaceStaysOutUnderTheEditorRom) {
+    conf().mf128 = true;
+    MapRom(0); // the 128K editor ROM; BASIC is page 1
+    Cpu.PC = 0x0066;
+    Step();
+    EXPECT_EQ(RealPageNumbers[0], 0);
+}
+
+class HooksPlus3 : public Hooks {
+  protected:
+    HooksPlus3() { SetOptions({"--machine", "3"}); }
+};
+
+TEST_F(HooksPlus3, DdCheckRunsBeforeEveryInstructionWithRom2) {
+    MapRom(2);
+    RealMemory[2][0x1000] = 0x00;
+    RealMemory[2][0x1001] = 0x00;
+    Cpu.PC = 0x1000;
+    Step();
+    Step();
+    MapRom(3);
+    Cpu.PC = 0x1000;
+    Step();
+    EXPECT_EQ(Joined(), "DdCheck() DdCheck()");
+}
+
+TEST_F(HooksPlus3, TheInstructionRunsWhereDdCheckLeavesPc) {
+    MapRom(2);
+    DdCheckAction = [] { Cpu.PC = 0x9000; };
+    Load(0x9000, {0x3C});
+    Cpu.PC = 0x1000;
+    Step();
+    DdCheckAction = nullptr;
+    EXPECT_EQ(Cpu.A, 1);
+    EXPECT_EQ(Cpu.PC, 0x9001);
+}
+
+TEST_F(HooksPlus3, Interface1AndMultifaceHooksStayQuiet) {
+    conf().if1 = conf().mf128 = true;
+    for (const uint16_t address : {0x0008, 0x0066, 0x1708}) {
+        MapRom(3);
+        Cpu.PC = address;
+        Step();
+        EXPECT_EQ(RealPageNumbers[0], 3) << address;
+    }
+    MapRom(2);
+    Cpu.PC = 0x0700;
+    Step();
+    EXPECT_EQ(RealPageNumbers[0], 2);
+}
+
+} // namespace
+} // namespace qelo::test::z80
