@@ -134,6 +134,37 @@ TEST_P(Microdrive, AWriteProtectedCartridgeIsNeverWritten) {
     EXPECT_EQ(ReadFile(cart), image);
 }
 
+TEST_P(Microdrive, AThirdDriveEvictsTheLeastRecentlyStartedCartridge) {
+    std::vector<std::string> carts;
+    std::vector<std::string> extra;
+    for (int n = 1; n <= 3; n++) {
+        carts.push_back(dir.file("c" + std::to_string(n) + ".mdr"));
+        ASSERT_TRUE(WriteBlankCartridge(carts.back().c_str(), false, false));
+        extra.insert(extra.end(), {"--m" + std::to_string(n), carts.back()});
+    }
+    QELO_REQUIRE_IF1_ROMS(args, GetParam(), extra);
+    If1Machine m(GetParam(), args);
+    ASSERT_TRUE(m.Boot());
+    ASSERT_EQ(m.Command("{FORMAT}\"m\";1;\"one\""), "0 OK, 0:1");
+    ASSERT_EQ(m.Command("{FORMAT}\"m\";2;\"two\""), "0 OK, 0:1");
+    m.Line("10{PRINT}\"on two\"");
+    ASSERT_EQ(m.Command("{SAVE}*\"m\";2;\"prog\""), "0 OK, 0:1");
+    EXPECT_NE(mdr::drives[1].image, nullptr);
+    EXPECT_NE(mdr::drives[2].image, nullptr);
+    ASSERT_EQ(m.Command("{FORMAT}\"m\";3;\"three\""), "0 OK, 0:1");
+    EXPECT_EQ(mdr::drives[1].image, nullptr) << "least recently started";
+    EXPECT_NE(mdr::drives[2].image, nullptr);
+    EXPECT_NE(mdr::drives[3].image, nullptr);
+    // Drive 1 is read in again from its file, which holds the format.
+    EXPECT_EQ(m.Command("{CAT}1"), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains("one")) << Machine::ScreenText();
+    EXPECT_EQ(mdr::drives[2].image, nullptr);
+    m.New();
+    EXPECT_EQ(m.Command("{LOAD}*\"m\";2;\"prog\""), "0 OK, 0:1");
+    EXPECT_EQ(m.Command("{RUN}"), "0 OK, 10:1");
+    EXPECT_TRUE(Machine::ScreenContains("on two")) << Machine::ScreenText();
+}
+
 INSTANTIATE_TEST_SUITE_P(Setups, Microdrive, ::testing::ValuesIn(kSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 
