@@ -1,4 +1,5 @@
 #include "machine/mem.h"
+#include "peripherals/if1.h"
 
 #include "core/util.h"
 #include "machine/io.h"
@@ -124,9 +125,13 @@ int ReadROMs() {
     if (failed) return -1;
     SetLoadSaveTraps();
     if (conf.machine == 3) return 0;
-    if (conf.if1 && !LoadImage(conf.if1Rom, 2)) {
-        OrvMesg(MESG_WARNING, "IF1 emulation disabled");
-        conf.if1 = false;
+    if (conf.if1) {
+        if (LoadImage(conf.if1Rom, 2)) {
+            If1RomReloaded();
+        } else {
+            OrvMesg(MESG_WARNING, "IF1 emulation disabled");
+            conf.if1 = false;
+        }
     }
     if (conf.mf128 && !LoadImage(conf.mf128Rom, 3)) {
         OrvMesg(MESG_WARNING, "MF128 emulation disabled");

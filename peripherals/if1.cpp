@@ -96,6 +96,10 @@ void setBreakpoints() {
     OrvMesg(MESG_WARNING, "unknown IF1 rom, RS232 to stdio is disabled");
 }
 
+void If1RomReloaded() {
+    if (started) setBreakpoints();
+}
+
 void If1Init() {
     ZXConfig* conf = ZXConfig::smpConf;
     if (!conf || !conf->if1 || started) return;

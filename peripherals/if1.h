@@ -34,6 +34,10 @@
 void If1Init();
 void if1Quit();
 void setBreakpoints();
+// Called when a model switch has loaded the Interface 1 ROM image again:
+// once the Interface 1 has started, its RS232 traps go back into the fresh
+// image, so RS232 keeps reaching standard input and output after F9.
+void If1RomReloaded();
 void RS232IpTrap(); // ED FE
 void RS232OpTrap(); // ED FF
 
