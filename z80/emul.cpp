@@ -185,17 +185,31 @@ void EmulateStep() {
     FlushRefresh();
 }
 
+namespace {
+
+// Up to the first pass after the next frame work, in the body chosen for it.
+void RunFrame() {
+    LoopState st{cyclesPerLine, lastOp, false, false};
+    if (StopAtPc >= 0 && StopAtPcHook)
+        Run<true>(st);
+    else
+        Run<false>(st);
+    lastOp = st.lastOp;
+}
+
+} // namespace
+
+void EmulateFrames(int frames) {
+    for (int n = 0; n < frames; ++n)
+        RunFrame();
+    FlushRefresh();
+}
+
 int Emulate() {
     const int status = EmulateSetup();
     if (status < 0) return status;
-    for (;;) {
-        LoopState st{cyclesPerLine, lastOp, false, false};
-        if (StopAtPc >= 0 && StopAtPcHook)
-            Run<true>(st);
-        else
-            Run<false>(st);
-        lastOp = st.lastOp;
-    }
+    for (;;)
+        RunFrame();
 }
 
 void frameInterrupt() {

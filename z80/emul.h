@@ -77,6 +77,10 @@ void frameInterrupt();
 // state first, or EmulateSetup below.
 int EmulateSetup(); // steps 1..4 of Emulate's start, without entering the loop
 void EmulateStep();
+// Runs the loop at full speed (the same passes as Emulate) until the frame
+// work has run `frames` more times, and returns after that frame's work, at
+// an instruction boundary. For tools and batch runs; EmulateSetup first.
+void EmulateFrames(int frames);
 
 // Unpaced mode for benchmarks and batch runs: the frame wait is skipped;
 // every other step of the frame work runs. Off in the normal program.

@@ -308,15 +308,17 @@ Z80_INLINE void SetInFlags(uint8_t v) {
 
 // The generated decoders' switch bodies: one case per opcode value, each an
 // instantiation of one template.
-#define Z80_CASES16(F, base)                                                                       \
-    F(base + 0x0)                                                                                  \
-    F(base + 0x1) F(base + 0x2) F(base + 0x3) F(base + 0x4) F(base + 0x5) F(base + 0x6)            \
-        F(base + 0x7) F(base + 0x8) F(base + 0x9) F(base + 0xA) F(base + 0xB) F(base + 0xC)        \
-            F(base + 0xD) F(base + 0xE) F(base + 0xF)
-#define Z80_CASES256(F)                                                                            \
-    Z80_CASES16(F, 0x00)                                                                           \
-    Z80_CASES16(F, 0x10)                                                                           \
-    Z80_CASES16(F, 0x20) Z80_CASES16(F, 0x30) Z80_CASES16(F, 0x40) Z80_CASES16(F, 0x50)            \
-        Z80_CASES16(F, 0x60) Z80_CASES16(F, 0x70) Z80_CASES16(F, 0x80) Z80_CASES16(F, 0x90)        \
-            Z80_CASES16(F, 0xA0) Z80_CASES16(F, 0xB0) Z80_CASES16(F, 0xC0) Z80_CASES16(F, 0xD0)    \
-                Z80_CASES16(F, 0xE0) Z80_CASES16(F, 0xF0)
+// clang-format off
+#define Z80_CASES16(F, base)                                                   \
+    F(base + 0x0) F(base + 0x1) F(base + 0x2) F(base + 0x3)                    \
+    F(base + 0x4) F(base + 0x5) F(base + 0x6) F(base + 0x7)                    \
+    F(base + 0x8) F(base + 0x9) F(base + 0xA) F(base + 0xB)                    \
+    F(base + 0xC) F(base + 0xD) F(base + 0xE) F(base + 0xF)
+#define Z80_CASES256(F)                                                        \
+    Z80_CASES16(F, 0x00) Z80_CASES16(F, 0x10) Z80_CASES16(F, 0x20)             \
+    Z80_CASES16(F, 0x30) Z80_CASES16(F, 0x40) Z80_CASES16(F, 0x50)             \
+    Z80_CASES16(F, 0x60) Z80_CASES16(F, 0x70) Z80_CASES16(F, 0x80)             \
+    Z80_CASES16(F, 0x90) Z80_CASES16(F, 0xA0) Z80_CASES16(F, 0xB0)             \
+    Z80_CASES16(F, 0xC0) Z80_CASES16(F, 0xD0) Z80_CASES16(F, 0xE0)             \
+    Z80_CASES16(F, 0xF0)
+// clang-format on
