@@ -1,2 +1,12 @@
-// STUB: replaced by the application's main.
-int main() { return 0; }
+// The program: the application object runs until it quits; the process
+// ends with the emulation's exit status (2 after a termination signal).
+#include "host/ZXApplication.h"
+
+int main(int argc, char** argv) {
+    ZXApplication* app = new ZXApplication();
+    app->SetArguments(argc, argv);
+    app->Run();
+    const int status = app->ExitStatus();
+    delete app;
+    return status;
+}

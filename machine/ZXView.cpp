@@ -220,24 +220,29 @@ void JoystickKey(bool down, int32 rawKey) {
 // One routine for both directions: the key-down and key-up columns of the
 // tables are mirror images, except tab and the function keys, which act on
 // key down only.
+//
+// The modifier state of the event is applied first, so that a shift key
+// pressed just before the key (and not yet noticed by a pulse) counts before
+// the character acts: typing ':' then shows SYMBOL SHIFT and Z, not CAPS
+// SHIFT as well (which would select the extended mode).
 static void KeyEvent(ZXView& view, bool down, const char* bytes, int32 numBytes, bool& arrows) {
     const BMessage* message = view.Window() ? view.Window()->CurrentMessage() : nullptr;
     const int32 rawKey = message ? message->GetInt32("key", 0) : 0;
     const uint32 state = message ? uint32(message->GetInt32("modifiers", 0)) : 0;
     JoystickKey(down, rawKey);
+    view.ProcessModifiers(state);
     const uint8 c = numBytes > 0 ? uint8(bytes[0]) : 0;
-    bool done = true;
     switch (c) {
     case B_BACKSPACE:
     case B_DELETE:
         Act(down, kCaps);
         Act(down, k0);
-        break;
-    case B_RETURN: Act(down, kEnter); break;
+        return;
+    case B_RETURN: Act(down, kEnter); return;
     case B_ESCAPE:
         Act(down, kCaps);
         Act(down, k1);
-        break;
+        return;
     case B_LEFT_ARROW:
     case B_RIGHT_ARROW:
     case B_UP_ARROW:
@@ -248,55 +253,50 @@ static void KeyEvent(ZXView& view, bool down, const char* bytes, int32 numBytes,
                                                    : k6;
         Act(down, digit);
         if (!arrows) Act(down, kCaps);
-        break;
+        return;
     }
     case B_TAB:
     case B_FUNCTION_KEY:
-        if (!down) {
-            done = false; // key up: the table (no key)
-            break;
-        }
+        if (!down) break; // key up: the table (no key)
         if (c == B_TAB) {
             arrows = !arrows;
         } else {
             for (const FunctionKey& f : kFunctionKeys)
                 if (f.rawKey == rawKey) view.Command(f.code);
         }
-        break;
+        return;
     case '\\':
     case '|':
         ReleaseEveryKey();
         if (down) arrows = false;
-        break;
-    default: done = false;
+        return;
+    default: break;
     }
-    if (!done) {
-        const Symbol* symbol = nullptr;
-        for (const Symbol& s : kSymbols)
-            if (uint8(s.c) == c) symbol = &s;
-        if (symbol && numBytes == 1) {
-            if (symbol->releasesCaps) {
-                // Let go of CAPS SHIFT while the key is down; take it again on
-                // the way up only while the left shift key is still held, so
-                // a character typed with the right shift key leaves no CAPS
-                // SHIFT behind.
-                if (down)
-                    Release(kCaps);
-                else if (state & B_LEFT_SHIFT_KEY)
-                    Press(kCaps);
-            }
-            Act(down, kSymbol);
-            Act(down, symbol->key);
-        } else if (numBytes == 1 && c < 128) {
-            const KeyEntry& e = keyTable[c];
-            if (down)
-                PressBits(KeyPorts[e.row], uint8(e.mask));
-            else
-                ReleaseBits(KeyPorts[e.row], uint8(~e.mask));
+    const Symbol* symbol = nullptr;
+    for (const Symbol& s : kSymbols)
+        if (uint8(s.c) == c) symbol = &s;
+    if (symbol && numBytes == 1) {
+        Act(down, symbol->key);
+        if (down) {
+            if (symbol->releasesCaps)
+                Release(kCaps); // typed with shift on the host, not on the Spectrum
+            Press(kSymbol);
+        } else {
+            // The shifts go back to what the host's shift keys say: CAPS
+            // SHIFT again while the left one is held, SYMBOL SHIFT kept while
+            // the right one is. (A character typed with the right shift key
+            // must not leave CAPS SHIFT behind.)
+            if (symbol->releasesCaps && (state & B_LEFT_SHIFT_KEY)) Press(kCaps);
+            if (!(state & B_RIGHT_SHIFT_KEY)) Release(kSymbol);
         }
-        // Characters of two or more bytes, and lone bytes above 127, have no key.
+    } else if (numBytes == 1 && c < 128) {
+        const KeyEntry& e = keyTable[c];
+        if (down)
+            PressBits(KeyPorts[e.row], uint8(e.mask));
+        else
+            ReleaseBits(KeyPorts[e.row], uint8(~e.mask));
     }
-    view.ProcessModifiers(state);
+    // Characters of two or more bytes, and lone bytes above 127, have no key.
 }
 
 void ZXView::KeyDown(const char* bytes, int32 numBytes) {

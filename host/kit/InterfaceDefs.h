@@ -6,7 +6,9 @@
 // Delete, Backspace, Return, Tab, Escape, and B_FUNCTION_KEY for the
 // function keys (and Print Screen, Scroll Lock, Pause), which are then told
 // apart by the raw key code ("key"). Raw key codes are those of the
-// emulator's key-name table (F1..F12 are 2..13).
+// emulator's key-name table (F1..F12 are 2..13). A key-up carries the bytes
+// of its key-down, even when the modifiers changed while the key was held.
+// Modifier keys alone send no key event; they change modifiers().
 #pragma once
 
 #include "host/kit/SupportDefs.h"

@@ -27,6 +27,7 @@ class BMenuItem {
     void SetEnabled(bool enabled) { mEnabled = enabled; }
     bool IsEnabled() const { return mEnabled; }
     void SetTarget(const BLooper* target) { mTarget = BMessenger(target); }
+    BMessenger Target() const { return mTarget; }
     // Posts the item's message to its target.
     void Invoke() const;
 

@@ -64,7 +64,8 @@ void SetQuestionObserver(std::function<void(const Question&)> observer);
 
 // A key of the emulator's raw key numbering pressed or released. Modifier
 // keys change modifiers() only; other keys reach the focus view with the
-// bytes UsBytesForKey gives for the current modifier state.
+// bytes UsBytesForKey gives for the current modifier state (a release with
+// the bytes of its press, as on the desktop).
 void PressKey(BWindow* window, int32 rawKey);
 void ReleaseKey(BWindow* window, int32 rawKey);
 // A key event with explicit bytes (for characters a US keyboard lacks).

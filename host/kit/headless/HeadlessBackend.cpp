@@ -410,13 +410,23 @@ void kit::headless::SetQuestionObserver(std::function<void(const Question&)> obs
     gObserver = std::move(observer);
 }
 
+namespace {
+// As on the desktop, a key goes up with the bytes it went down with.
+std::mutex gKeysMutex;
+std::string gDownBytes[128];
+} // namespace
+
 void kit::headless::PressKey(BWindow* window, int32 rawKey) {
     if (kit::ModifierForRawKey(rawKey)) {
         kit::SetModifierState(kit::ApplyModifierKey(modifiers(), rawKey, true));
         return;
     }
     const std::string bytes = kit::UsBytesForKey(rawKey, modifiers());
-    window->DispatchKey(true, bytes.c_str(), rawKey, modifiers());
+    if (rawKey > 0 && rawKey < 128) {
+        std::lock_guard<std::mutex> guard(gKeysMutex);
+        gDownBytes[rawKey] = bytes;
+    }
+    if (!bytes.empty()) window->DispatchKey(true, bytes.c_str(), rawKey, modifiers());
 }
 
 void kit::headless::ReleaseKey(BWindow* window, int32 rawKey) {
@@ -424,8 +434,13 @@ void kit::headless::ReleaseKey(BWindow* window, int32 rawKey) {
         kit::SetModifierState(kit::ApplyModifierKey(modifiers(), rawKey, false));
         return;
     }
-    const std::string bytes = kit::UsBytesForKey(rawKey, modifiers());
-    window->DispatchKey(false, bytes.c_str(), rawKey, modifiers());
+    std::string bytes = kit::UsBytesForKey(rawKey, modifiers());
+    if (rawKey > 0 && rawKey < 128) {
+        std::lock_guard<std::mutex> guard(gKeysMutex);
+        if (!gDownBytes[rawKey].empty()) bytes = gDownBytes[rawKey];
+        gDownBytes[rawKey].clear();
+    }
+    if (!bytes.empty()) window->DispatchKey(false, bytes.c_str(), rawKey, modifiers());
 }
 
 void kit::headless::SendKey(BWindow* window, bool down, const char* bytes, int32 rawKey) {

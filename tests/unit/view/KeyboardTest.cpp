@@ -154,6 +154,28 @@ TEST(Keyboard, ShiftedSymbolLetsCapsShiftGoWhileDown) {
     EXPECT_EQ(Down(), Keys{CS});
 }
 
+TEST(Keyboard, ShiftPressedJustBeforeASymbolCountsFirst) {
+    MainView v;
+    // The shift's press not yet noticed by a pulse: the event's state has it.
+    kit::headless::SetModifiers(B_SHIFT_KEY | B_LEFT_SHIFT_KEY);
+    v.Key(true, ":", 0x45);
+    EXPECT_EQ(Down(), (Keys{SS, KeyOf('Z')}));
+    // Shift let go before the key: the key-up ends with nothing held.
+    kit::headless::SetModifiers(0);
+    v.Key(false, ":", 0x45);
+    EXPECT_EQ(Down(), Keys{});
+}
+
+TEST(Keyboard, ReleaseCarriesTheBytesOfThePress) {
+    MainView v;
+    kit::headless::PressKey(v.window(), 0x4b); // left shift
+    kit::headless::PressKey(v.window(), 0x1d); // '=' key: '+' with shift
+    EXPECT_EQ(Down(), (Keys{SS, KeyOf('K')}));
+    kit::headless::ReleaseKey(v.window(), 0x4b); // shift up first
+    kit::headless::ReleaseKey(v.window(), 0x1d); // still '+' going up
+    EXPECT_EQ(Down(), Keys{});
+}
+
 TEST(Keyboard, SymbolTypedWithTheRightShiftLeavesNoCapsShift) {
     MainView v;
     kit::headless::SetModifiers(B_SHIFT_KEY | B_RIGHT_SHIFT_KEY);
@@ -161,7 +183,7 @@ TEST(Keyboard, SymbolTypedWithTheRightShiftLeavesNoCapsShift) {
     v.Key(true, "\"", 0x46);
     EXPECT_EQ(Down(), (Keys{SS, KeyOf('P')}));
     v.Key(false, "\"", 0x46);
-    EXPECT_EQ(Down(), Keys{});
+    EXPECT_EQ(Down(), Keys{SS}); // the right shift is still held
     kit::headless::SetModifiers(0);
     kit::headless::Pulse(v.window());
     EXPECT_EQ(Down(), Keys{});

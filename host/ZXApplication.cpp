@@ -1,0 +1,101 @@
+#include "host/ZXApplication.h"
+
+#include "config/ZXConfig.h"
+#include "host/ZXKeyboardWindow.h"
+#include "host/ZXMime.h"
+#include "host/ZXWindow.h"
+#include "host/kit/Alert.h"
+#include "host/kit/Entry.h"
+#include "machine/ZXView.h"
+
+#include <cstdlib>
+#include <cstring>
+
+ZXApplication::ZXApplication() : BApplication(kQeloSignature) {
+    char name[] = "Qelo";
+    char* vector[] = {name, nullptr};
+    CopyArgs(1, vector);
+}
+
+ZXApplication::~ZXApplication() {
+    delete ZXConfig::smpConf; // writes the settings file
+    ZXConfig::smpConf = nullptr;
+    CopyArgs(0, nullptr);
+}
+
+void ZXApplication::CopyArgs(int32 count, char** vector) {
+    if (mpArgv) {
+        for (int32 i = 0; mpArgv[i]; ++i)
+            std::free(mpArgv[i]);
+        delete[] mpArgv;
+        mpArgv = nullptr;
+    }
+    mArgc = 0;
+    if (!vector) return;
+    mpArgv = new char*[count + 1];
+    for (int32 i = 0; i < count; ++i)
+        mpArgv[i] = strdup(vector[i] ? vector[i] : "");
+    mpArgv[count] = nullptr;
+    mArgc = count;
+}
+
+void ZXApplication::ArgvReceived(int32 argc, char** argv) {
+    CopyArgs(argc, argv);
+}
+
+void ZXApplication::ReadyToRun() {
+    // The application directory: the folder of the running executable.
+    BPath appDir;
+    app_info info;
+    BEntry entry, parent;
+    const bool haveDir = GetAppInfo(&info) == B_OK && entry.SetTo(&info.ref) == B_OK &&
+                         entry.GetParent(&parent) == B_OK && parent.GetPath(&appDir) == B_OK;
+    ZXConfig::smpConf = new ZXConfig(mArgc, mpArgv, haveDir ? appDir.Path() : nullptr);
+    ZXConfig& conf = *ZXConfig::smpConf;
+
+    mpKeyboardWindow = new ZXKeyboardWindow(conf.kbdLocation, conf.kbdSize, new ZXKeyboardView,
+                                            "ZX Spectrum Keyboard");
+    if (conf.kbdShown) mpKeyboardWindow->Show();
+
+    ZXWindow* window = new ZXWindow(conf.location, mArgc, mpArgv);
+    window->Show();
+
+    ZXMimeTypes::Install();
+}
+
+void ZXApplication::MessageReceived(BMessage* message) {
+    if (message->what != kCmdToggleKeyboard) {
+        BApplication::MessageReceived(message);
+        return;
+    }
+    if (mpKeyboardWindow && mpKeyboardWindow->Lock()) {
+        if (mpKeyboardWindow->IsHidden()) {
+            mpKeyboardWindow->Show();
+            ZXConfig::smpConf->kbdShown = true;
+        } else {
+            mpKeyboardWindow->Hide();
+            ZXConfig::smpConf->kbdShown = false;
+        }
+        mpKeyboardWindow->Unlock();
+    }
+}
+
+void ZXApplication::AboutRequested() {
+    (new BAlert("About Qelo",
+                "Qelo - Sinclair ZX Spectrum emulator for the BeBox\n"
+                "Version " QELO_VERSION "\n\n"
+                "Born on BeOS as a BeBox program, and carried over to the Linux desktop.\n"
+                "It emulates the 48K, the 128K and the +3.",
+                "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))
+        ->Go();
+}
+
+bool ZXApplication::QuitRequested() {
+    if (const BMessage* m = CurrentMessage()) {
+        int32 status = 0;
+        if (m->FindInt32(kExitStatusField, &status) == B_OK) mExitStatus = status;
+    }
+    if (mpKeyboardWindow && mpKeyboardWindow->Lock()) mpKeyboardWindow->Quit();
+    mpKeyboardWindow = nullptr;
+    return BApplication::QuitRequested();
+}

@@ -1,0 +1,82 @@
+#include "host/ZXWindow.h"
+
+#include "config/ZXConfig.h"
+#include "core/main.h"
+#include "host/ZXApplication.h"
+#include "host/kit/Alert.h"
+#include "machine/ZXView.h"
+#include "machine/screen.h"
+
+namespace {
+
+BRect FrameAt(BPoint location) {
+    const int32 scale = ZXConfig::smpConf->scale;
+    return BRect(location, location + BPoint(scale * 316 - 1, scale * 252 - 1));
+}
+
+} // namespace
+
+ZXWindow::ZXWindow(BPoint location, int32 argc, char** argv)
+    : BWindow(FrameAt(location), argc >= 1 ? argv[0] : "Qelo", B_TITLED_WINDOW,
+              B_NOT_RESIZABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
+      mArgc(argc), mpArgv(argv) {
+    SetPulseRate(100000);
+    mpView = new ZXView(Bounds(), "Qelo view");
+    AddChild(mpView);
+    InitScreen(*mpView);
+    mInterlock = create_sem(1, "Emulator interlock");
+    if (mInterlock < 0) return; // the window works, but no emulation runs
+    mThread = spawn_thread(ThreadEntry, "Emulation", B_NORMAL_PRIORITY, this);
+    if (mThread >= 0 && resume_thread(mThread) < 0) {
+        kill_thread(mThread);
+        mThread = -1;
+    }
+    if (mThread < 0) {
+        delete_sem(mInterlock);
+        mInterlock = -1;
+    }
+}
+
+ZXWindow::~ZXWindow() = default;
+
+status_t ZXWindow::ThreadEntry(void* window) {
+    return static_cast<ZXWindow*>(window)->Emulate();
+}
+
+status_t ZXWindow::Emulate() {
+    zx_main(mArgc, mpArgv); // ends the thread itself through Quit
+}
+
+bool ZXWindow::QuitRequested() {
+    const BMessage* message = CurrentMessage();
+    const bool ended = message && message->GetBool(kEmulationEndedField, false);
+    status_t status = 0;
+    if (mInterlock >= 0) {
+        while (acquire_sem(mInterlock) == B_INTERRUPTED) {
+        }
+        if (mThread >= 0) {
+            if (!ended) {
+                // Closed by the user or the desktop: the emulation runs its
+                // normal shutdown at its next frame boundary, and its last
+                // exit hook asks again.
+                kill_thread(mThread);
+                CloseAllQuestions();
+                release_sem(mInterlock);
+                return false;
+            }
+            wait_for_thread(mThread, &status);
+            mThread = -1;
+        }
+        release_sem(mInterlock);
+        delete_sem(mInterlock);
+        mInterlock = -1;
+    }
+    BMessage quit(B_QUIT_REQUESTED);
+    quit.AddInt32(kExitStatusField, status);
+    if (be_app) be_app->PostMessage(&quit);
+    return true;
+}
+
+void ZXWindow::FrameMoved(BPoint newPosition) {
+    if (ZXConfig::smpConf) ZXConfig::smpConf->location = newPosition;
+}

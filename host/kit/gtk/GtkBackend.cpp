@@ -1,2 +1,0 @@
-// STUB: the desktop backend is being written; until then the program links the headless one.
-#include "host/kit/headless/HeadlessBackend.cpp"

@@ -1,0 +1,369 @@
+// The desktop backend: GTK 3 serves every window from the interface thread
+// (the thread that runs the application). Work that other threads ask for
+// is handed to it through idle sources. Each window is a GtkWindow holding
+// a drawing area that shows the window's picture; key, mouse, focus, move,
+// resize and close events become the kit's notifications.
+#include "host/kit/Backend.h"
+#include "host/kit/InterfaceDefs.h"
+#include "host/kit/KeyCodes.h"
+#include "host/kit/View.h"
+#include "host/kit/gtk/GtkInternal.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <gdk/gdkkeysyms.h>
+#include <mutex>
+#include <thread>
+
+struct BWindow::Peer {
+    BWindow* window; // null once the window is gone
+    GtkWidget* gtkWindow = nullptr;
+    GtkWidget* area = nullptr;
+    guint pulseSource = 0;
+    std::mutex mutex; // guards the two below
+    BRect pending;    // picture changes not yet passed to GTK
+    bool scheduled = false;
+};
+
+namespace {
+
+std::atomic<bool> gGtkReady{false};
+std::thread::id gInterfaceThread;
+
+gboolean RunPosted(gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+}
+
+void DeletePosted(gpointer data) {
+    delete static_cast<std::function<void()>*>(data);
+}
+
+// --- events ---------------------------------------------------------------------
+
+// The bytes of a key event as the views expect them (see InterfaceDefs.h).
+std::string BytesForEvent(const GdkEventKey* event) {
+    switch (event->keyval) {
+    case GDK_KEY_BackSpace: return "\x08";
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter: return "\n";
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+    case GDK_KEY_KP_Tab: return "\t";
+    case GDK_KEY_Escape: return "\x1b";
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left: return "\x1c";
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right: return "\x1d";
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up: return "\x1e";
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down: return "\x1f";
+    case GDK_KEY_Insert:
+    case GDK_KEY_KP_Insert: return "\x05";
+    case GDK_KEY_Delete:
+    case GDK_KEY_KP_Delete: return "\x7f";
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home: return "\x01";
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End: return "\x04";
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up: return "\x0b";
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down: return "\x0c";
+    case GDK_KEY_Print:
+    case GDK_KEY_Scroll_Lock:
+    case GDK_KEY_Pause:
+    case GDK_KEY_Break:
+    case GDK_KEY_Sys_Req: return "\x10";
+    default: break;
+    }
+    if (event->keyval >= GDK_KEY_F1 && event->keyval <= GDK_KEY_F12) return "\x10";
+    gunichar c = gdk_keyval_to_unicode(event->keyval);
+    if (!c) return "";
+    // Control with a letter types the control character, as it always has.
+    if ((event->state & GDK_CONTROL_MASK) && c < 128 && g_ascii_isalpha(char(c)))
+        c = gunichar(g_ascii_toupper(char(c)) & 0x1F);
+    char utf8[8] = {};
+    g_unichar_to_utf8(c, utf8);
+    return utf8;
+}
+
+uint32 LockState(guint state) {
+    uint32 locks = 0;
+    if (state & GDK_LOCK_MASK) locks |= B_CAPS_LOCK;
+    if (state & GDK_MOD2_MASK) locks |= B_NUM_LOCK;
+    return locks;
+}
+
+gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto* peer = static_cast<BWindow::Peer*>(data);
+    if (!peer->window) return TRUE;
+    const bool down = event->type == GDK_KEY_PRESS;
+    const int32 raw =
+        event->hardware_keycode >= 8 ? kit::RawKeyForEvdev(event->hardware_keycode - 8) : 0;
+    uint32 state = (modifiers() & ~(B_CAPS_LOCK | B_NUM_LOCK)) | LockState(event->state);
+    if (kit::ModifierForRawKey(raw)) {
+        kit::SetModifierState(kit::ApplyModifierKey(state, raw, down));
+        return TRUE;
+    }
+    kit::SetModifierState(state);
+    // A key goes up with the bytes it went down with, whatever the modifiers
+    // did in between (shift let go first must not leave a key held).
+    static std::string downBytes[128];
+    std::string bytes = BytesForEvent(event);
+    if (raw > 0 && raw < 128) {
+        if (down)
+            downBytes[raw] = bytes;
+        else if (!downBytes[raw].empty())
+            bytes = std::move(downBytes[raw]);
+        if (!down) downBytes[raw].clear();
+    }
+    if (!bytes.empty()) peer->window->DispatchKey(down, bytes.c_str(), raw, state);
+    return TRUE; // the keys are the emulator's: no focus moves, no mnemonics
+}
+
+gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* peer = static_cast<BWindow::Peer*>(data);
+    if (!peer->window || event->type != GDK_BUTTON_PRESS) return FALSE;
+    const uint32 buttons = event->button == 1   ? uint32(B_PRIMARY_MOUSE_BUTTON)
+                           : event->button == 3 ? B_SECONDARY_MOUSE_BUTTON
+                           : event->button == 2 ? B_TERTIARY_MOUSE_BUTTON
+                                                : 0u;
+    if (buttons)
+        peer->window->DispatchMouseDown(BPoint(float(event->x), float(event->y)), buttons, 1);
+    return TRUE;
+}
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+    auto* peer = static_cast<BWindow::Peer*>(data);
+    BWindow* w = peer->window;
+    if (!w || !w->Lock()) return TRUE;
+    BWindow::Picture& picture = w->EditPicture();
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(picture.pixels.data()), CAIRO_FORMAT_RGB24, picture.width,
+        picture.height, picture.width * 4);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_surface_destroy(surface);
+    w->Unlock();
+    return TRUE;
+}
+
+gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+    auto* peer = static_cast<BWindow::Peer*>(data);
+    if (peer->window && gtk_widget_get_visible(widget)) {
+        gint x = 0, y = 0;
+        gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+        peer->window->SystemMoved(BPoint(float(x), float(y)));
+    }
+    return FALSE;
+}
+
+void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
+    auto* peer = static_cast<BWindow::Peer*>(data);
+    if (peer->window) peer->window->SystemResized(allocation->width, allocation->height);
+}
+
+gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data) {
+    auto* peer = static_cast<BWindow::Peer*>(data);
+    if (!event->in) // keys let go elsewhere are never seen here
+        kit::SetModifierState(modifiers() & (B_CAPS_LOCK | B_NUM_LOCK));
+    if (peer->window) peer->window->SystemActivated(event->in != 0);
+    return FALSE;
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* peer = static_cast<BWindow::Peer*>(data);
+    if (peer->window) peer->window->SystemCloseRequested();
+    return TRUE; // the window decides in QuitRequested
+}
+
+gboolean OnPulse(gpointer data) {
+    auto* peer = static_cast<BWindow::Peer*>(data);
+    if (!peer->window) {
+        peer->pulseSource = 0;
+        return G_SOURCE_REMOVE;
+    }
+    peer->window->DispatchPulse();
+    return G_SOURCE_CONTINUE;
+}
+
+void CreateGtkWindow(BWindow::Peer* peer) {
+    if (!kit::gtk::EnsureGtk() || !peer->window) return;
+    BWindow* w = peer->window;
+    const BRect frame = w->Frame();
+    const int width = int(frame.Width() + 1.5f), height = int(frame.Height() + 1.5f);
+    GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(win), w->Title());
+    const bool resizable = !(w->Flags() & B_NOT_RESIZABLE);
+    gtk_window_set_resizable(GTK_WINDOW(win), resizable);
+    if (w->Look() == B_FLOATING_WINDOW_LOOK)
+        gtk_window_set_type_hint(GTK_WINDOW(win), GDK_WINDOW_TYPE_HINT_UTILITY);
+    if (w->Flags() & B_AVOID_FOCUS) {
+        gtk_window_set_accept_focus(GTK_WINDOW(win), FALSE);
+        gtk_window_set_focus_on_map(GTK_WINDOW(win), FALSE);
+    }
+    GtkWidget* area = gtk_drawing_area_new();
+    if (resizable) {
+        gtk_widget_set_size_request(area, 1, 1);
+        gtk_window_set_default_size(GTK_WINDOW(win), width, height);
+    } else {
+        gtk_widget_set_size_request(area, width, height);
+    }
+    gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK);
+    gtk_widget_add_events(win, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK |
+                                   GDK_STRUCTURE_MASK);
+    g_signal_connect(area, "draw", G_CALLBACK(OnDraw), peer);
+    g_signal_connect(area, "button-press-event", G_CALLBACK(OnButton), peer);
+    g_signal_connect(area, "size-allocate", G_CALLBACK(OnSizeAllocate), peer);
+    g_signal_connect(win, "key-press-event", G_CALLBACK(OnKey), peer);
+    g_signal_connect(win, "key-release-event", G_CALLBACK(OnKey), peer);
+    g_signal_connect(win, "configure-event", G_CALLBACK(OnConfigure), peer);
+    g_signal_connect(win, "focus-in-event", G_CALLBACK(OnFocus), peer);
+    g_signal_connect(win, "focus-out-event", G_CALLBACK(OnFocus), peer);
+    g_signal_connect(win, "delete-event", G_CALLBACK(OnDelete), peer);
+    gtk_container_add(GTK_CONTAINER(win), area);
+    gtk_widget_show(area);
+    gtk_window_move(GTK_WINDOW(win), int(frame.left), int(frame.top));
+    peer->gtkWindow = win;
+    peer->area = area;
+}
+
+} // namespace
+
+// --- the interface thread ---------------------------------------------------------
+
+bool kit::gtk::EnsureGtk() {
+    if (gGtkReady) return true;
+    if (!gtk_init_check(nullptr, nullptr)) return false;
+    gInterfaceThread = std::this_thread::get_id();
+    gGtkReady = true;
+    return true;
+}
+
+void kit::gtk::RunOnInterface(std::function<void()> fn) {
+    if (kit::backend::OnInterfaceThread())
+        fn();
+    else
+        kit::backend::Post(std::move(fn));
+}
+
+void kit::backend::Post(std::function<void()> fn) {
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, RunPosted, new std::function<void()>(std::move(fn)),
+                    DeletePosted);
+}
+
+bool kit::backend::OnInterfaceThread() {
+    return gGtkReady && std::this_thread::get_id() == gInterfaceThread;
+}
+
+void kit::backend::RunLoop() {
+    if (!kit::gtk::EnsureGtk()) {
+        std::fprintf(stderr, "cannot open the display (is DISPLAY set?)\n");
+        std::exit(1);
+    }
+    gtk_main();
+}
+
+void kit::backend::QuitLoop() {
+    if (OnInterfaceThread())
+        gtk_main_quit();
+    else
+        Post([] { gtk_main_quit(); });
+}
+
+// --- windows ------------------------------------------------------------------------
+
+BWindow::Peer* kit::backend::NewWindow(BWindow* window) {
+    auto* peer = new BWindow::Peer;
+    peer->window = window;
+    kit::gtk::RunOnInterface([peer] { CreateGtkWindow(peer); });
+    return peer;
+}
+
+void kit::backend::DeleteWindow(BWindow::Peer* peer) {
+    if (!peer) return;
+    peer->window = nullptr;
+    kit::gtk::RunOnInterface([peer] {
+        if (peer->pulseSource) g_source_remove(peer->pulseSource);
+        if (peer->gtkWindow) gtk_widget_destroy(peer->gtkWindow);
+        peer->gtkWindow = peer->area = nullptr;
+        // Work posted for this window before now may still be queued.
+        Post([peer] { delete peer; });
+    });
+}
+
+void kit::backend::ShowWindow(BWindow::Peer* peer, bool show) {
+    kit::gtk::RunOnInterface([peer, show] {
+        if (!peer->gtkWindow || !peer->window) return;
+        if (show) {
+            const BRect frame = peer->window->Frame();
+            gtk_window_move(GTK_WINDOW(peer->gtkWindow), int(frame.left), int(frame.top));
+            gtk_widget_show(peer->gtkWindow);
+        } else {
+            gtk_widget_hide(peer->gtkWindow);
+        }
+    });
+}
+
+void kit::backend::SetWindowTitle(BWindow::Peer* peer, const std::string& title) {
+    kit::gtk::RunOnInterface([peer, title] {
+        if (peer->gtkWindow) gtk_window_set_title(GTK_WINDOW(peer->gtkWindow), title.c_str());
+    });
+}
+
+void kit::backend::MoveWindow(BWindow::Peer* peer, BPoint where) {
+    kit::gtk::RunOnInterface([peer, where] {
+        if (peer->gtkWindow)
+            gtk_window_move(GTK_WINDOW(peer->gtkWindow), int(where.x), int(where.y));
+        if (peer->window) peer->window->SystemMoved(where);
+    });
+}
+
+void kit::backend::ResizeWindow(BWindow::Peer* peer, int32 width, int32 height) {
+    kit::gtk::RunOnInterface([peer, width, height] {
+        if (!peer->gtkWindow) return;
+        if (gtk_window_get_resizable(GTK_WINDOW(peer->gtkWindow)))
+            gtk_window_resize(GTK_WINDOW(peer->gtkWindow), width, height);
+        else
+            gtk_widget_set_size_request(peer->area, width, height);
+    });
+}
+
+void kit::backend::SetPulseRate(BWindow::Peer* peer, bigtime_t rate) {
+    kit::gtk::RunOnInterface([peer, rate] {
+        if (peer->pulseSource) g_source_remove(peer->pulseSource);
+        peer->pulseSource = 0;
+        if (rate > 0 && peer->window)
+            peer->pulseSource =
+                g_timeout_add(guint(std::max<bigtime_t>(1, rate / 1000)), OnPulse, peer);
+    });
+}
+
+void kit::backend::PictureChanged(BWindow::Peer* peer, const BRect& rect) {
+    {
+        std::lock_guard<std::mutex> guard(peer->mutex);
+        peer->pending = peer->pending.IsValid() ? (peer->pending | rect) : rect;
+        if (peer->scheduled) return;
+        peer->scheduled = true;
+    }
+    // Coalesced: however often the picture changes, one redraw is queued.
+    Post([peer] {
+        BRect r;
+        {
+            std::lock_guard<std::mutex> guard(peer->mutex);
+            r = peer->pending;
+            peer->pending = BRect();
+            peer->scheduled = false;
+        }
+        if (peer->area && r.IsValid())
+            gtk_widget_queue_draw_area(peer->area, int(r.left), int(r.top), int(r.Width()) + 1,
+                                       int(r.Height()) + 1);
+    });
+}
+
+void kit::backend::Record(const DrawRecord&) {}
