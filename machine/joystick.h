@@ -1,9 +1,25 @@
-// The host joystick as the Kempston joystick: opened at start, read whenever
-// the emulated program reads the Kempston port, closed at shutdown.
+// The host joystick as the Kempston joystick: opened at start (InitJoy, when
+// `joystick` is set), read whenever the emulated program reads the Kempston
+// port (ReadJoy, from InByte), closed at shutdown (quitJoy, an exit hook).
+// While a host joystick is in use its reading replaces the whole Kempston
+// byte at every port read, keyboard joystick bits included. The dead zone is
+// `tolerance` per cent of the full deflection; a deflection exactly at the
+// edge of the dead zone sets no bit.
 //
 // Threads: emulation thread only.
 #pragma once
 
-int InitJoy(); // 0 ready, -1 could not be opened
-int ReadJoy(); // Kempston bits 0..0x1F: 0 right, 1 left, 2 down, 3 up, 4 fire
+class GameStick;
+
+// The joystick in use (owned), none without one.
+extern GameStick* pJoystick;
+// The device is open and may be read; false at start.
+extern bool joystickActive;
+
+// Opens `joyDev`: 0 ready, -1 could not be opened (reported with the
+// system's reason as "joystick initialisation failure!").
+int InitJoy();
+// Kempston bits 0..0x1F: 0 right, 1 left, 2 down, 3 up, 4 fire. Reads the
+// device twice (position, then buttons); 0 while no joystick is active.
+int ReadJoy();
 void quitJoy();
