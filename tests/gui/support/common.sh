@@ -9,6 +9,9 @@ set -u
 QELO=${1:?usage: $0 path/to/qelo}
 ROMS=${QELO_SHARED_ROMS:-$(dirname "$0")/../../../shared/roms}
 SUPPORT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Absolute, so that tests may change the working directory.
+ROMS=$(cd "$ROMS" 2>/dev/null && pwd || echo "$ROMS")
+case $QELO in /*) ;; *) QELO=$PWD/$QELO ;; esac
 
 skip() { echo "SKIP: $*"; exit 0; }
 fail() {
