@@ -3,6 +3,7 @@
 #include "core/main.h"
 #include "machine/io.h"
 #include "machine/mem.h"
+#include "machine/screentext.h"
 #include "peripherals/fdc.h"
 #include "peripherals/if1.h"
 #include "z80/emul.h"
@@ -37,19 +38,6 @@ constexpr Key kLetters[26] = {Key::A, Key::B, Key::C, Key::D, Key::E, Key::F, Ke
                               Key::V, Key::W, Key::X, Key::Y, Key::Z};
 constexpr Key kDigits[10] = {Key::N0, Key::N1, Key::N2, Key::N3, Key::N4,
                              Key::N5, Key::N6, Key::N7, Key::N8, Key::N9};
-
-// Offset in the screen page of pixel line `line` (0..7) of a character cell.
-int CellOffset(int row, int column, int line) {
-    return ((row & 0x18) << 8) | ((row & 7) << 5) | column | (line << 8);
-}
-
-std::string CharText(int code) {
-    switch (code) {
-    case 0x60: return "£";
-    case 0x7F: return "©";
-    default: return std::string(1, static_cast<char>(code));
-    }
-}
 
 } // namespace
 
@@ -171,26 +159,7 @@ bool Machine::Type(const std::string& text) {
 }
 
 std::string Machine::ScreenRow(int row) {
-    const uint8_t* screen = RealMemory[ScreenSelect];
-    const uint8_t* font = RealMemory[BasicRom] + 0x3D00;
-    std::string text;
-    for (int column = 0; column < 32; ++column) {
-        uint8_t cell[8];
-        for (int line = 0; line < 8; ++line)
-            cell[line] = screen[CellOffset(row, column, line)];
-        int found = -1;
-        for (int code = 0x20; code <= 0x7F && found < 0; ++code) {
-            const uint8_t* glyph = font + (code - 0x20) * 8;
-            bool plain = true, inverse = true;
-            for (int line = 0; line < 8; ++line) {
-                plain = plain && cell[line] == glyph[line];
-                inverse = inverse && cell[line] == static_cast<uint8_t>(~glyph[line]);
-            }
-            if (plain || inverse) found = code;
-        }
-        text += found < 0 ? std::string("?") : CharText(found);
-    }
-    return text;
+    return ScreenTextRow(row, "^");
 }
 
 std::vector<std::string> Machine::ScreenRows() {

@@ -1,0 +1,151 @@
+// Key scripts: parsing and playing.
+#include "tools/qelo-run/KeyScript.h"
+
+#include "config/ZXConfig.h"
+#include "host/kit/InterfaceDefs.h"
+#include "host/kit/KeyCodes.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The names between braces and the key-name table's names for them.
+struct NamedKey {
+    const char* name;
+    const char* keyName;
+    bool modifier;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"F2", "f2", false},
+    {"F3", "f3", false},
+    {"F4", "f4", false},
+    {"F5", "f5", false},
+    {"F6", "f6", false},
+    {"F7", "f7", false},
+    {"F8", "f8", false},
+    {"F9", "f9", false},
+    {"F10", "f10", false},
+    {"F11", "f11", false},
+    {"F12", "f12", false},
+    {"LSHIFT", "shiftleft", true},
+    {"RSHIFT", "shiftright", true},
+};
+
+// The byte each escape stands for.
+struct Escape {
+    char letter;
+    char byte;
+};
+constexpr Escape kEscapes[] = {
+    {'n', char(B_RETURN)},    {'t', char(B_TAB)}, {'e', char(B_ESCAPE)},
+    {'b', char(B_BACKSPACE)}, {'\\', '\\'},
+};
+
+std::string Where(size_t offset) {
+    return " at offset " + std::to_string(offset);
+}
+
+std::string Shown(unsigned char c) {
+    if (c >= 0x20 && c < 0x7F) return std::string("'") + char(c) + "'";
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", c);
+    return text;
+}
+
+} // namespace
+
+bool ParseKeyScript(const std::string& text, std::vector<KeyStroke>& strokes, std::string& error) {
+    strokes.clear();
+    const int32_t leftShift = KeyCodeForName("shiftleft");
+    std::vector<int32_t> held; // shifts waiting for their key
+    size_t heldAt = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t at = i;
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int32_t rawKey = -1;
+        bool shifted = false;
+        if (c == '{') {
+            const size_t close = text.find('}', i);
+            if (close == std::string::npos) {
+                error = "unterminated key name" + Where(at);
+                return false;
+            }
+            const std::string name = text.substr(i + 1, close - i - 1);
+            const NamedKey* named = nullptr;
+            for (const NamedKey& k : kNamedKeys)
+                if (name == k.name) named = &k;
+            if (!named) {
+                error = "unknown key name {" + name + "}" + Where(at);
+                return false;
+            }
+            i = close;
+            const int32_t code = KeyCodeForName(named->keyName);
+            if (named->modifier) {
+                if (held.empty()) heldAt = at;
+                if (std::find(held.begin(), held.end(), code) == held.end()) held.push_back(code);
+                continue;
+            }
+            rawKey = code;
+        } else {
+            if (c == '\\') {
+                if (i + 1 >= text.size()) {
+                    error = "backslash at the end of the keys" + Where(at);
+                    return false;
+                }
+                const char letter = text[++i];
+                const Escape* escape = nullptr;
+                for (const Escape& e : kEscapes)
+                    if (e.letter == letter) escape = &e;
+                if (!escape) {
+                    error = std::string("unknown escape \\") + letter + Where(at);
+                    return false;
+                }
+                c = static_cast<unsigned char>(escape->byte);
+            }
+            int32 code = 0;
+            bool needsShift = false;
+            if (c >= 0x80 || !kit::UsKeyForCharacter(char(c), &code, &needsShift)) {
+                error = "no key types " + Shown(c) + Where(at);
+                return false;
+            }
+            rawKey = code;
+            shifted = needsShift;
+        }
+        KeyStroke stroke;
+        stroke.modifiers = held;
+        // A held shift key already gives the shifted character.
+        if (shifted && stroke.modifiers.empty()) stroke.modifiers.push_back(leftShift);
+        stroke.key = rawKey;
+        strokes.push_back(stroke);
+        held.clear();
+    }
+    if (!held.empty()) {
+        error = "shift without a key after it" + Where(heldAt);
+        return false;
+    }
+    return true;
+}
+
+KeyPlayer::KeyPlayer(std::vector<KeyStroke> strokes, long start, long hold)
+    : mStrokes(std::move(strokes)), mStart(start), mHold(hold < 1 ? 1 : hold), mDueAt(start) {}
+
+void KeyPlayer::Frame(long frame, KeySink& sink) {
+    if (frame < mDueAt || Done()) return;
+    if (mDown) {
+        const KeyStroke& s = mStrokes[mNext - 1];
+        sink.Release(s.key);
+        for (auto m = s.modifiers.rbegin(); m != s.modifiers.rend(); ++m)
+            sink.Release(*m);
+        if (!s.modifiers.empty()) sink.ModifiersChanged();
+        mDown = false;
+    } else {
+        const KeyStroke& s = mStrokes[mNext++];
+        for (int32_t m : s.modifiers)
+            sink.Press(m);
+        if (!s.modifiers.empty()) sink.ModifiersChanged();
+        sink.Press(s.key);
+        mDown = true;
+    }
+    mDueAt = frame + mHold;
+}

@@ -1,0 +1,181 @@
+// Taking the run options out of the command line.
+#include "tools/qelo-run/RunOptions.h"
+
+#include "config/ZXConfig.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+const char kRunUsageText[] =
+    "Run options (taken out before the options of qelo are read):\n"
+    "  --run-frames <n>         stop after <n> frames\n"
+    "  --run-fast               run as fast as the host allows\n"
+    "  --run-keys <text>        type <text> (\\n Return, \\t Tab, \\e Escape, \\b Backspace,\n"
+    "                           \\\\ backslash, {F2}..{F12}, {LSHIFT} and {RSHIFT} for the next "
+    "key)\n"
+    "  --run-keys-at <frame>    start typing at <frame> (default 100)\n"
+    "  --run-hold <n>           hold each key <n> frames and let go as long (default 3)\n"
+    "  --run-answer <name>      answer the next file question ('-' cancels); repeatable\n"
+    "  --run-model [48|128|3]   answer the model alert\n"
+    "  --run-dump <file>        at the end, write the displayed screen as a screen dump\n"
+    "  --run-png <file>         at the end, write the picture with its border as a PNG\n"
+    "  --run-text               at the end, print the screen as text on standard output\n"
+    "  --run-stats              at the end, print the run's speed on standard error\n"
+    "  --run-until-pc <addr>    stop when the PC reaches <addr> (0x hex or decimal)\n";
+
+namespace {
+
+enum class Kind { kFlag, kNumber, kText };
+
+struct RunOption {
+    const char* name;
+    Kind kind;
+    long min, max; // numbers only
+};
+
+constexpr RunOption kRunOptions[] = {
+    {"--run-frames", Kind::kNumber, 1, INT_MAX},
+    {"--run-fast", Kind::kFlag, 0, 0},
+    {"--run-keys", Kind::kText, 0, 0},
+    {"--run-keys-at", Kind::kNumber, 0, INT_MAX},
+    {"--run-hold", Kind::kNumber, 1, 100000},
+    {"--run-answer", Kind::kText, 0, 0},
+    {"--run-model", Kind::kText, 0, 0},
+    {"--run-dump", Kind::kText, 0, 0},
+    {"--run-png", Kind::kText, 0, 0},
+    {"--run-text", Kind::kFlag, 0, 0},
+    {"--run-stats", Kind::kFlag, 0, 0},
+    {"--run-until-pc", Kind::kNumber, 0, 0xFFFF},
+};
+
+constexpr const char kPrefix[] = "--run-";
+
+// Decimal, or hexadecimal after "0x"; the whole text, no sign.
+bool ParseNumber(const std::string& text, long& value) {
+    if (text.empty() || !(text[0] >= '0' && text[0] <= '9')) return false;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, hex ? 16 : 10);
+    return errno == 0 && end && *end == '\0';
+}
+
+// Whether a qelo option takes the next argument as its value: a long option
+// (or an abbreviation getopt_long would accept) with a required argument and
+// no '=', or a group of short options ending in 'L'.
+bool TakesNextArgument(const std::string& arg) {
+    if (arg.size() >= 2 && arg[0] == '-' && arg[1] != '-') return arg.back() == 'L';
+    if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0) return false;
+    if (arg.find('=') != std::string::npos) return false;
+    const std::string name = arg.substr(2);
+    int prefixMatches = 0;
+    bool prefixTakes = false;
+    for (const struct option* o = kOptions; o->name; ++o) {
+        if (name == o->name) return o->has_arg == required_argument;
+        if (std::strncmp(o->name, name.c_str(), name.size()) == 0) {
+            ++prefixMatches;
+            prefixTakes = o->has_arg == required_argument;
+        }
+    }
+    return prefixMatches == 1 && prefixTakes;
+}
+
+bool Apply(const RunOption& option, const std::string& value, RunOptions& out, std::string& error) {
+    const std::string name = option.name;
+    long number = 0;
+    if (option.kind == Kind::kNumber) {
+        if (!ParseNumber(value, number)) {
+            error = name + ": '" + value + "' is not a number";
+            return false;
+        }
+        if (number < option.min || number > option.max) {
+            error = name + ": " + value + " is out of range (" + std::to_string(option.min) +
+                    " to " + std::to_string(option.max) + ")";
+            return false;
+        }
+    }
+    if (name == "--run-frames") {
+        out.frames = number;
+    } else if (name == "--run-fast") {
+        out.fast = true;
+    } else if (name == "--run-keys") {
+        out.keys = value;
+        out.haveKeys = true;
+    } else if (name == "--run-keys-at") {
+        out.keysAt = number;
+    } else if (name == "--run-hold") {
+        out.hold = number;
+    } else if (name == "--run-answer") {
+        if (value.empty()) {
+            error = name + ": the name is empty (use '-' to cancel a question)";
+            return false;
+        }
+        out.answers.push_back(value);
+    } else if (name == "--run-model") {
+        if (value != "48" && value != "128" && value != "3") {
+            error = name + ": '" + value + "' is not a model (48, 128 or 3)";
+            return false;
+        }
+        out.model = std::atoi(value.c_str());
+    } else if (name == "--run-dump" || name == "--run-png") {
+        if (value.empty()) {
+            error = name + ": the file name is empty";
+            return false;
+        }
+        (name == "--run-dump" ? out.dump : out.png) = value;
+    } else if (name == "--run-text") {
+        out.text = true;
+    } else if (name == "--run-stats") {
+        out.stats = true;
+    } else if (name == "--run-until-pc") {
+        out.untilPc = number;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TakeRunOptions(std::vector<std::string>& args, RunOptions& options, std::string& error) {
+    std::vector<std::string> rest;
+    if (!args.empty()) rest.push_back(args[0]);
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            rest.insert(rest.end(), args.begin() + long(i), args.end());
+            break;
+        }
+        if (arg.compare(0, sizeof kPrefix - 1, kPrefix) != 0) {
+            rest.push_back(arg);
+            if (TakesNextArgument(arg) && i + 1 < args.size()) rest.push_back(args[++i]);
+            continue;
+        }
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const RunOption* option = nullptr;
+        for (const RunOption& o : kRunOptions)
+            if (name == o.name) option = &o;
+        if (!option) {
+            error = "unknown run option " + name;
+            return false;
+        }
+        std::string value;
+        if (option->kind == Kind::kFlag) {
+            if (equals != std::string::npos) {
+                error = name + " takes no value";
+                return false;
+            }
+        } else if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            error = name + " needs a value";
+            return false;
+        }
+        if (!Apply(*option, value, options, error)) return false;
+    }
+    args = std::move(rest);
+    return true;
+}

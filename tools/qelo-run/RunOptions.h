@@ -1,0 +1,35 @@
+// The batch runner's own options. They all begin with "--run-" and are taken
+// out of the command line before the rest goes to the settings record's
+// parser, exactly as qelo's command line does. Each takes its value as the
+// next argument or after '=' (--run-frames=300); "--" ends the options, and
+// the value of a qelo option that takes one (-L DIR, --rom48 NAME) is never
+// read as a run option.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RunOptions {
+    long frames = -1;  // --run-frames: stop after this many frames; -1 runs on
+    bool fast = false; // --run-fast: no pacing by the frame timer
+    bool haveKeys = false;
+    std::string keys;                 // --run-keys: the key script (see KeyScript.h)
+    long keysAt = 100;                // --run-keys-at: the frame at which typing starts
+    long hold = 3;                    // --run-hold: frames each key is held, and let go
+    std::vector<std::string> answers; // --run-answer, in order; "-" cancels
+    int model = 0;                    // --run-model: 48, 128 or 3; 0 leaves the alert unanswered
+    std::string dump;                 // --run-dump: screen dump file
+    std::string png;                  // --run-png: picture file
+    bool text = false;                // --run-text
+    bool stats = false;               // --run-stats
+    long untilPc = -1;                // --run-until-pc: 0..0xFFFF, or -1
+};
+
+// Takes every run option out of args (element 0, the program, stays) into
+// options. False with a message in error (without the program name) for an
+// unknown run option, a missing value or a value out of range; args is then
+// unspecified.
+bool TakeRunOptions(std::vector<std::string>& args, RunOptions& options, std::string& error);
+
+// The usage lines of the run options, for --help.
+extern const char kRunUsageText[];

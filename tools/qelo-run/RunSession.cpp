@@ -1,0 +1,215 @@
+// One batch run: hooks into the execution loop, the questions' answers and
+// the outputs at the end.
+#include "tools/qelo-run/RunSession.h"
+
+#include "config/ZXConfig.h"
+#include "core/util.h"
+#include "host/ZXWindow.h"
+#include "host/kit/Application.h"
+#include "host/kit/headless/Headless.h"
+#include "machine/screen.h"
+#include "machine/screentext.h"
+#include "media/snapshot.h"
+#include "tools/qelo-run/Png.h"
+#include "z80/emul.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kLinesPerFrame = 312;
+
+// Set by PrepareRun on the main thread before the emulation thread exists.
+RunOptions gOptions;
+std::unique_ptr<KeyPlayer> gPlayer;
+bigtime_t gStartTime = 0;
+
+// Written by the emulation thread; read by FinishRun after it has ended.
+BWindow* gMainWindow = nullptr;
+bool gEndHookInstalled = false;
+bool gEnded = false; // the end hook ran
+bool gOutputFailed = false;
+std::string gText;
+long long gFrames = 0, gTstates = 0;
+double gSeconds = 0;
+int gMachine = 48;
+
+// The main window (the one that holds the emulator view). Its class says
+// so without locking it; a window that was never shown stays locked by the
+// thread that made it.
+BWindow* FindMainWindow() {
+    if (!be_app) return nullptr;
+    for (int32 i = 0; i < be_app->CountWindows(); ++i)
+        if (auto* w = dynamic_cast<ZXWindow*>(be_app->WindowAt(i))) return w;
+    return nullptr;
+}
+
+// Key strokes go to the main window's focus view as the desktop delivers
+// them; a change of the shift keys alone reaches the view at its next
+// pulse there, so it gets one at once here to keep runs repeatable.
+class ViewKeys : public KeySink {
+  public:
+    explicit ViewKeys(BWindow* window) : mWindow(window) {}
+    void Press(int32_t rawKey) override { kit::headless::PressKey(mWindow, rawKey); }
+    void Release(int32_t rawKey) override { kit::headless::ReleaseKey(mWindow, rawKey); }
+    void ModifiersChanged() override { kit::headless::Pulse(mWindow); }
+
+  private:
+    BWindow* mWindow;
+};
+
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        OrvMesg(MESG_ERROR_ERRNO, "couldn't open <%s> for writing", path.c_str());
+        return false;
+    }
+    const bool written =
+        std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+    const int error = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        errno = written ? errno : error;
+        OrvMesg(MESG_ERROR_ERRNO, "failed to write <%s>", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WritePicture(const std::string& path) {
+    if (!gMainWindow) {
+        OrvMesg(MESG_ERROR, "no picture to write to <%s>", path.c_str());
+        return false;
+    }
+    const BWindow::Picture picture = kit::headless::CopyPicture(gMainWindow);
+    if (picture.width < 1 || picture.height < 1 ||
+        picture.pixels.size() < size_t(picture.width) * size_t(picture.height)) {
+        OrvMesg(MESG_ERROR, "no picture to write to <%s>", path.c_str());
+        return false;
+    }
+    return WriteWholeFile(path, EncodePng(picture.width, picture.height, picture.pixels.data()));
+}
+
+// The first exit hook to run (the newest): the window and the machine are
+// still all there.
+void EndOfRun() {
+    if (gEnded) return;
+    gEnded = true;
+    gSeconds = double(system_time() - gStartTime) / 1e6;
+    gFrames = nInterrupts;
+    gTstates = TstatesSoFar();
+    gMachine = ZXConfig::smpConf ? ZXConfig::smpConf->machine : 48;
+    ScreenRefresh(); // the picture as the screen memory is now
+    if (!gOptions.dump.empty() && WriteScreenDump(gOptions.dump.c_str()) != 0) gOutputFailed = true;
+    if (!gOptions.png.empty() && !WritePicture(gOptions.png)) gOutputFailed = true;
+    if (gOptions.text) gText = ScreenTextLines();
+}
+
+void InstallEndHook() {
+    if (gEndHookInstalled) return;
+    gEndHookInstalled = true;
+    gMainWindow = FindMainWindow();
+    OnQuit(EndOfRun);
+}
+
+void OnFrame() {
+    InstallEndHook();
+    if (gPlayer && gMainWindow) {
+        ViewKeys keys(gMainWindow);
+        gPlayer->Frame(nInterrupts, keys);
+    }
+    if (gOptions.frames > 0 && nInterrupts >= gOptions.frames) Quit(0);
+}
+
+void OnStopPc() {
+    InstallEndHook();
+    Quit(0);
+}
+
+void ReportUnanswered(const kit::headless::Question& q) {
+    if (q.answered) return;
+    const char* what = q.kind == kit::headless::Question::kAlert ? q.text.c_str() : q.title.c_str();
+    OrvMesg(MESG_WARNING, "no answer given for \"%s\": cancelled", what);
+}
+
+} // namespace
+
+double RealClockHz(int machine) {
+    return machine == 48 ? 3500000.0 : 3546900.0;
+}
+
+long long TstatesSoFar() {
+    const long long perLine = cyclesPerLine;
+    if (nInterrupts <= 0) return Vline * perLine + Tstates;
+    // Frame n's work runs when line 0 completes, so the first frame is one
+    // line long and every later one kLinesPerFrame lines.
+    const long long lines =
+        1 + (nInterrupts - 1LL) * kLinesPerFrame + (Vline + kLinesPerFrame - 1) % kLinesPerFrame;
+    return lines * perLine + Tstates;
+}
+
+std::string FormatStats(long long frames, long long tstates, double seconds, int machine) {
+    const double mhz = seconds > 0 ? double(tstates) / seconds / 1e6 : 0;
+    const double multiple = mhz * 1e6 / RealClockHz(machine);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "frames: %lld\n"
+                  "T-states: %lld\n"
+                  "host seconds: %.3f\n"
+                  "emulated MHz: %.1f\n"
+                  "speed: %.2f times the real %s\n",
+                  frames, tstates, seconds, mhz, multiple,
+                  machine == 48    ? "48K"
+                  : machine == 128 ? "128K"
+                                   : "+3");
+    return text;
+}
+
+std::string ScreenTextLines() {
+    std::string text;
+    for (int row = 0; row < kScreenTextRows; ++row) {
+        std::string line = ScreenTextRow(row);
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+void PrepareRun(const RunOptions& options, std::vector<KeyStroke> strokes) {
+    gOptions = options;
+    gStartTime = system_time();
+    Unpaced = options.fast;
+    FrameHook = OnFrame;
+    if (options.untilPc >= 0) {
+        StopAtPc = int(options.untilPc);
+        StopAtPcHook = OnStopPc;
+    }
+    if (!strokes.empty())
+        gPlayer = std::make_unique<KeyPlayer>(std::move(strokes), options.keysAt, options.hold);
+    for (const std::string& answer : options.answers) {
+        if (answer == "-")
+            kit::headless::QueueFileCancel();
+        else
+            kit::headless::QueueFileAnswer(answer);
+    }
+    if (options.model)
+        kit::headless::QueueAlertAnswer(options.model == 48 ? 0 : options.model == 128 ? 1 : 2);
+    kit::headless::SetQuestionObserver(ReportUnanswered);
+}
+
+int FinishRun(int emulatorStatus) {
+    if (gEnded && gOptions.text) {
+        std::fputs(gText.c_str(), stdout);
+        if (std::fflush(stdout) != 0) {
+            OrvMesg(MESG_ERROR_ERRNO, "failed to write the screen text");
+            gOutputFailed = true;
+        }
+    }
+    if (gEnded && gOptions.stats)
+        std::fputs(FormatStats(gFrames, gTstates, gSeconds, gMachine).c_str(), stderr);
+    if (gOutputFailed && emulatorStatus == 0) return 1;
+    return emulatorStatus;
+}
