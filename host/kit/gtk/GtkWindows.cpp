@@ -239,6 +239,10 @@ void CreateGtkWindow(BWindow::Peer* peer) {
 
 bool kit::gtk::EnsureGtk() {
     if (gGtkReady) return true;
+    // Everything is drawn into image surfaces; GL would only load a driver
+    // (tens of megabytes with a software one) for nothing. The user's own
+    // setting, if any, wins.
+    setenv("GDK_GL", "disable", 0);
     if (!gtk_init_check(nullptr, nullptr)) return false;
     gInterfaceThread = std::this_thread::get_id();
     gGtkReady = true;
