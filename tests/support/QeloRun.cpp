@@ -1,0 +1,57 @@
+#include "tests/support/QeloRun.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qelo::test {
+
+std::string QeloRunPath() {
+    return BuildDir() + "/qelo-run";
+}
+
+RunResult QeloRun(const std::vector<std::string>& args, const std::string& input,
+                  const std::string& configHome) {
+    TempDir dir;
+    const std::string home = configHome.empty() ? dir.path() : configHome;
+    const std::string inPath = dir.file("stdin"), outPath = dir.file("stdout"),
+                      errPath = dir.file("stderr");
+    WriteFile(inPath, std::vector<unsigned char>(input.begin(), input.end()));
+
+    std::vector<std::string> full = {QeloRunPath()};
+    full.insert(full.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : full)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    RunResult result;
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        const int in = open(inPath.c_str(), O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (child < 0) return result;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    const std::vector<unsigned char> out = ReadFile(outPath), err = ReadFile(errPath);
+    result.out.assign(out.begin(), out.end());
+    result.err.assign(err.begin(), err.end());
+    return result;
+}
+
+} // namespace qelo::test

@@ -1,0 +1,142 @@
+// Key scripts as key strokes of a US keyboard, and their playing frame by frame.
+#include "tools/qelo-run/KeyScript.h"
+
+#include "config/ZXConfig.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int32_t Key(const char* name) {
+    return KeyCodeForName(name);
+}
+
+KeyStroke Stroke(const char* key, std::vector<const char*> modifiers = {}) {
+    KeyStroke s;
+    for (const char* m : modifiers)
+        s.modifiers.push_back(Key(m));
+    s.key = Key(key);
+    return s;
+}
+
+std::string Describe(const std::vector<KeyStroke>& strokes) {
+    std::string text;
+    for (const KeyStroke& s : strokes) {
+        text += "[";
+        for (int32_t m : s.modifiers)
+            text += std::string(kpKeyNames[m]) + "+";
+        text += kpKeyNames[s.key];
+        text += "]";
+    }
+    return text;
+}
+
+TEST(KeyScript, CharactersEscapesAndNames) {
+    struct Case {
+        const char* script;
+        std::vector<KeyStroke> strokes;
+    } cases[] = {
+        {"p", {Stroke("p")}},
+        {"P", {Stroke("p", {"shiftleft"})}},
+        {"+", {Stroke("equal", {"shiftleft"})}},
+        {"\"", {Stroke("apostrophe", {"shiftleft"})}},
+        {" ", {Stroke("space")}},
+        {"\\n", {Stroke("return")}},
+        {"\n", {Stroke("return")}}, // a line break in the text is Return too
+        {"\\t", {Stroke("tab")}},
+        {"\\e", {Stroke("escape")}},
+        {"\\b", {Stroke("backspace")}},
+        {"\\\\", {Stroke("backslash")}},
+        {"{F2}", {Stroke("f2")}},
+        {"{F9}", {Stroke("f9")}},
+        {"{F12}", {Stroke("f12")}},
+        {"{LSHIFT}a", {Stroke("a", {"shiftleft"})}},
+        {"{RSHIFT}f", {Stroke("f", {"shiftright"})}},
+        {"{RSHIFT}{LSHIFT}1", {Stroke("1", {"shiftright", "shiftleft"})}},
+        {"{LSHIFT}{LSHIFT}1", {Stroke("1", {"shiftleft"})}},
+        // A held shift key already makes the character shifted.
+        {"{RSHIFT}P", {Stroke("p", {"shiftright"})}},
+        {"p2+2\\n",
+         {Stroke("p"), Stroke("2"), Stroke("equal", {"shiftleft"}), Stroke("2"), Stroke("return")}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<KeyStroke> strokes;
+        std::string error;
+        ASSERT_TRUE(ParseKeyScript(c.script, strokes, error)) << c.script << ": " << error;
+        EXPECT_EQ(Describe(strokes), Describe(c.strokes)) << c.script;
+        EXPECT_EQ(strokes, c.strokes) << c.script;
+    }
+}
+
+TEST(KeyScript, RefusesWhatNoKeyTypes) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"{F1}", "unknown key name {F1} at offset 0"},
+        {"ab{F13}", "unknown key name {F13} at offset 2"},
+        {"{lshift}a", "unknown key name {lshift} at offset 0"},
+        {"{}", "unknown key name {} at offset 0"},
+        {"{F2", "unterminated key name at offset 0"},
+        {"ab\\", "backslash at the end of the keys at offset 2"},
+        {"\\x", "unknown escape \\x at offset 0"},
+        {"a\\N", "unknown escape \\N at offset 1"},
+        {"\xC2\xA3", "no key types 0xC2 at offset 0"},
+        {"a\x01", "no key types 0x01 at offset 1"},
+        {"a{LSHIFT}", "shift without a key after it at offset 1"},
+        {"{RSHIFT}{LSHIFT}", "shift without a key after it at offset 0"},
+    };
+    for (const Case& c : cases) {
+        std::vector<KeyStroke> strokes;
+        std::string error;
+        EXPECT_FALSE(ParseKeyScript(c.script, strokes, error)) << c.message;
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+// Records what the player does, frame by frame.
+class Recorder : public KeySink {
+  public:
+    long frame = 0;
+    std::vector<std::string> events;
+    void Press(int32_t rawKey) override { Add(std::string("down ") + kpKeyNames[rawKey]); }
+    void Release(int32_t rawKey) override { Add(std::string("up ") + kpKeyNames[rawKey]); }
+    void ModifiersChanged() override { Add("modifiers"); }
+
+  private:
+    void Add(const std::string& what) { events.push_back(std::to_string(frame) + " " + what); }
+};
+
+TEST(KeyPlayer, HoldsEachStrokeAndLetsGoAsLong) {
+    KeyPlayer player(
+        {Stroke("p", {"shiftleft"}), Stroke("a"), Stroke("1", {"shiftright", "shiftleft"})}, 10, 3);
+    Recorder r;
+    for (r.frame = 1; r.frame <= 40; ++r.frame)
+        player.Frame(r.frame, r);
+    const std::vector<std::string> expected = {
+        "10 down shiftleft", "10 modifiers",    "10 down p",
+        "13 up p",           "13 up shiftleft", "13 modifiers",
+        "16 down a",         "19 up a",         "22 down shiftright",
+        "22 down shiftleft", "22 modifiers",    "22 down 1",
+        "25 up 1",           "25 up shiftleft", "25 up shiftright",
+        "25 modifiers",
+    };
+    EXPECT_EQ(r.events, expected);
+    EXPECT_TRUE(player.Done());
+}
+
+TEST(KeyPlayer, StartsAtOnceFromFrameZeroAndIsDoneWithoutStrokes) {
+    KeyPlayer player({Stroke("q")}, 0, 1);
+    Recorder r;
+    EXPECT_FALSE(player.Done());
+    for (r.frame = 1; r.frame <= 5; ++r.frame)
+        player.Frame(r.frame, r);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"1 down q", "2 up q"}));
+    EXPECT_TRUE(player.Done());
+
+    KeyPlayer empty({}, 0, 3);
+    EXPECT_TRUE(empty.Done());
+}
+
+} // namespace
