@@ -30,6 +30,7 @@ def main():
         r, g, b = data[i], data[i + 1], data[i + 2]
         return r + g + b < 3 * 128
 
+    lines = []
     for row in range(24):
         line = ""
         for col in range(32):
@@ -48,7 +49,12 @@ def main():
                 line += "(c)"
             else:
                 line += chr(code)
-        print(line.rstrip())
+        lines.append(line.rstrip())
+    try:
+        sys.stdout.write("\n".join(lines) + "\n")
+        sys.stdout.flush()
+    except BrokenPipeError:  # a reader that has seen enough
+        pass
 
 
 main()
