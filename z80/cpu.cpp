@@ -40,7 +40,6 @@ void Z80_Reset() {
     Cpu.PC = 0;
     Cpu.I = 0;
     Cpu.R = 0;
-    z80::rPending = 0;
     Cpu.IM = 0;
     Cpu.IFF1 = 0;
     Cpu.IFF2 = 0;

@@ -12,14 +12,14 @@ namespace z80 {
 
 // CB op: x = op >> 6 selects rotate/shift (y the kind), BIT, RES or SET
 // (y the bit); z = op & 7 the operand, 6 meaning (HL).
-template <int op> Z80_INLINE void CbOp() {
+template <int op> Z80_INLINE void CbOp(Core& c) {
     constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
     if constexpr (z == 6) {
         const uint16_t address = Cpu.HL;
-        const uint8_t v = ReadByte(address);
+        const uint8_t v = Read8(c, address);
         if constexpr (x == 1) {
             Bit<y>(v);
-            Tstates += 12;
+            c.t += 12;
         } else {
             uint8_t r;
             if constexpr (x == 0)
@@ -29,7 +29,7 @@ template <int op> Z80_INLINE void CbOp() {
             else
                 r = static_cast<uint8_t>(v | (1 << y));
             WriteByte(address, r);
-            Tstates += 15;
+            c.t += 15;
         }
     } else {
         uint8_t& reg = Reg8<kHL, z>();
@@ -41,19 +41,19 @@ template <int op> Z80_INLINE void CbOp() {
             reg = static_cast<uint8_t>(reg & ~(1 << y));
         else
             reg = static_cast<uint8_t>(reg | (1 << y));
-        Tstates += 8;
+        c.t += 8;
     }
 }
 
 // DD CB d op on the byte at (IX+d): the result of a rotate, shift, RES or
 // SET is stored back and, when z is not 6, also copied into register z (the
 // real H and L), even when the store into ROM is dropped. BIT only tests.
-template <int op> Z80_INLINE void IndexCbOp(uint16_t address) {
+template <int op> Z80_INLINE void IndexCbOp(Core& c, uint16_t address) {
     constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
-    const uint8_t v = ReadByte(address);
+    const uint8_t v = Read8(c, address);
     if constexpr (x == 1) {
         Bit<y>(v);
-        Tstates += 20;
+        c.t += 20;
     } else {
         uint8_t r;
         if constexpr (x == 0)
@@ -64,28 +64,28 @@ template <int op> Z80_INLINE void IndexCbOp(uint16_t address) {
             r = static_cast<uint8_t>(v | (1 << y));
         WriteByte(address, r);
         if constexpr (z != 6) Reg8<kHL, z>() = r;
-        Tstates += 23;
+        c.t += 23;
     }
 }
 
 #define Z80_CB_CASE(n)                                                                             \
     case (n):                                                                                      \
-        CbOp<(n)>();                                                                               \
+        CbOp<(n)>(c);                                                                              \
         break;
 #define Z80_INDEX_CB_CASE(n)                                                                       \
-    case (n): IndexCbOp<(n)>(address); break;
+    case (n): IndexCbOp<(n)>(c, address); break;
 
 // The byte after CB, already fetched with R counted.
-inline void z80_DecodeCB(uint8_t op) {
-    switch (op) { Z80_CASES256(Z80_CB_CASE) }
+Z80_INLINE void z80_DecodeCB(Core& c, uint8_t op) {
+    switch (op) { Z80_OPCODES(Z80_CB_CASE) }
 }
 
 // After DD CB d or FD CB d: the operand address is (IX+d) or (IY+d), the op
 // byte is at PC; neither d nor op is counted into R. Both index registers
 // share this decoder, as only the address depends on them.
-inline void z80_DecodeIndexCB(uint16_t address) {
-    const uint8_t op = Fetch8();
-    switch (op) { Z80_CASES256(Z80_INDEX_CB_CASE) }
+Z80_INLINE void z80_DecodeIndexCB(Core& c, uint16_t address) {
+    const uint8_t op = Fetch8(c);
+    switch (op) { Z80_OPCODES(Z80_INDEX_CB_CASE) }
 }
 
 #undef Z80_CB_CASE

@@ -22,13 +22,13 @@ namespace z80 {
 // Block step: +1 for the incrementing forms (bit 3 of op clear), -1 else.
 template <int op> constexpr int kBlockStep = (op & 0x08) ? -1 : 1;
 
-template <int op> Z80_INLINE void BlockOp() {
+template <int op> Z80_INLINE void BlockOp(Core& c) {
     constexpr int kind = op & 3; // 0 LD, 1 CP, 2 IN, 3 OUT
     constexpr bool repeat = op & 0x10;
     constexpr uint16_t step = static_cast<uint16_t>(kBlockStep<op>);
     bool again;
     if constexpr (kind == 0) {
-        WriteByte(Cpu.DE, ReadByte(Cpu.HL));
+        WriteByte(Cpu.DE, Read8(c, Cpu.HL));
         Cpu.DE = static_cast<uint16_t>(Cpu.DE + step);
         Cpu.HL = static_cast<uint16_t>(Cpu.HL + step);
         Cpu.BC = static_cast<uint16_t>(Cpu.BC - 1);
@@ -37,7 +37,7 @@ template <int op> Z80_INLINE void BlockOp() {
         AddSubFlag = 0;
         again = Cpu.BC != 0;
     } else if constexpr (kind == 1) {
-        const unsigned x = Cpu.A, y = ReadByte(Cpu.HL);
+        const unsigned x = Cpu.A, y = Read8(c, Cpu.HL);
         const unsigned w = x - y;
         SetSZ(w);
         HalfCarryFlag = subHalfCarryTbl[PackedIndex8(x, y, w) & 7];
@@ -47,7 +47,7 @@ template <int op> Z80_INLINE void BlockOp() {
         ParityOverflowFlag = Cpu.BC != 0;
         again = Cpu.BC != 0 && !ZeroFlag;
     } else if constexpr (kind == 2) {
-        const uint8_t v = InByte(Cpu.BC);
+        const uint8_t v = In(c, Cpu.BC);
         WriteByte(Cpu.HL, v);
         --Cpu.B;
         Cpu.HL = static_cast<uint16_t>(Cpu.HL + step);
@@ -56,82 +56,82 @@ template <int op> Z80_INLINE void BlockOp() {
         again = Cpu.B != 0;
     } else {
         --Cpu.B;
-        OutByte(Cpu.BC, ReadByte(Cpu.HL));
+        Out(c, Cpu.BC, Read8(c, Cpu.HL));
         Cpu.HL = static_cast<uint16_t>(Cpu.HL + step);
         ZeroFlag = Cpu.B == 0;
         AddSubFlag = 1;
         again = Cpu.B != 0;
     }
     if (repeat && again) {
-        Cpu.PC = static_cast<uint16_t>(Cpu.PC - 2);
-        Tstates += 21;
+        c.pc = static_cast<uint16_t>(c.pc - 2);
+        c.t += 21;
     } else {
-        Tstates += 16;
+        c.t += 16;
     }
 }
 
-template <int op> Z80_INLINE void EdOp() {
+template <int op> Z80_INLINE void EdOp(Core& c) {
     constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
     if constexpr (x == 1) {
         if constexpr (z == 0) { // IN r,(C); IN (C) for y = 6
-            const uint8_t v = InByte(Cpu.BC);
+            const uint8_t v = In(c, Cpu.BC);
             SetInFlags(v);
             if constexpr (y != 6) Reg8<kHL, y>() = v;
-            Tstates += 12;
+            c.t += 12;
         } else if constexpr (z == 1) { // OUT (C),r; OUT (C),0 for y = 6
             if constexpr (y == 6)
-                OutByte(Cpu.BC, 0);
+                Out(c, Cpu.BC, 0);
             else
-                OutByte(Cpu.BC, Reg8<kHL, y>());
-            Tstates += 12;
+                Out(c, Cpu.BC, Reg8<kHL, y>());
+            c.t += 12;
         } else if constexpr (z == 2) { // SBC HL,rr / ADC HL,rr
             if constexpr (q == 0)
                 Sbc16(Pair<kHL, p>());
             else
                 Adc16(Pair<kHL, p>());
-            Tstates += 15;
+            c.t += 15;
         } else if constexpr (z == 3) { // LD (nn),rr / LD rr,(nn)
-            const uint16_t address = Fetch16();
+            const uint16_t address = Fetch16(c);
             if constexpr (q == 0)
                 Write16(address, Pair<kHL, p>());
             else
-                Pair<kHL, p>() = Read16(address);
-            Tstates += 20;
+                Pair<kHL, p>() = Read16(c, address);
+            c.t += 20;
         } else if constexpr (z == 4) { // NEG
             const uint8_t old = Cpu.A;
             Cpu.A = 0;
             Alu<2>(old);
-            Tstates += 8;
+            c.t += 8;
         } else if constexpr (z == 5) { // RETN; RETI (0x4D) leaves IFF1 alone
-            Cpu.PC = Pop();
+            c.pc = Pop(c);
             if constexpr (op != 0x4D) Cpu.IFF1 = Cpu.IFF2;
-            Tstates += 14;
+            c.t += 14;
         } else if constexpr (z == 6) { // IM 0, 0, 1, 2 by y & 3
             constexpr int kModes[4] = {0, 0, 1, 2};
             Cpu.IM = kModes[y & 3];
-            Tstates += 8;
+            c.t += 8;
         } else if constexpr (y == 0) { // LD I,A
             Cpu.I = Cpu.A;
-            Tstates += 9;
+            c.t += 9;
         } else if constexpr (y == 1) { // LD R,A: all eight bits
-            rPending = 0;
+            c.fetches = 0;
             Cpu.R = Cpu.A;
-            Tstates += 9;
+            c.t += 9;
         } else if constexpr (y == 2 || y == 3) { // LD A,I / LD A,R
             if constexpr (y == 2) {
                 Cpu.A = Cpu.I;
             } else {
-                FlushRefresh();
+                FoldRefresh(c);
                 Cpu.A = Cpu.R;
             }
             SetSZ(Cpu.A);
             HalfCarryFlag = 0;
             ParityOverflowFlag = Cpu.IFF2;
             AddSubFlag = 0;
-            Tstates += 9;
+            c.t += 9;
         } else if constexpr (y == 4 || y == 5) { // RRD / RLD
             const uint16_t address = Cpu.HL;
-            const uint8_t m = ReadByte(address);
+            const uint8_t m = Read8(c, address);
             const uint8_t a = Cpu.A;
             if constexpr (y == 4) {
                 WriteByte(address, static_cast<uint8_t>(((a & 0x0F) << 4) | (m >> 4)));
@@ -141,15 +141,15 @@ template <int op> Z80_INLINE void EdOp() {
                 Cpu.A = static_cast<uint8_t>((a & 0xF0) | (m >> 4));
             }
             SetInFlags(Cpu.A);
-            Tstates += 18;
+            c.t += 18;
         } else { // ED 77, ED 7F
-            Tstates += 8;
+            c.t += 8;
         }
     } else if constexpr (x == 2 && y >= 4 && z <= 3) {
-        BlockOp<op>();
+        BlockOp<op>(c);
     } else if constexpr (op >= 0xFB) {
-        Tstates += 8;
-        FlushRefresh();
+        c.t += 8;
+        Flush(c);
         if constexpr (op == 0xFB)
             LevelLoaderTrap();
         else if constexpr (op == 0xFC)
@@ -160,17 +160,21 @@ template <int op> Z80_INLINE void EdOp() {
             RS232IpTrap();
         else
             RS232OpTrap();
+        // The routine may have changed anything: the loop starts afresh.
+        Reload(c);
+        Attention(c);
+        c.leave = true;
     } else { // no instruction: 8 T-states and nothing else
-        Tstates += 8;
+        c.t += 8;
     }
 }
 
 #define Z80_ED_CASE(n)                                                                             \
-    case (n): EdOp<(n)>(); break;
+    case (n): EdOp<(n)>(c); break;
 
 // The byte after ED, already fetched with R counted.
-inline void z80_DecodeED(uint8_t op) {
-    switch (op) { Z80_CASES256(Z80_ED_CASE) }
+Z80_INLINE void z80_DecodeED(Core& c, uint8_t op) {
+    switch (op) { Z80_OPCODES(Z80_ED_CASE) }
 }
 
 #undef Z80_ED_CASE

@@ -34,62 +34,62 @@ template <int XY> constexpr int Time(int base, int indexed) {
 }
 
 // The prefix before an opcode without an index form, or a further prefix.
-Z80_INLINE void PrefixNoOp(bool further) {
-    Tstates += 4;
-    Cpu.PC = static_cast<uint16_t>(Cpu.PC - 1);
-    if (!further) --rPending; // the opcode is counted again when the loop fetches it
+Z80_INLINE void PrefixNoOp(Core& c, bool further) {
+    c.t += 4;
+    c.pc = static_cast<uint16_t>(c.pc - 1);
+    if (!further) --c.fetches; // the opcode is counted again when the loop fetches it
 }
 
-void z80_DecodeDD(uint8_t op);
-void z80_DecodeFD(uint8_t op);
+Z80_INLINE void z80_DecodeDD(Core& c, uint8_t op);
+Z80_INLINE void z80_DecodeFD(Core& c, uint8_t op);
 
-Z80_INLINE void Jr(bool jump) {
-    const int8_t d = static_cast<int8_t>(Fetch8());
+Z80_INLINE void Jr(Core& c, bool jump) {
+    const int8_t d = static_cast<int8_t>(Fetch8(c));
     if (jump) {
-        Cpu.PC = static_cast<uint16_t>(Cpu.PC + d);
-        Tstates += 12;
+        c.pc = static_cast<uint16_t>(c.pc + d);
+        c.t += 12;
     } else {
-        Tstates += 7;
+        c.t += 7;
     }
 }
 
-template <int XY, int op> Z80_INLINE void Exec() {
+template <int XY, int op> Z80_INLINE void Exec(Core& c) {
     constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
     if constexpr (XY != kHL && (op == 0xDD || op == 0xFD)) {
-        PrefixNoOp(true);
+        PrefixNoOp(c, true);
     } else if constexpr (XY != kHL && op != 0xCB && !HasIndexForm(op)) {
-        PrefixNoOp(false);
+        PrefixNoOp(c, false);
     } else if constexpr (x == 0) {
         if constexpr (z == 0) {
             if constexpr (y == 0) { // NOP
-                Tstates += 4;
+                c.t += 4;
             } else if constexpr (y == 1) { // EX AF,AF'
                 Z80_StoreFlags();
                 const uint16_t t = Cpu.AF;
                 Cpu.AF = Cpu.AF_;
                 Cpu.AF_ = t;
                 Z80_RetrieveFlags();
-                Tstates += 4;
+                c.t += 4;
             } else if constexpr (y == 2) { // DJNZ d
-                const int8_t d = static_cast<int8_t>(Fetch8());
+                const int8_t d = static_cast<int8_t>(Fetch8(c));
                 if (--Cpu.B != 0) {
-                    Cpu.PC = static_cast<uint16_t>(Cpu.PC + d);
-                    Tstates += 13;
+                    c.pc = static_cast<uint16_t>(c.pc + d);
+                    c.t += 13;
                 } else {
-                    Tstates += 8;
+                    c.t += 8;
                 }
             } else if constexpr (y == 3) { // JR d
-                Jr(true);
+                Jr(c, true);
             } else { // JR cc,d
-                Jr(Condition<y - 4>());
+                Jr(c, Condition<y - 4>());
             }
         } else if constexpr (z == 1) {
             if constexpr (q == 0) { // LD rr,nn
-                Pair<XY, p>() = Fetch16();
-                Tstates += Time<XY>(10, 14);
+                Pair<XY, p>() = Fetch16(c);
+                c.t += Time<XY>(10, 14);
             } else { // ADD HL,rr
                 PairHL<XY>() = Add16(PairHL<XY>(), Pair<XY, p>());
-                Tstates += Time<XY>(11, 15);
+                c.t += Time<XY>(11, 15);
             }
         } else if constexpr (z == 2) {
             if constexpr (p == 0 || p == 1) { // LD (BC),A; LD (DE),A; LD A,(BC); LD A,(DE)
@@ -97,46 +97,46 @@ template <int XY, int op> Z80_INLINE void Exec() {
                 if constexpr (q == 0)
                     WriteByte(address, Cpu.A);
                 else
-                    Cpu.A = ReadByte(address);
-                Tstates += 7;
+                    Cpu.A = Read8(c, address);
+                c.t += 7;
             } else if constexpr (p == 2) { // LD (nn),HL; LD HL,(nn)
-                const uint16_t address = Fetch16();
+                const uint16_t address = Fetch16(c);
                 if constexpr (q == 0)
                     Write16(address, PairHL<XY>());
                 else
-                    PairHL<XY>() = Read16(address);
-                Tstates += Time<XY>(16, 20);
+                    PairHL<XY>() = Read16(c, address);
+                c.t += Time<XY>(16, 20);
             } else { // LD (nn),A; LD A,(nn)
-                const uint16_t address = Fetch16();
+                const uint16_t address = Fetch16(c);
                 if constexpr (q == 0)
                     WriteByte(address, Cpu.A);
                 else
-                    Cpu.A = ReadByte(address);
-                Tstates += 13;
+                    Cpu.A = Read8(c, address);
+                c.t += 13;
             }
         } else if constexpr (z == 3) { // INC rr; DEC rr
             uint16_t& rr = Pair<XY, p>();
             rr = static_cast<uint16_t>(q == 0 ? rr + 1 : rr - 1);
-            Tstates += Time<XY>(6, 10);
+            c.t += Time<XY>(6, 10);
         } else if constexpr (z == 4 || z == 5) { // INC r; DEC r
             if constexpr (y == 6) {
-                const uint16_t address = OperandAddress<XY>();
-                const uint8_t v = ReadByte(address);
+                const uint16_t address = OperandAddress<XY>(c);
+                const uint8_t v = Read8(c, address);
                 WriteByte(address, z == 4 ? Inc8(v) : Dec8(v));
-                Tstates += Time<XY>(11, 23);
+                c.t += Time<XY>(11, 23);
             } else {
                 uint8_t& r = Reg8<XY, y>();
                 r = z == 4 ? Inc8(r) : Dec8(r);
-                Tstates += Time<XY>(4, 8);
+                c.t += Time<XY>(4, 8);
             }
         } else if constexpr (z == 6) { // LD r,n
             if constexpr (y == 6) {
-                const uint16_t address = OperandAddress<XY>();
-                WriteByte(address, Fetch8());
-                Tstates += Time<XY>(10, 19);
+                const uint16_t address = OperandAddress<XY>(c);
+                WriteByte(address, Fetch8(c));
+                c.t += Time<XY>(10, 19);
             } else {
-                Reg8<XY, y>() = Fetch8();
-                Tstates += Time<XY>(7, 11);
+                Reg8<XY, y>() = Fetch8(c);
+                c.t += Time<XY>(7, 11);
             }
         } else { // accumulator and flag operations
             const unsigned a = Cpu.A;
@@ -177,51 +177,53 @@ template <int XY, int op> Z80_INLINE void Exec() {
             } else if constexpr (y == 7) {
                 AddSubFlag = 0;
             }
-            Tstates += 4;
+            c.t += 4;
         }
     } else if constexpr (x == 1) {
         if constexpr (op == 0x76) { // HALT: PC stays on it until an interrupt
-            Cpu.PC = static_cast<uint16_t>(Cpu.PC - 1);
-            Tstates += 4;
+            c.pc = static_cast<uint16_t>(c.pc - 1);
+            c.t += 4;
+            c.halted = true;
+            Attention(c);              // the interrupt needs to know; the loop may skip ahead
         } else if constexpr (z == 6) { // LD r,(HL); the real H and L with (IX+d)
-            Reg8<kHL, y>() = ReadByte(OperandAddress<XY>());
-            Tstates += Time<XY>(7, 19);
+            Reg8<kHL, y>() = Read8(c, OperandAddress<XY>(c));
+            c.t += Time<XY>(7, 19);
         } else if constexpr (y == 6) { // LD (HL),r
-            const uint16_t address = OperandAddress<XY>();
+            const uint16_t address = OperandAddress<XY>(c);
             WriteByte(address, Reg8<kHL, z>());
-            Tstates += Time<XY>(7, 19);
+            c.t += Time<XY>(7, 19);
         } else { // LD r,r'
             if constexpr (y != z) Reg8<XY, y>() = Reg8<XY, z>();
-            Tstates += Time<XY>(4, 8);
+            c.t += Time<XY>(4, 8);
         }
     } else if constexpr (x == 2) { // ALU A,r
         if constexpr (z == 6) {
-            Alu<y>(ReadByte(OperandAddress<XY>()));
-            Tstates += Time<XY>(7, 19);
+            Alu<y>(Read8(c, OperandAddress<XY>(c)));
+            c.t += Time<XY>(7, 19);
         } else {
             Alu<y>(Reg8<XY, z>());
-            Tstates += Time<XY>(4, 8);
+            c.t += Time<XY>(4, 8);
         }
     } else if constexpr (z == 0) { // RET cc
         if (Condition<y>()) {
-            Cpu.PC = Pop();
-            Tstates += 11;
+            c.pc = Pop(c);
+            c.t += 11;
         } else {
-            Tstates += 5;
+            c.t += 5;
         }
     } else if constexpr (z == 1) {
         if constexpr (q == 0) { // POP rr
-            const uint16_t v = Pop();
+            const uint16_t v = Pop(c);
             if constexpr (p == 3) {
                 Cpu.AF = v;
                 Z80_RetrieveFlags();
             } else {
                 Pair<XY, p>() = v;
             }
-            Tstates += Time<XY>(10, 14);
+            c.t += Time<XY>(10, 14);
         } else if constexpr (p == 0) { // RET
-            Cpu.PC = Pop();
-            Tstates += 10;
+            c.pc = Pop(c);
+            c.t += 10;
         } else if constexpr (p == 1) { // EXX
             uint16_t t = Cpu.BC;
             Cpu.BC = Cpu.BC_;
@@ -232,66 +234,67 @@ template <int XY, int op> Z80_INLINE void Exec() {
             t = Cpu.HL;
             Cpu.HL = Cpu.HL_;
             Cpu.HL_ = t;
-            Tstates += 4;
+            c.t += 4;
         } else if constexpr (p == 2) { // JP (HL)
-            Cpu.PC = PairHL<XY>();
-            Tstates += Time<XY>(4, 8);
+            c.pc = PairHL<XY>();
+            c.t += Time<XY>(4, 8);
         } else { // LD SP,HL
             Cpu.SP = PairHL<XY>();
-            Tstates += Time<XY>(6, 10);
+            c.t += Time<XY>(6, 10);
         }
     } else if constexpr (z == 2) { // JP cc,nn
-        const uint16_t address = Fetch16();
-        if (Condition<y>()) Cpu.PC = address;
-        Tstates += 10;
+        const uint16_t address = Fetch16(c);
+        if (Condition<y>()) c.pc = address;
+        c.t += 10;
     } else if constexpr (z == 3) {
         if constexpr (y == 0) { // JP nn
-            Cpu.PC = Fetch16();
-            Tstates += 10;
+            c.pc = Fetch16(c);
+            c.t += 10;
         } else if constexpr (y == 1) { // CB prefix; DD CB d op / FD CB d op
             if constexpr (XY == kHL) {
-                const uint8_t next = ReadByte(Cpu.PC);
-                Cpu.PC = static_cast<uint16_t>(Cpu.PC + 1);
-                CountFetch();
-                z80_DecodeCB(next);
+                const uint8_t next = Read8(c, c.pc);
+                c.pc = static_cast<uint16_t>(c.pc + 1);
+                ++c.fetches;
+                z80_DecodeCB(c, next);
             } else {
-                z80_DecodeIndexCB(OperandAddress<XY>());
+                z80_DecodeIndexCB(c, OperandAddress<XY>(c));
             }
         } else if constexpr (y == 2) { // OUT (n),A
-            const uint8_t n = Fetch8();
-            OutByte(static_cast<uint16_t>(Cpu.A << 8 | n), Cpu.A);
-            Tstates += 11;
+            const uint8_t n = Fetch8(c);
+            Out(c, static_cast<uint16_t>(Cpu.A << 8 | n), Cpu.A);
+            c.t += 11;
         } else if constexpr (y == 3) { // IN A,(n)
-            const uint8_t n = Fetch8();
-            Cpu.A = InByte(static_cast<uint16_t>(Cpu.A << 8 | n));
-            Tstates += 11;
+            const uint8_t n = Fetch8(c);
+            Cpu.A = In(c, static_cast<uint16_t>(Cpu.A << 8 | n));
+            c.t += 11;
         } else if constexpr (y == 4) { // EX (SP),HL
-            const uint16_t v = Read16(Cpu.SP);
+            const uint16_t v = Read16(c, Cpu.SP);
             Write16(Cpu.SP, PairHL<XY>());
             PairHL<XY>() = v;
-            Tstates += Time<XY>(19, 23);
+            c.t += Time<XY>(19, 23);
         } else if constexpr (y == 5) { // EX DE,HL
             const uint16_t t = Cpu.DE;
             Cpu.DE = Cpu.HL;
             Cpu.HL = t;
-            Tstates += 4;
+            c.t += 4;
         } else if constexpr (y == 6) { // DI: also cancels a pending EI
             Cpu.IFF1 = Cpu.IFF2 = 0;
             delayedEI = 0;
             EIcount = 1;
-            Tstates += 4;
+            c.t += 4;
         } else { // EI: takes effect after the next instruction
             delayedEI = 1;
-            Tstates += 4;
+            Attention(c); // the loop takes the EI steps
+            c.t += 4;
         }
     } else if constexpr (z == 4) { // CALL cc,nn
-        const uint16_t address = Fetch16();
+        const uint16_t address = Fetch16(c);
         if (Condition<y>()) {
-            Push(Cpu.PC);
-            Cpu.PC = address;
-            Tstates += 17;
+            Push(c.pc);
+            c.pc = address;
+            c.t += 17;
         } else {
-            Tstates += 10;
+            c.t += 10;
         }
     } else if constexpr (z == 5) {
         if constexpr (q == 0) { // PUSH rr
@@ -301,57 +304,47 @@ template <int XY, int op> Z80_INLINE void Exec() {
             } else {
                 Push(Pair<XY, p>());
             }
-            Tstates += Time<XY>(11, 15);
+            c.t += Time<XY>(11, 15);
         } else if constexpr (p == 0) { // CALL nn
-            const uint16_t address = Fetch16();
-            Push(Cpu.PC);
-            Cpu.PC = address;
-            Tstates += 17;
+            const uint16_t address = Fetch16(c);
+            Push(c.pc);
+            c.pc = address;
+            c.t += 17;
         } else { // DD, ED, FD prefixes: the next byte is fetched and counted
-            const uint8_t next = ReadByte(Cpu.PC);
-            Cpu.PC = static_cast<uint16_t>(Cpu.PC + 1);
-            CountFetch();
+            const uint8_t next = Read8(c, c.pc);
+            c.pc = static_cast<uint16_t>(c.pc + 1);
+            ++c.fetches;
             if constexpr (p == 1)
-                z80_DecodeDD(next);
+                z80_DecodeDD(c, next);
             else if constexpr (p == 2)
-                z80_DecodeED(next);
+                z80_DecodeED(c, next);
             else
-                z80_DecodeFD(next);
+                z80_DecodeFD(c, next);
         }
     } else if constexpr (z == 6) { // ALU A,n
-        Alu<y>(Fetch8());
-        Tstates += 7;
+        Alu<y>(Fetch8(c));
+        c.t += 7;
     } else { // RST p
-        Push(Cpu.PC);
-        Cpu.PC = static_cast<uint16_t>(y * 8);
-        Tstates += 11;
+        Push(c.pc);
+        c.pc = static_cast<uint16_t>(y * 8);
+        c.t += 11;
     }
 }
 
-#define Z80_MAIN_CASE(n)                                                                           \
-    case (n):                                                                                      \
-        Exec<kHL, (n)>();                                                                          \
-        break;
 #define Z80_INDEX_CASE(n)                                                                          \
-    case (n): Exec<XY, (n)>(); break;
-
-// The opcode the loop fetched (R counted).
-Z80_INLINE void z80_DecodeMain(uint8_t op) {
-    switch (op) { Z80_CASES256(Z80_MAIN_CASE) }
-}
+    case (n): Exec<XY, (n)>(c); break;
 
 // The byte after DD or FD (R counted); one template, one copy per register.
-template <int XY> inline void z80_DecodeIndex(uint8_t op) {
-    switch (op) { Z80_CASES256(Z80_INDEX_CASE) }
+template <int XY> Z80_INLINE void z80_DecodeIndex(Core& c, uint8_t op) {
+    switch (op) { Z80_OPCODES(Z80_INDEX_CASE) }
 }
-inline void z80_DecodeDD(uint8_t op) {
-    z80_DecodeIndex<kIX>(op);
+Z80_INLINE void z80_DecodeDD(Core& c, uint8_t op) {
+    z80_DecodeIndex<kIX>(c, op);
 }
-inline void z80_DecodeFD(uint8_t op) {
-    z80_DecodeIndex<kIY>(op);
+Z80_INLINE void z80_DecodeFD(Core& c, uint8_t op) {
+    z80_DecodeIndex<kIY>(c, op);
 }
 
-#undef Z80_MAIN_CASE
 #undef Z80_INDEX_CASE
 
 } // namespace z80

@@ -45,16 +45,9 @@ static_assert((0x0008 & kHookMask) == 0 && (0x0066 & kHookMask) == 0 && (0x0700 
 
 constexpr int kLinesPerFrame = 312;
 
-// The opcode byte of the last pass, kept between calls of EmulateStep and
-// between frames of Emulate: 0x76 means the unprefixed HALT.
-int lastOp = 0;
-
-struct LoopState {
-    int cpl;         // line length; INT_MIN once the frame work ran
-    int lastOp;      // the first byte of the instruction executed last
-    bool frameDone;  // the frame work ran: leave at the next pass
-    bool singlePass; // leave after one pass (careful body only)
-};
+// Whether the instruction executed last was the unprefixed HALT, kept between
+// calls of Run.
+bool lastWasHalt = false;
 
 // Accepts the maskable interrupt at the end of the frame work.
 void AcceptInterrupt(bool afterHalt) {
@@ -65,15 +58,16 @@ void AcceptInterrupt(bool afterHalt) {
     if (Cpu.IM == 2) {
         // The data bus is taken to hold 0xFF.
         Tstates += 19;
-        Cpu.PC = Read16(static_cast<uint16_t>(Cpu.I << 8 | 0xFF));
+        const uint16_t vector = static_cast<uint16_t>(Cpu.I << 8 | 0xFF);
+        Cpu.PC = static_cast<uint16_t>(ReadByte(vector) |
+                                       ReadByte(static_cast<uint16_t>(vector + 1)) << 8);
     } else {
         Tstates += 13;
         Cpu.PC = 0x0038;
     }
 }
 
-__attribute__((noinline, cold)) void FrameWork(const LoopState& st) {
-    FlushRefresh();
+__attribute__((noinline, cold)) void FrameWork(bool afterHalt) {
     ++nInterrupts;
     CheckSignals();
     // A snapshot, reset or NMI from the events moves PC off the HALT.
@@ -87,27 +81,25 @@ __attribute__((noinline, cold)) void FrameWork(const LoopState& st) {
         }
     }
     __atomic_store_n(&interrupted, 0, __ATOMIC_RELAXED);
-    if (Cpu.IFF1)
-        AcceptInterrupt(st.lastOp == 0x76 && Cpu.PC == pcBefore && ReadByte(Cpu.PC) == 0x76);
+    if (Cpu.IFF1) AcceptInterrupt(afterHalt && Cpu.PC == pcBefore && ReadByte(Cpu.PC) == 0x76);
 }
 
-__attribute__((noinline)) void LineDone(LoopState& st) {
-    Tstates -= st.cpl;
-    if (Vline == 0) {
-        FrameWork(st);
-        st.frameDone = true;
-        st.cpl = INT_MIN;
-    }
+// Line accounting; true when line 0 completed and the frame work ran.
+__attribute__((noinline)) bool LineDone(int cpl, bool afterHalt) {
+    Tstates -= cpl;
+    const bool frame = Vline == 0;
+    if (frame) FrameWork(afterHalt);
     Vline = (Vline + 1) % kLinesPerFrame;
+    return frame;
 }
 
-// The hooks before the fetch, the fetch, and the hook after it.
+// The hooks before the fetch, the fetch (counted into R by the caller) and
+// the hook after it, on Cpu.PC.
 __attribute__((noinline)) uint8_t FetchWithHooks(uint16_t pc) {
     const ZXConfig& conf = *ZXConfig::smpConf;
     const bool plus3 = conf.machine == 3;
     if (plus3) {
         if (RealPageNumbers[0] == 2) {
-            FlushRefresh();
             DdCheck();
             pc = Cpu.PC;
         }
@@ -119,7 +111,6 @@ __attribute__((noinline)) uint8_t FetchWithHooks(uint16_t pc) {
     }
     const uint8_t op = ReadByte(pc);
     Cpu.PC = static_cast<uint16_t>(pc + 1);
-    CountFetch();
     // The opcode at 0x0700 of the Interface 1 ROM still executes.
     if (pc == 0x0700 && !plus3 && RealPageNumbers[0] == 2 && conf.if1) PageIn(0, BasicRom);
     return op;
@@ -133,35 +124,80 @@ Z80_INLINE void EIStep() {
     }
 }
 
-// Runs passes until the one after the next frame work (or one pass).
-template <bool kCareful> __attribute__((noinline)) void Run(LoopState& st) {
+// Runs passes from an instruction boundary and returns at the start of the
+// pass after the next frame work (true), or earlier when an instruction asks
+// to leave (a trap) or, with singlePass, after one pass (false).
+//
+// The plain body tests nothing per pass but t >= end: its EI step for a pass
+// is done at the start of the next one (EI asks for attention), which is the
+// same moment, as nothing happens in between. It is entered only with no EI
+// pending and never on the +3. The careful body does the EI step at the end
+// of each pass and also tests StopAtPc and, for the +3 disk hook, the page in
+// slot 0.
+template <bool kCareful> __attribute__((noinline)) bool Run(bool singlePass) {
+    static void* const kDispatch[256] = {
+#define Z80_LABEL_ADDRESS(n) &&op_##n,
+        Z80_OPCODES(Z80_LABEL_ADDRESS)
+#undef Z80_LABEL_ADDRESS
+    };
+    const int cpl = cyclesPerLine;
+    Core c{{}, Cpu.PC, Tstates, INT_MIN, 0, false, lastWasHalt}; // the first pass looks
+    MapMemory(c);
+    bool frameDone = false;
     for (;;) {
-        if (Z80_UNLIKELY(Tstates >= st.cpl)) {
-            if (st.frameDone) return;
-            LineDone(st);
+        if (Z80_UNLIKELY(c.t >= c.end)) {
+            if constexpr (!kCareful) {
+                if (delayedEI) EIStep(); // owed by the previous pass
+            }
+            if (frameDone || c.leave) break;
+            if (!kCareful && c.halted && c.t < cpl && !delayedEI && (c.pc & kHookMask) != 0) {
+                // The passes of the HALT up to the end of the line, at once:
+                // each would take 4 T-states and count one fetch into R.
+                const int passes = (cpl - c.t + 3) / 4;
+                c.t += 4 * passes;
+                c.fetches += static_cast<unsigned>(passes);
+            }
+            if (c.t >= cpl) {
+                Flush(c);
+                frameDone = LineDone(cpl, c.halted);
+                Reload(c);
+            }
+            c.halted = false;
+            c.end = frameDone || delayedEI ? INT_MIN : cpl;
         }
         if constexpr (kCareful) {
-            if (Cpu.PC == StopAtPc && StopAtPcHook) {
-                FlushRefresh();
+            if (c.pc == StopAtPc && StopAtPcHook) {
+                Flush(c);
                 StopAtPcHook();
+                Reload(c);
             }
         }
-        const uint16_t pc = Cpu.PC;
-        uint8_t op;
-        if (Z80_UNLIKELY((pc & kHookMask) == 0 || RealPageNumbers[0] == 2)) {
-            op = FetchWithHooks(pc);
+        const unsigned pc = c.pc;
+        unsigned op;
+        if (Z80_UNLIKELY((pc & kHookMask) == 0 || (kCareful && RealPageNumbers[0] == 2))) {
+            Flush(c);
+            op = FetchWithHooks(static_cast<uint16_t>(pc));
+            Reload(c);
         } else {
-            op = ReadByte(pc);
-            Cpu.PC = static_cast<uint16_t>(pc + 1);
-            CountFetch();
+            op = Read8(c, pc);
+            c.pc = static_cast<uint16_t>(pc + 1);
         }
-        st.lastOp = op;
-        z80_DecodeMain(op);
-        if (Z80_UNLIKELY(delayedEI)) EIStep();
+        ++c.fetches;
+        goto* kDispatch[op];
+#define Z80_LABEL_CASE(n)                                                                          \
+    op_##n : Exec<kHL, (n)>(c);                                                                    \
+    goto executed;
+        Z80_OPCODES(Z80_LABEL_CASE)
+#undef Z80_LABEL_CASE
+    executed:
         if constexpr (kCareful) {
-            if (st.singlePass) return;
+            if (delayedEI) EIStep();
+            if (singlePass) break;
         }
     }
+    Flush(c);
+    lastWasHalt = c.halted;
+    return frameDone;
 }
 
 } // namespace
@@ -179,22 +215,18 @@ int EmulateSetup() {
 }
 
 void EmulateStep() {
-    LoopState st{cyclesPerLine, lastOp, false, true};
-    Run<true>(st);
-    lastOp = st.lastOp;
-    FlushRefresh();
+    Run<true>(true);
 }
 
 namespace {
 
-// Up to the first pass after the next frame work, in the body chosen for it.
+// Up to the first pass after the next frame work, in the body it needs.
 void RunFrame() {
-    LoopState st{cyclesPerLine, lastOp, false, false};
-    if (StopAtPc >= 0 && StopAtPcHook)
-        Run<true>(st);
-    else
-        Run<false>(st);
-    lastOp = st.lastOp;
+    for (;;) {
+        const bool careful =
+            (StopAtPc >= 0 && StopAtPcHook) || delayedEI || ZXConfig::smpConf->machine == 3;
+        if (careful ? Run<true>(false) : Run<false>(false)) return;
+    }
 }
 
 } // namespace
@@ -202,7 +234,6 @@ void RunFrame() {
 void EmulateFrames(int frames) {
     for (int n = 0; n < frames; ++n)
         RunFrame();
-    FlushRefresh();
 }
 
 int Emulate() {

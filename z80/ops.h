@@ -17,6 +17,7 @@
 #include "z80/emul.h"
 #include "z80/flags.h"
 
+#include <climits>
 #include <cstdint>
 
 #define Z80_INLINE inline __attribute__((always_inline))
@@ -25,34 +26,79 @@
 
 namespace z80 {
 
-// Opcode fetches not yet counted into R. The loop adds one per fetch here
-// instead of updating the 7-bit counter of R every time; FlushRefresh folds
-// them into Cpu.R before anything outside the decoders can look at R.
-inline unsigned rPending = 0;
+// The processor state that changes on every instruction, held in locals of
+// the execution loop (registers, once everything is inlined) instead of in
+// Cpu.PC, Tstates and Cpu.R. The decoders work on it; Flush writes it back
+// before code outside the decoders can look (ports, traps, hooks, the frame
+// work) and Reload takes the globals back afterwards.
+struct Core {
+    // For each slot, TheMemory[slot] - slot * 0x4000 as an integer: byte a
+    // is at base[a >> 14] + a. Taken afresh after every call that may page.
+    uintptr_t base[4];
+    uint16_t pc;      // Cpu.PC
+    int t;            // Tstates
+    int end;          // the loop looks between two passes when t >= end
+    unsigned fetches; // opcode fetches not yet counted into the 7 bits of R
+    bool leave;       // the loop returns to its caller at the next pass
+    bool halted;      // the instruction executed last was the unprefixed HALT
+};
 
-Z80_INLINE void CountFetch() {
-    ++rPending;
+Z80_INLINE void FoldRefresh(Core& c) {
+    Cpu.R = static_cast<uint8_t>((Cpu.R & 0x80) | ((Cpu.R + c.fetches) & 0x7F));
+    c.fetches = 0;
 }
-Z80_INLINE void FlushRefresh() {
-    Cpu.R = static_cast<uint8_t>((Cpu.R & 0x80) | ((Cpu.R + rPending) & 0x7F));
-    rPending = 0;
+Z80_INLINE void Flush(Core& c) {
+    Cpu.PC = c.pc;
+    Tstates = c.t;
+    FoldRefresh(c);
+}
+Z80_INLINE void MapMemory(Core& c) {
+    for (int slot = 0; slot < 4; ++slot)
+        c.base[slot] =
+            reinterpret_cast<uintptr_t>(TheMemory[slot]) - static_cast<uintptr_t>(slot) * 0x4000;
+}
+Z80_INLINE void Reload(Core& c) {
+    c.pc = Cpu.PC;
+    c.t = Tstates;
+    MapMemory(c);
+}
+// Anything that needs the loop's attention before the next pass (a pending
+// EI, a trap) sets end to INT_MIN.
+Z80_INLINE void Attention(Core& c) {
+    c.end = INT_MIN;
 }
 
 // --- memory -------------------------------------------------------------
 
+// A read through the page table: byte a & 0x3FFF of TheMemory[a >> 14].
+Z80_INLINE uint8_t Read8(const Core& c, unsigned address) {
+    if (address > 0xFFFF) __builtin_unreachable(); // so no masking of the slot number
+    return *reinterpret_cast<const uint8_t*>(c.base[address >> 14] + address);
+}
 // An operand byte at PC (no refresh count).
-Z80_INLINE uint8_t Fetch8() {
-    const uint16_t pc = Cpu.PC;
-    Cpu.PC = static_cast<uint16_t>(pc + 1);
-    return ReadByte(pc);
+Z80_INLINE uint8_t Fetch8(Core& c) {
+    const unsigned pc = c.pc;
+    c.pc = static_cast<uint16_t>(pc + 1);
+    return Read8(c, pc);
 }
-Z80_INLINE uint16_t Fetch16() {
-    const uint8_t low = Fetch8();
-    return static_cast<uint16_t>(low | Fetch8() << 8);
+Z80_INLINE uint16_t Fetch16(Core& c) {
+    const uint8_t low = Fetch8(c);
+    return static_cast<uint16_t>(low | Fetch8(c) << 8);
 }
-Z80_INLINE uint16_t Read16(uint16_t address) {
-    return static_cast<uint16_t>(ReadByte(address) | ReadByte(static_cast<uint16_t>(address + 1))
-                                                         << 8);
+// The ports, with the loop's state written back first.
+Z80_INLINE uint8_t In(Core& c, uint16_t port) {
+    Flush(c);
+    const uint8_t value = InByte(port);
+    MapMemory(c); // the Multiface ports page
+    return value;
+}
+Z80_INLINE void Out(Core& c, uint16_t port, uint8_t value) {
+    Flush(c);
+    OutByte(port, value);
+    MapMemory(c);
+}
+Z80_INLINE uint16_t Read16(const Core& c, unsigned address) {
+    return static_cast<uint16_t>(Read8(c, address) | Read8(c, (address + 1) & 0xFFFF) << 8);
 }
 Z80_INLINE void Write16(uint16_t address, uint16_t value) {
     WriteByte(address, static_cast<uint8_t>(value));
@@ -62,8 +108,8 @@ Z80_INLINE void Push(uint16_t value) {
     Cpu.SP = static_cast<uint16_t>(Cpu.SP - 2);
     Write16(Cpu.SP, value);
 }
-Z80_INLINE uint16_t Pop() {
-    const uint16_t value = Read16(Cpu.SP);
+Z80_INLINE uint16_t Pop(const Core& c) {
+    const uint16_t value = Read16(c, Cpu.SP);
     Cpu.SP = static_cast<uint16_t>(Cpu.SP + 2);
     return value;
 }
@@ -115,11 +161,11 @@ template <int XY, int p> Z80_INLINE uint16_t& Pair() {
 }
 
 // The address of an (HL) operand; with an index prefix (IX+d), d read at PC.
-template <int XY> Z80_INLINE uint16_t OperandAddress() {
+template <int XY> Z80_INLINE uint16_t OperandAddress(Core& c) {
     if constexpr (XY == kHL)
         return Cpu.HL;
     else
-        return static_cast<uint16_t>(PairHL<XY>() + static_cast<int8_t>(Fetch8()));
+        return static_cast<uint16_t>(PairHL<XY>() + static_cast<int8_t>(Fetch8(c)));
 }
 
 // Condition of field value cc: NZ, Z, NC, C, PO, PE, P, M.
@@ -306,19 +352,41 @@ Z80_INLINE void SetInFlags(uint8_t v) {
 
 } // namespace z80
 
-// The generated decoders' switch bodies: one case per opcode value, each an
+// Every opcode value as a literal, for the decoders' switches and the main
+// decoder's dispatch table: one case (or label) per value, each an
 // instantiation of one template.
 // clang-format off
-#define Z80_CASES16(F, base)                                                   \
-    F(base + 0x0) F(base + 0x1) F(base + 0x2) F(base + 0x3)                    \
-    F(base + 0x4) F(base + 0x5) F(base + 0x6) F(base + 0x7)                    \
-    F(base + 0x8) F(base + 0x9) F(base + 0xA) F(base + 0xB)                    \
-    F(base + 0xC) F(base + 0xD) F(base + 0xE) F(base + 0xF)
-#define Z80_CASES256(F)                                                        \
-    Z80_CASES16(F, 0x00) Z80_CASES16(F, 0x10) Z80_CASES16(F, 0x20)             \
-    Z80_CASES16(F, 0x30) Z80_CASES16(F, 0x40) Z80_CASES16(F, 0x50)             \
-    Z80_CASES16(F, 0x60) Z80_CASES16(F, 0x70) Z80_CASES16(F, 0x80)             \
-    Z80_CASES16(F, 0x90) Z80_CASES16(F, 0xA0) Z80_CASES16(F, 0xB0)             \
-    Z80_CASES16(F, 0xC0) Z80_CASES16(F, 0xD0) Z80_CASES16(F, 0xE0)             \
-    Z80_CASES16(F, 0xF0)
+#define Z80_OPCODES(F) \
+    F(0x00) F(0x01) F(0x02) F(0x03) F(0x04) F(0x05) F(0x06) F(0x07) \
+    F(0x08) F(0x09) F(0x0A) F(0x0B) F(0x0C) F(0x0D) F(0x0E) F(0x0F) \
+    F(0x10) F(0x11) F(0x12) F(0x13) F(0x14) F(0x15) F(0x16) F(0x17) \
+    F(0x18) F(0x19) F(0x1A) F(0x1B) F(0x1C) F(0x1D) F(0x1E) F(0x1F) \
+    F(0x20) F(0x21) F(0x22) F(0x23) F(0x24) F(0x25) F(0x26) F(0x27) \
+    F(0x28) F(0x29) F(0x2A) F(0x2B) F(0x2C) F(0x2D) F(0x2E) F(0x2F) \
+    F(0x30) F(0x31) F(0x32) F(0x33) F(0x34) F(0x35) F(0x36) F(0x37) \
+    F(0x38) F(0x39) F(0x3A) F(0x3B) F(0x3C) F(0x3D) F(0x3E) F(0x3F) \
+    F(0x40) F(0x41) F(0x42) F(0x43) F(0x44) F(0x45) F(0x46) F(0x47) \
+    F(0x48) F(0x49) F(0x4A) F(0x4B) F(0x4C) F(0x4D) F(0x4E) F(0x4F) \
+    F(0x50) F(0x51) F(0x52) F(0x53) F(0x54) F(0x55) F(0x56) F(0x57) \
+    F(0x58) F(0x59) F(0x5A) F(0x5B) F(0x5C) F(0x5D) F(0x5E) F(0x5F) \
+    F(0x60) F(0x61) F(0x62) F(0x63) F(0x64) F(0x65) F(0x66) F(0x67) \
+    F(0x68) F(0x69) F(0x6A) F(0x6B) F(0x6C) F(0x6D) F(0x6E) F(0x6F) \
+    F(0x70) F(0x71) F(0x72) F(0x73) F(0x74) F(0x75) F(0x76) F(0x77) \
+    F(0x78) F(0x79) F(0x7A) F(0x7B) F(0x7C) F(0x7D) F(0x7E) F(0x7F) \
+    F(0x80) F(0x81) F(0x82) F(0x83) F(0x84) F(0x85) F(0x86) F(0x87) \
+    F(0x88) F(0x89) F(0x8A) F(0x8B) F(0x8C) F(0x8D) F(0x8E) F(0x8F) \
+    F(0x90) F(0x91) F(0x92) F(0x93) F(0x94) F(0x95) F(0x96) F(0x97) \
+    F(0x98) F(0x99) F(0x9A) F(0x9B) F(0x9C) F(0x9D) F(0x9E) F(0x9F) \
+    F(0xA0) F(0xA1) F(0xA2) F(0xA3) F(0xA4) F(0xA5) F(0xA6) F(0xA7) \
+    F(0xA8) F(0xA9) F(0xAA) F(0xAB) F(0xAC) F(0xAD) F(0xAE) F(0xAF) \
+    F(0xB0) F(0xB1) F(0xB2) F(0xB3) F(0xB4) F(0xB5) F(0xB6) F(0xB7) \
+    F(0xB8) F(0xB9) F(0xBA) F(0xBB) F(0xBC) F(0xBD) F(0xBE) F(0xBF) \
+    F(0xC0) F(0xC1) F(0xC2) F(0xC3) F(0xC4) F(0xC5) F(0xC6) F(0xC7) \
+    F(0xC8) F(0xC9) F(0xCA) F(0xCB) F(0xCC) F(0xCD) F(0xCE) F(0xCF) \
+    F(0xD0) F(0xD1) F(0xD2) F(0xD3) F(0xD4) F(0xD5) F(0xD6) F(0xD7) \
+    F(0xD8) F(0xD9) F(0xDA) F(0xDB) F(0xDC) F(0xDD) F(0xDE) F(0xDF) \
+    F(0xE0) F(0xE1) F(0xE2) F(0xE3) F(0xE4) F(0xE5) F(0xE6) F(0xE7) \
+    F(0xE8) F(0xE9) F(0xEA) F(0xEB) F(0xEC) F(0xED) F(0xEE) F(0xEF) \
+    F(0xF0) F(0xF1) F(0xF2) F(0xF3) F(0xF4) F(0xF5) F(0xF6) F(0xF7) \
+    F(0xF8) F(0xF9) F(0xFA) F(0xFB) F(0xFC) F(0xFD) F(0xFE) F(0xFF)
 // clang-format on
