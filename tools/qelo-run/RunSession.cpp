@@ -29,7 +29,9 @@ bigtime_t gStartTime = 0;
 // Written by the emulation thread; read by FinishRun after it has ended.
 BWindow* gMainWindow = nullptr;
 bool gEndHookInstalled = false;
-bool gEnded = false; // the end hook ran
+bool gInFrameHook = false; // OnFrame is running
+int gLastHookFrame = 0;    // the frame whose hook ran last
+bool gEnded = false;       // the end hook ran
 bool gOutputFailed = false;
 std::string gText;
 long long gFrames = 0, gTstates = 0;
@@ -99,7 +101,10 @@ void EndOfRun() {
     gEnded = true;
     gSeconds = double(system_time() - gStartTime) / 1e6;
     gFrames = nInterrupts;
-    gTstates = TstatesSoFar();
+    // The quit key and signals act in the frame work before the frame hook.
+    const bool inFrameWork =
+        gInFrameHook || (Vline == 0 && nInterrupts > 0 && nInterrupts != gLastHookFrame);
+    gTstates = TstatesSoFar(inFrameWork);
     gMachine = ZXConfig::smpConf ? ZXConfig::smpConf->machine : 48;
     ScreenRefresh(); // the picture as the screen memory is now
     if (!gOptions.dump.empty() && WriteScreenDump(gOptions.dump.c_str()) != 0) gOutputFailed = true;
@@ -115,12 +120,15 @@ void InstallEndHook() {
 }
 
 void OnFrame() {
+    gInFrameHook = true;
     InstallEndHook();
     if (gPlayer && gMainWindow) {
         ViewKeys keys(gMainWindow);
         gPlayer->Frame(nInterrupts, keys);
     }
     if (gOptions.frames > 0 && nInterrupts >= gOptions.frames) Quit(0);
+    gLastHookFrame = nInterrupts;
+    gInFrameHook = false;
 }
 
 void OnStopPc() {
@@ -140,13 +148,14 @@ double RealClockHz(int machine) {
     return machine == 48 ? 3500000.0 : 3546900.0;
 }
 
-long long TstatesSoFar() {
+long long TstatesSoFar(bool inFrameWork) {
     const long long perLine = cyclesPerLine;
     if (nInterrupts <= 0) return Vline * perLine + Tstates;
     // Frame n's work runs when line 0 completes, so the first frame is one
-    // line long and every later one kLinesPerFrame lines.
-    const long long lines =
-        1 + (nInterrupts - 1LL) * kLinesPerFrame + (Vline + kLinesPerFrame - 1) % kLinesPerFrame;
+    // line long and every later one kLinesPerFrame lines. During the frame
+    // work Vline still reads 0 and Tstates holds what ran past the line.
+    long long lines = 1 + (nInterrupts - 1LL) * kLinesPerFrame;
+    if (!inFrameWork) lines += (Vline + kLinesPerFrame - 1) % kLinesPerFrame;
     return lines * perLine + Tstates;
 }
 
