@@ -1,0 +1,90 @@
+// The whole program on the headless kit: ZXApplication starts the settings,
+// the windows and the emulation thread (free ROM), and every way out runs
+// the exit hooks, closes the window, quits the application and saves the
+// settings, with the emulation's status: the quit command 0, a closed
+// window 0, a termination signal 2.
+#include "config/ZXConfig.h"
+#include "core/util.h"
+#include "host/ZXApplication.h"
+#include "host/ZXWindow.h"
+#include "machine/ZXView.h"
+#include "tests/support/TestSupport.h"
+#include "z80/emul.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+enum class Way { QuitKey, CloseWindow, Signal };
+
+Way gWay;
+std::atomic<bool> gHookRan{false};
+bool gSettingsExistedAtHook = true;
+std::string gSettingsFile;
+int gFrames = 0;
+
+void TestHook() {
+    gHookRan = true;
+    gSettingsExistedAtHook = std::filesystem::exists(gSettingsFile);
+}
+
+ZXWindow* MainWindow() {
+    for (int32 i = 0; i < be_app->CountWindows(); ++i)
+        if (auto* w = dynamic_cast<ZXWindow*>(be_app->WindowAt(i))) return w;
+    return nullptr;
+}
+
+// On the emulation thread, once per frame.
+void Frame() {
+    if (++gFrames == 5) OnQuit(TestHook); // the newest hook: runs first
+    if (gFrames != 50) return;
+    switch (gWay) {
+    case Way::QuitKey: MainWindow()->View()->Command(kCmdQuit); break;
+    case Way::CloseWindow: MainWindow()->PostMessage(B_QUIT_REQUESTED); break;
+    case Way::Signal: raise(SIGTERM); break;
+    }
+}
+
+class Shutdown : public ::testing::TestWithParam<std::pair<Way, int>> {};
+
+} // namespace
+
+TEST_P(Shutdown, RunsTheHooksAndSavesTheSettings) {
+    qelo::test::TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", dir.file("xdg").c_str(), 1);
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    gSettingsFile = dir.file("config/Qelo_settings");
+    gWay = GetParam().first;
+    FrameHook = Frame;
+    ZXApplication* app = new ZXApplication();
+    const char* argv[] = {"qelo", "--location", "10,20"};
+    app->SetArguments(3, argv);
+    app->Run();
+    const int status = app->ExitStatus();
+    EXPECT_EQ(app->CountWindows(), 0);
+    delete app;
+    EXPECT_EQ(status, GetParam().second);
+    EXPECT_TRUE(gHookRan);
+    EXPECT_FALSE(gSettingsExistedAtHook) << "the settings were saved before the hooks ran";
+    const auto settings = qelo::test::ReadFile(gSettingsFile);
+    const std::string text(settings.begin(), settings.end());
+    EXPECT_NE(text.find("location=10.000000,20.000000\n"), std::string::npos) << text;
+    EXPECT_GE(gFrames, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Shutdown,
+                         ::testing::Values(std::pair{Way::QuitKey, 0},
+                                           std::pair{Way::CloseWindow, 0},
+                                           std::pair{Way::Signal, 2}),
+                         [](const auto& info) {
+                             return std::string(info.param.first == Way::QuitKey ? "QuitKey"
+                                                : info.param.first == Way::CloseWindow
+                                                    ? "CloseWindow"
+                                                    : "Signal");
+                         });
