@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_pkgs=(build-essential cmake pkg-config libgtk-3-dev libsdl2-dev opense-basic)
-test_pkgs=(googletest python3 libgtest-dev libgmock-dev pasmo zmakebas xvfb xauth xdotool imagemagick
+test_pkgs=(googletest python3 libgtest-dev libgmock-dev pasmo zmakebas xvfb xauth xdotool imagemagick x11-utils
            libz80ex-dev clang libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")
