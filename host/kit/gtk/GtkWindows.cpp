@@ -105,6 +105,12 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     const int32 raw =
         event->hardware_keycode >= 8 ? kit::RawKeyForEvdev(event->hardware_keycode - 8) : 0;
     uint32 state = (modifiers() & ~(B_CAPS_LOCK | B_NUM_LOCK)) | LockState(event->state);
+    // The event's state (before this key) corrects a release missed while
+    // another window had the focus.
+    if (!(event->state & GDK_SHIFT_MASK))
+        state &= ~(B_SHIFT_KEY | B_LEFT_SHIFT_KEY | B_RIGHT_SHIFT_KEY);
+    if (!(event->state & GDK_CONTROL_MASK))
+        state &= ~(B_CONTROL_KEY | B_LEFT_CONTROL_KEY | B_RIGHT_CONTROL_KEY);
     if (kit::ModifierForRawKey(raw)) {
         kit::SetModifierState(kit::ApplyModifierKey(state, raw, down));
         return TRUE;
