@@ -90,6 +90,8 @@ constexpr FunctionKey kFunctionKeys[] = {
 };
 
 // The modifier state last seen, so that only changes act on the matrix.
+// Key events and pulses both run with the window locked, which keeps the
+// threads that deliver them (the window's; a batch runner's) apart here.
 uint32 oldModifiers = 0;
 
 void ReleaseEveryKey() {
