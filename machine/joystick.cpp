@@ -4,6 +4,7 @@
 #include "core/util.h"
 #include "machine/gamestick.h"
 
+#include <algorithm>
 #include <cerrno>
 
 GameStick* pJoystick = nullptr;
@@ -27,8 +28,9 @@ int InitJoy() {
 
 int ReadJoy() {
     // Float like the deflections, so that a deflection exactly at the edge
-    // of the dead zone compares equal and sets nothing.
-    const float t = float(ZXConfig::smpConf->tolerance) / 100.0f;
+    // of the dead zone compares equal and sets nothing. A dead zone is never
+    // negative: one below zero would read the resting stick as up and left.
+    const float t = float(std::max(ZXConfig::smpConf->tolerance, 0)) / 100.0f;
     if (!joystickActive) return 0;
     float x, y;
     pJoystick->GetPosition(x, y);

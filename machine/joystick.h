@@ -3,8 +3,8 @@
 // port (ReadJoy, from InByte), closed at shutdown (quitJoy, an exit hook).
 // While a host joystick is in use its reading replaces the whole Kempston
 // byte at every port read, keyboard joystick bits included. The dead zone is
-// `tolerance` per cent of the full deflection; a deflection exactly at the
-// edge of the dead zone sets no bit.
+// `tolerance` per cent of the full deflection (a negative value counts as
+// 0); a deflection exactly at the edge of the dead zone sets no bit.
 //
 // Threads: emulation thread only.
 #pragma once

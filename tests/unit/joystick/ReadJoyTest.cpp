@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         Reading{"after a wide move 60 is out of it", 20, {At(200, 0), At(60, 0)}, 0x02},
         Reading{"tolerance 0 any move counts", 0, {At(1, -1)}, 0x06},
         Reading{"tolerance 0 at rest nothing", 0, {At(0, 0)}, 0x00},
-        Reading{"tolerance 100 even a full move is nothing", 100, {At(50, 50)}, 0x00}),
+        Reading{"tolerance 100 even a full move is nothing", 100, {At(50, 50)}, 0x00},
+        Reading{"a negative tolerance counts as 0 at rest", -30, {At(0, 0)}, 0x00},
+        Reading{"a negative tolerance counts as 0 moving", -30, {At(-1, 1)}, 0x09}),
     [](const testing::TestParamInfo<Reading>& info) {
         std::string name = info.param.rule;
         for (char& ch : name)
