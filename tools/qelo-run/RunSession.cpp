@@ -62,36 +62,41 @@ class ViewKeys : public KeySink {
     BWindow* mWindow;
 };
 
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+// Encodes the picture straight from the window (locked meanwhile), so that
+// a picture at scale 3 is not held twice.
+bool WritePicture(const std::string& path) {
+    if (!gMainWindow || !gMainWindow->Lock()) {
+        OrvMesg(MESG_ERROR, "no picture to write to <%s>", path.c_str());
+        return false;
+    }
+    const BWindow::Picture& picture = gMainWindow->GetPicture();
+    const int32 width = picture.width, height = picture.height;
+    if (width < 1 || height < 1 || picture.pixels.size() < size_t(width) * size_t(height)) {
+        gMainWindow->Unlock();
+        OrvMesg(MESG_ERROR, "no picture to write to <%s>", path.c_str());
+        return false;
+    }
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
+        gMainWindow->Unlock();
         OrvMesg(MESG_ERROR_ERRNO, "couldn't open <%s> for writing", path.c_str());
         return false;
     }
-    const bool written =
-        std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+    PngEncoder png([file](const uint8_t* bytes, size_t size) {
+        return std::fwrite(bytes, 1, size, file) == size;
+    });
+    bool good = png.Begin(width, height);
+    for (int32 y = 0; good && y < height; ++y)
+        good = png.Row(picture.pixels.data() + size_t(y) * size_t(width));
+    gMainWindow->Unlock();
+    good = good && png.End() && std::fflush(file) == 0;
     const int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        errno = written ? errno : error;
+    good = std::fclose(file) == 0 && good;
+    if (!good) {
+        errno = error ? error : errno;
         OrvMesg(MESG_ERROR_ERRNO, "failed to write <%s>", path.c_str());
-        return false;
     }
-    return true;
-}
-
-bool WritePicture(const std::string& path) {
-    if (!gMainWindow) {
-        OrvMesg(MESG_ERROR, "no picture to write to <%s>", path.c_str());
-        return false;
-    }
-    const BWindow::Picture picture = kit::headless::CopyPicture(gMainWindow);
-    if (picture.width < 1 || picture.height < 1 ||
-        picture.pixels.size() < size_t(picture.width) * size_t(picture.height)) {
-        OrvMesg(MESG_ERROR, "no picture to write to <%s>", path.c_str());
-        return false;
-    }
-    return WriteWholeFile(path, EncodePng(picture.width, picture.height, picture.pixels.data()));
+    return good;
 }
 
 // The first exit hook to run (the newest): the window and the machine are

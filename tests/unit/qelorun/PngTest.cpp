@@ -17,7 +17,8 @@ struct Chunk {
     std::vector<uint8_t> data;
 };
 
-// Splits a PNG into its chunks, checking the signature and every CRC.
+// Splits a PNG into its chunks, checking the signature and every CRC; the
+// IDAT chunks come back joined into one.
 std::vector<Chunk> Chunks(const std::vector<uint8_t>& png) {
     const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     EXPECT_TRUE(png.size() >= 8 && std::memcmp(png.data(), signature, 8) == 0);
@@ -31,7 +32,11 @@ std::vector<Chunk> Chunks(const std::vector<uint8_t>& png) {
         c.type.assign(png.begin() + long(at + 4), png.begin() + long(at + 8));
         c.data.assign(png.begin() + long(at + 8), png.begin() + long(at + 8 + length));
         EXPECT_EQ(Get32(png, at + 8 + length), PngCrc32(png.data() + at + 4, length + 4)) << c.type;
-        chunks.push_back(c);
+        EXPECT_LE(c.data.size(), 65536u) << c.type;
+        if (c.type == "IDAT" && !chunks.empty() && chunks.back().type == "IDAT")
+            chunks.back().data.insert(chunks.back().data.end(), c.data.begin(), c.data.end());
+        else
+            chunks.push_back(c);
         at += 12 + length;
     }
     EXPECT_EQ(at, png.size());
@@ -63,12 +68,15 @@ TEST(Png, Checksums) {
     const char* wiki = "Wikipedia";
     EXPECT_EQ(Adler32(reinterpret_cast<const uint8_t*>(wiki), 9), 0x11E60398u);
     EXPECT_EQ(Adler32(nullptr, 0), 1u);
+    // Continued in two parts, as the encoder does row by row.
+    const auto* w = reinterpret_cast<const uint8_t*>(wiki);
+    EXPECT_EQ(Adler32(w + 4, 5, Adler32(w, 4)), 0x11E60398u);
 }
 
 TEST(Png, HeaderRowsAndPixels) {
     struct Case {
         int32_t width, height;
-    } cases[] = {{1, 1}, {3, 2}, {316, 252}, {948, 756}}; // the last two need several blocks
+    } cases[] = {{1, 1}, {3, 2}, {316, 252}, {948, 756}, {30000, 2}}; // the last: two blocks a row
     for (const Case& c : cases) {
         std::vector<uint32_t> pixels(size_t(c.width) * size_t(c.height));
         for (size_t i = 0; i < pixels.size(); ++i)
@@ -111,6 +119,25 @@ TEST(Png, CompressedPictureIsSmallerAndWellFormed) {
 #ifdef QELO_HAVE_ZLIB
     EXPECT_LT(png.size(), 10000u);
 #endif
+}
+
+TEST(Png, RefusesWrongShapesAndStopsWhenTheSinkFails) {
+    EXPECT_TRUE(EncodePng(0, 5, nullptr).empty());
+    const uint32_t pixel = 0;
+    PngEncoder tooMany([](const uint8_t*, size_t) { return true; });
+    ASSERT_TRUE(tooMany.Begin(1, 1));
+    EXPECT_TRUE(tooMany.Row(&pixel));
+    EXPECT_FALSE(tooMany.Row(&pixel));
+    PngEncoder tooFew([](const uint8_t*, size_t) { return true; });
+    ASSERT_TRUE(tooFew.Begin(1, 2));
+    EXPECT_TRUE(tooFew.Row(&pixel));
+    EXPECT_FALSE(tooFew.End());
+    int calls = 0;
+    PngEncoder failing([&calls](const uint8_t*, size_t) { return ++calls < 2; });
+    EXPECT_FALSE(failing.Begin(1, 1));
+    EXPECT_FALSE(failing.Row(&pixel));
+    EXPECT_FALSE(failing.End());
+    EXPECT_EQ(calls, 2);
 }
 
 } // namespace
