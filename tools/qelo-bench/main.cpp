@@ -1,19 +1,30 @@
-// qelo-bench: boots a headless 48K machine, runs a CPU-bound workload for a
-// number of frames without pacing, and prints the frames, emulated T-states,
-// host seconds, emulated MHz and the speed as a multiple of the real
-// Spectrum's 3.5 MHz.
+// qelo-bench: the emulator's speed on fixed workloads. It is a thin driver
+// over qelo-run (the whole emulator, headless and unpaced): each workload is
+// a set of qelo-run options, run once for the frames its set-up needs and
+// once for those plus the measured frames; the difference of the two runs'
+// --run-stats figures is the workload's own, free of start-up, boot and
+// loading. It prints frames, emulated T-states, host seconds, emulated MHz
+// and the speed as a multiple of the real Spectrum's 3.5 MHz.
 //
 //   qelo-bench [--workload idle|basic|mix|all] [--frames N] [--rom FILE]
 //
-// --rom names the 48K ROM image for the workloads (default: Debian's OpenSE
-// BASIC for idle and mix, the original Sinclair ROM from $QELO_ROMS or
-// ../shared/roms for basic). "all" (the default) runs each workload in a
-// process of its own, since the emulation core exists once per process.
-#include "tools/qelo-bench/Workloads.h"
-
+//   idle   the 48K ROM (Debian's OpenSE BASIC by default) idling at its prompt
+//   basic  a floating-point loop in 48K BASIC on the original Sinclair ROM,
+//          10 LET x=0: FOR i=1 TO 1000000: LET x=x+SIN i*1.5: NEXT i
+//          (floatloop.bas), loaded from a tape with LOAD "" typed on the keys
+//   mix    a Z80 program looping through every instruction group (mix.asm),
+//          started from a snapshot at 0x8000 with interrupts off
+//
+// --rom names the 48K ROM image (default: the library's for idle and mix,
+// the original Sinclair ROM from $QELO_ROMS or ../shared/roms for basic).
+// The machine has no Interface 1 and no joystick.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,52 +32,179 @@
 
 namespace {
 
-void Usage() {
-    std::fprintf(stderr, "usage: qelo-bench [--workload idle|basic|mix|all] [--frames N] "
-                         "[--rom FILE]\n");
+namespace fs = std::filesystem;
+
+// Frames every workload gets before it is measured: the ROM's boot, and for
+// basic the typing (from frame 100) and the loading.
+constexpr long kSetUpFrames = 250;
+constexpr double kRealHz = 3500000.0;
+
+const char* const kWorkloads[] = {"idle", "basic", "mix"};
+
+fs::path ExeDir() {
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path(".") : exe.parent_path();
 }
 
-void PrintHeader() {
-    std::printf("%-8s %8s %14s %9s %9s %8s\n", "workload", "frames", "T-states", "seconds", "MHz",
-                "x real");
+struct Figures {
+    long long frames = -1, tstates = -1;
+    double seconds = -1;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs qelo-run with the arguments; its figures and screen text. False
+// after a message when it did not run to the end.
+bool RunQelo(const std::vector<std::string>& options, long frames, Figures& figures,
+             std::string& text) {
+    std::vector<std::string> args = {
+        (ExeDir() / "qelo-run").string(), "--run-fast", "--run-stats", "--run-text", "--run-frames",
+        std::to_string(frames),           "--if1",      "false",       "--joystick", "false"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    char outPath[] = "/tmp/qelo-bench-out-XXXXXX", errPath[] = "/tmp/qelo-bench-err-XXXXXX";
+    const int out = mkstemp(outPath), err = mkstemp(errPath);
+    if (out < 0 || err < 0) {
+        std::perror("qelo-bench: cannot make a scratch file");
+        return false;
+    }
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        if (in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    const bool ran = child > 0 && waitpid(child, &status, 0) == child;
+    close(out);
+    close(err);
+    text = ReadAll(outPath);
+    const std::string messages = ReadAll(errPath);
+    unlink(outPath);
+    unlink(errPath);
+    if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "qelo-bench: qelo-run failed:\n%s", messages.c_str());
+        return false;
+    }
+    const struct {
+        const char* key;
+        double* real;
+        long long* whole;
+    } wanted[] = {{"\nframes: ", nullptr, &figures.frames},
+                  {"\nT-states: ", nullptr, &figures.tstates},
+                  {"\nhost seconds: ", &figures.seconds, nullptr}};
+    const std::string all = "\n" + messages;
+    for (const auto& w : wanted) {
+        const size_t at = all.rfind(w.key);
+        if (at == std::string::npos) {
+            std::fprintf(stderr, "qelo-bench: no figures from qelo-run:\n%s", messages.c_str());
+            return false;
+        }
+        const char* value = all.c_str() + at + std::strlen(w.key);
+        if (w.real) *w.real = std::atof(value);
+        if (w.whole) *w.whole = std::atoll(value);
+    }
+    return true;
+}
+
+// The last screen row holds BASIC's reports: empty while the program runs.
+bool NoReport(const std::string& text) {
+    return text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0;
+}
+bool BlankScreen(const std::string& text) {
+    return text == std::string(24, '\n');
+}
+
+struct Plan {
+    std::vector<std::string> options;
+    bool (*check)(const std::string& text);
+    const char* failure;
+};
+
+// The qelo-run options of a workload; false after a message when a file it
+// needs is missing.
+bool PlanFor(const std::string& workload, const std::string& rom, Plan& plan) {
+    const fs::path lib = ExeDir() / "lib";
+    std::string image = rom;
+    if (workload == "idle") {
+        plan = {{}, nullptr, nullptr}; // the ROM's own screen, whatever it shows
+    } else if (workload == "basic") {
+        if (image.empty()) {
+            const char* env = std::getenv("QELO_ROMS");
+            const fs::path dir =
+                env && *env ? fs::path(env) : ExeDir() / ".." / ".." / "shared" / "roms";
+            image = (dir / "spectrum.rom").string();
+            if (!fs::is_regular_file(image)) {
+                std::fprintf(stderr,
+                             "qelo-bench: the basic workload needs the original 48K ROM: "
+                             "give it with --rom (not found at %s)\n",
+                             image.c_str());
+                return false;
+            }
+        }
+        const fs::path tape = lib / "qelo-bench-basic.tap";
+        if (!fs::is_regular_file(tape)) {
+            std::fprintf(stderr,
+                         "qelo-bench: no BASIC tape at %s (zmakebas missing at build time?)\n",
+                         tape.c_str());
+            return false;
+        }
+        plan = {{"--tapFormat", "true", "--run-hold", "4", "--run-keys", "j\"\"\\n", "--run-answer",
+                 tape.string()},
+                NoReport,
+                "the BASIC loop is not running"};
+    } else if (workload == "mix") {
+        const fs::path snapshot = lib / "qelo-bench-mix.sna";
+        if (!fs::is_regular_file(snapshot)) {
+            std::fprintf(stderr,
+                         "qelo-bench: no instruction mix at %s (pasmo missing at build time?)\n",
+                         snapshot.c_str());
+            return false;
+        }
+        plan = {{snapshot.string()}, BlankScreen, "the instruction mix left its program"};
+    } else {
+        std::fprintf(stderr, "qelo-bench: no workload \"%s\" (idle, basic, mix)\n",
+                     workload.c_str());
+        return false;
+    }
+    if (!image.empty()) plan.options.insert(plan.options.begin(), {"--rom48", image});
+    return true;
 }
 
 int RunOne(const std::string& workload, long frames, const std::string& rom) {
-    if (!qelo::bench::Prepare(workload, rom)) return 1;
-    const qelo::bench::Result r = qelo::bench::Measure(frames);
-    std::printf("%-8s %8ld %14llu %9.3f %9.1f %8.1f\n", workload.c_str(), r.frames,
-                static_cast<unsigned long long>(r.tstates), r.seconds, r.Mhz(), r.TimesRealSpeed());
+    Plan plan;
+    if (!PlanFor(workload, rom, plan)) return 1;
+    Figures setUp, whole;
+    std::string text;
+    if (!RunQelo(plan.options, kSetUpFrames, setUp, text) ||
+        !RunQelo(plan.options, kSetUpFrames + frames, whole, text))
+        return 1;
+    const long long tstates = whole.tstates - setUp.tstates;
+    const double seconds = whole.seconds - setUp.seconds;
+    const double mhz = seconds > 0 ? double(tstates) / seconds / 1e6 : 0;
+    std::printf("%-8s %8ld %14lld %9.3f %9.1f %8.1f\n", workload.c_str(), frames, tstates, seconds,
+                mhz, mhz * 1e6 / kRealHz);
     std::fflush(stdout);
-    return qelo::bench::StillRunning() ? 0 : 1;
+    if (plan.check && !plan.check(text)) {
+        std::fprintf(stderr, "qelo-bench: %s; the screen shows:\n%s", plan.failure, text.c_str());
+        return 1;
+    }
+    return 0;
 }
 
-int RunAll(long frames, const std::string& rom) {
-    int status = 0;
-    for (const char* workload : qelo::bench::kWorkloads) {
-        const std::string count = std::to_string(frames);
-        std::vector<std::string> args = {"qelo-bench", "--workload", workload,
-                                         "--frames",   count,        "--no-header"};
-        if (!rom.empty()) {
-            args.push_back("--rom");
-            args.push_back(rom);
-        }
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::fflush(stdout);
-        const pid_t child = fork();
-        if (child == 0) {
-            execv("/proc/self/exe", argv.data());
-            std::perror("qelo-bench: cannot run itself");
-            _exit(127);
-        }
-        int childStatus = 0;
-        if (child < 0 || waitpid(child, &childStatus, 0) < 0 || !WIFEXITED(childStatus) ||
-            WEXITSTATUS(childStatus) != 0)
-            status = 1;
-    }
-    return status;
+void Usage() {
+    std::fprintf(stderr, "usage: qelo-bench [--workload idle|basic|mix|all] [--frames N] "
+                         "[--rom FILE]\n");
 }
 
 } // namespace
@@ -74,7 +212,6 @@ int RunAll(long frames, const std::string& rom) {
 int main(int argc, char** argv) {
     std::string workload = "all", rom;
     long frames = 5000;
-    bool header = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--workload" && i + 1 < argc) {
@@ -82,20 +219,22 @@ int main(int argc, char** argv) {
         } else if (arg == "--frames" && i + 1 < argc) {
             char* end = nullptr;
             frames = std::strtol(argv[++i], &end, 10);
-            if (*end || frames <= 0) {
+            if (*end || frames <= 0 || frames > 2000000000L) {
                 Usage();
                 return 1;
             }
         } else if (arg == "--rom" && i + 1 < argc) {
             rom = argv[++i];
-        } else if (arg == "--no-header") {
-            header = false;
         } else {
             Usage();
             return 1;
         }
     }
-    if (header) PrintHeader();
-    if (workload == "all") return RunAll(frames, rom);
-    return RunOne(workload, frames, rom);
+    std::printf("%-8s %8s %14s %9s %9s %8s\n", "workload", "frames", "T-states", "seconds", "MHz",
+                "x real");
+    if (workload != "all") return RunOne(workload, frames, rom);
+    int status = 0;
+    for (const char* w : kWorkloads)
+        if (RunOne(w, frames, rom) != 0) status = 1;
+    return status;
 }

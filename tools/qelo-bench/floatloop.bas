@@ -1,0 +1,1 @@
+10 LET x=0: FOR i=1 TO 1000000: LET x=x+SIN i*1.5: NEXT i
