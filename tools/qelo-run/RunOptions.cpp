@@ -9,7 +9,7 @@
 #include <cstring>
 
 const char kRunUsageText[] =
-    "Run options (taken out before the options of qelo are read):\n"
+    "Run options (taken out before the other options are read):\n"
     "  --run-frames <n>         stop after <n> frames\n"
     "  --run-fast               run as fast as the host allows\n"
     "  --run-keys <text>        type <text> (\\n Return, \\t Tab, \\e Escape, \\b Backspace,\n"

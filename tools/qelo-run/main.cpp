@@ -50,10 +50,8 @@ int main(int argc, char** argv) {
                      error.c_str(), args[0].c_str());
         return 1;
     }
-    if (AsksForHelp(args)) {
-        std::fprintf(stderr, "Usage: %s [run options] [options] [snapshot file]\n%s\n", name,
-                     kRunUsageText);
-    }
+    // The settings record prints the usage of the other options after this.
+    if (AsksForHelp(args)) std::fprintf(stderr, "%s\n", kRunUsageText);
 
     // Defaults and options only: the user's settings file is neither read
     // nor written.

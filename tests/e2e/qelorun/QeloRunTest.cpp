@@ -258,6 +258,17 @@ TEST(QeloRun, PassesTheOtherOptionsToTheSettingsParser) {
         << r.err;
 }
 
+TEST(QeloRun, PrintsTheRunOptionsBeforeTheUsage) {
+    const RunResult r = QeloRun({"--help", "--run-fast", "--run-frames", "1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const size_t run = r.err.find("Run options (taken out before the other options are read):\n"
+                                  "  --run-frames <n>         stop after <n> frames\n");
+    const size_t usage = r.err.find("Usage: qelo-run [options] [snapshot file]\n");
+    EXPECT_NE(run, std::string::npos) << r.err;
+    EXPECT_NE(usage, std::string::npos) << r.err;
+    EXPECT_LT(run, usage) << r.err;
+}
+
 TEST(QeloRun, RefusesBadRunOptionsWithStatusOne) {
     struct Case {
         std::vector<std::string> args;
