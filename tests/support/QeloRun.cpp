@@ -2,8 +2,10 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +15,19 @@ std::string QeloRunPath() {
     return BuildDir() + "/qelo-run";
 }
 
-RunResult QeloRun(const std::vector<std::string>& args, const std::string& input,
-                  const std::string& configHome) {
+namespace {
+
+// Whether the process has a handler for the signal (SigCgt in /proc).
+bool Catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 7, "SigCgt:") == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+RunResult Run(const std::vector<std::string>& args, const std::string& input,
+              const std::string& configHome, int signal) {
     TempDir dir;
     const std::string home = configHome.empty() ? dir.path() : configHome;
     const std::string inPath = dir.file("stdin"), outPath = dir.file("stdout"),
@@ -43,6 +56,12 @@ RunResult QeloRun(const std::vector<std::string>& args, const std::string& input
         _exit(127);
     }
     if (child < 0) return result;
+    if (signal) {
+        // A handler, not the default action, must take the signal.
+        while (!Catches(child, signal) && waitpid(child, nullptr, WNOHANG) == 0)
+            usleep(1000);
+        kill(child, signal);
+    }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
     }
@@ -52,6 +71,17 @@ RunResult QeloRun(const std::vector<std::string>& args, const std::string& input
     result.out.assign(out.begin(), out.end());
     result.err.assign(err.begin(), err.end());
     return result;
+}
+
+} // namespace
+
+RunResult QeloRun(const std::vector<std::string>& args, const std::string& input,
+                  const std::string& configHome) {
+    return Run(args, input, configHome, 0);
+}
+
+RunResult QeloRunSignalled(const std::vector<std::string>& args, int signal) {
+    return Run(args, "", "", signal);
 }
 
 } // namespace qelo::test

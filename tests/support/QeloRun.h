@@ -32,4 +32,8 @@ std::string QeloRunPath();
 RunResult QeloRun(const std::vector<std::string>& args, const std::string& input = "",
                   const std::string& configHome = "");
 
+// The same, sending the signal once the program has its handler for it in
+// place (read from /proc), so a run without --run-frames ends too.
+RunResult QeloRunSignalled(const std::vector<std::string>& args, int signal);
+
 } // namespace qelo::test

@@ -99,10 +99,9 @@ bool WritePicture(const std::string& path) {
     return good;
 }
 
-// The first exit hook to run (the newest): the window and the machine are
-// still all there.
-void EndOfRun() {
-    if (gEnded) return;
+// What the run leaves behind. withWindow: the window and the display are
+// still all there (the display's exit hook has not run).
+void CollectOutputs(bool withWindow) {
     gEnded = true;
     gSeconds = double(system_time() - gStartTime) / 1e6;
     gFrames = nInterrupts;
@@ -111,10 +110,34 @@ void EndOfRun() {
         gInFrameHook || (Vline == 0 && nInterrupts > 0 && nInterrupts != gLastHookFrame);
     gTstates = TstatesSoFar(inFrameWork);
     gMachine = ZXConfig::smpConf ? ZXConfig::smpConf->machine : 48;
-    ScreenRefresh(); // the picture as the screen memory is now
+    if (withWindow) ScreenRefresh(); // the picture as the screen memory is now
     if (!gOptions.dump.empty() && WriteScreenDump(gOptions.dump.c_str()) != 0) gOutputFailed = true;
-    if (!gOptions.png.empty() && !WritePicture(gOptions.png)) gOutputFailed = true;
+    if (!gOptions.png.empty()) {
+        if (!withWindow) {
+            OrvMesg(MESG_ERROR, "the run ended before its first frame: no picture for <%s>",
+                    gOptions.png.c_str());
+            gOutputFailed = true;
+        } else if (!WritePicture(gOptions.png)) {
+            gOutputFailed = true;
+        }
+    }
     if (gOptions.text) gText = ScreenTextLines();
+}
+
+// The exit hook installed at the first frame, newer than all of the
+// start-up's: it runs first, before the display's hook closes the window.
+void EndOfRun() {
+    if (!gEnded) CollectOutputs(true);
+}
+
+// Installed before the application starts, so it runs last: it catches a
+// run that ended before its first frame hook (a signal noted during the
+// first scan line is acted on before the frame hook). By then the window is
+// closing and waits for this thread with its lock held, so there is no
+// picture. A start that failed before the loop (no frame semaphore yet)
+// leaves nothing.
+void LateEndOfRun() {
+    if (!gEnded && interruptSem >= 0) CollectOutputs(false);
 }
 
 void InstallEndHook() {
@@ -212,6 +235,7 @@ void PrepareRun(const RunOptions& options, std::vector<KeyStroke> strokes) {
     if (options.model)
         kit::headless::QueueAlertAnswer(options.model == 48 ? 0 : options.model == 128 ? 1 : 2);
     kit::headless::SetQuestionObserver(ReportUnanswered);
+    OnQuit(LateEndOfRun);
 }
 
 int FinishRun(int emulatorStatus) {

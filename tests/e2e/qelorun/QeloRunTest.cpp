@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -164,6 +165,15 @@ TEST(QeloRun, StopsOnTheQuitKeyWithItsOutputs) {
     // Pressed at frame 150, the command is taken at the next frame boundary.
     EXPECT_EQ(Figure(r.err, "frames"), 151) << r.err;
     EXPECT_TRUE(Contains(r.out, "Nine Tiles")) << r.out;
+}
+
+TEST(QeloRun, EndsWithStatusTwoOnASignalWithItsOutputs) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        const RunResult r = QeloRunSignalled({"--run-text", "--run-stats"}, signal);
+        EXPECT_EQ(r.status, 2) << signal << ": " << r.err;
+        EXPECT_EQ(Lines(r.out).size(), 24u) << r.out;
+        EXPECT_GE(Figure(r.err, "frames"), 0) << r.err;
+    }
 }
 
 TEST(QeloRun, AnswersTheFileQuestionsInOrder) {
