@@ -18,12 +18,12 @@ template <int op> Z80_INLINE void CbOp(Core& c) {
         const uint16_t address = Cpu.HL;
         const uint8_t v = Read8(c, address);
         if constexpr (x == 1) {
-            Bit<y>(v);
+            Bit<y>(c, v);
             c.t += 12;
         } else {
             uint8_t r;
             if constexpr (x == 0)
-                r = Rotate<y>(v);
+                r = Rotate<y>(c, v);
             else if constexpr (x == 2)
                 r = static_cast<uint8_t>(v & ~(1 << y));
             else
@@ -34,9 +34,9 @@ template <int op> Z80_INLINE void CbOp(Core& c) {
     } else {
         uint8_t& reg = Reg8<kHL, z>();
         if constexpr (x == 0)
-            reg = Rotate<y>(reg);
+            reg = Rotate<y>(c, reg);
         else if constexpr (x == 1)
-            Bit<y>(reg);
+            Bit<y>(c, reg);
         else if constexpr (x == 2)
             reg = static_cast<uint8_t>(reg & ~(1 << y));
         else
@@ -52,12 +52,12 @@ template <int op> Z80_INLINE void IndexCbOp(Core& c, uint16_t address) {
     constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
     const uint8_t v = Read8(c, address);
     if constexpr (x == 1) {
-        Bit<y>(v);
+        Bit<y>(c, v);
         c.t += 20;
     } else {
         uint8_t r;
         if constexpr (x == 0)
-            r = Rotate<y>(v);
+            r = Rotate<y>(c, v);
         else if constexpr (x == 2)
             r = static_cast<uint8_t>(v & ~(1 << y));
         else

@@ -32,34 +32,28 @@ template <int op> Z80_INLINE void BlockOp(Core& c) {
         Cpu.DE = static_cast<uint16_t>(Cpu.DE + step);
         Cpu.HL = static_cast<uint16_t>(Cpu.HL + step);
         Cpu.BC = static_cast<uint16_t>(Cpu.BC - 1);
-        ParityOverflowFlag = Cpu.BC != 0;
-        HalfCarryFlag = 0;
-        AddSubFlag = 0;
+        c.f = (c.f & (kFlagS | kFlagZ | kFlagC)) | (Cpu.BC != 0 ? kFlagV : 0);
         again = Cpu.BC != 0;
     } else if constexpr (kind == 1) {
         const unsigned x = Cpu.A, y = Read8(c, Cpu.HL);
         const unsigned w = x - y;
-        SetSZ(w);
-        HalfCarryFlag = subHalfCarryTbl[PackedIndex8(x, y, w) & 7];
-        AddSubFlag = 1;
         Cpu.HL = static_cast<uint16_t>(Cpu.HL + step);
         Cpu.BC = static_cast<uint16_t>(Cpu.BC - 1);
-        ParityOverflowFlag = Cpu.BC != 0;
-        again = Cpu.BC != 0 && !ZeroFlag;
+        c.f = (c.f & kFlagC) | szTbl[w & 0xFF] | (carryTbl[Carries8(x, y, w)] & kFlagH) | kFlagN |
+              (Cpu.BC != 0 ? kFlagV : 0);
+        again = Cpu.BC != 0 && !(c.f & kFlagZ);
     } else if constexpr (kind == 2) {
         const uint8_t v = In(c, Cpu.BC);
         WriteByte(Cpu.HL, v);
         --Cpu.B;
         Cpu.HL = static_cast<uint16_t>(Cpu.HL + step);
-        ZeroFlag = Cpu.B == 0;
-        AddSubFlag = 1;
+        c.f = (c.f & ~kFlagZ) | (Cpu.B == 0 ? kFlagZ : 0) | kFlagN;
         again = Cpu.B != 0;
     } else {
         --Cpu.B;
         Out(c, Cpu.BC, Read8(c, Cpu.HL));
         Cpu.HL = static_cast<uint16_t>(Cpu.HL + step);
-        ZeroFlag = Cpu.B == 0;
-        AddSubFlag = 1;
+        c.f = (c.f & ~kFlagZ) | (Cpu.B == 0 ? kFlagZ : 0) | kFlagN;
         again = Cpu.B != 0;
     }
     if (repeat && again) {
@@ -75,7 +69,7 @@ template <int op> Z80_INLINE void EdOp(Core& c) {
     if constexpr (x == 1) {
         if constexpr (z == 0) { // IN r,(C); IN (C) for y = 6
             const uint8_t v = In(c, Cpu.BC);
-            SetInFlags(v);
+            SetInFlags(c, v);
             if constexpr (y != 6) Reg8<kHL, y>() = v;
             c.t += 12;
         } else if constexpr (z == 1) { // OUT (C),r; OUT (C),0 for y = 6
@@ -86,9 +80,9 @@ template <int op> Z80_INLINE void EdOp(Core& c) {
             c.t += 12;
         } else if constexpr (z == 2) { // SBC HL,rr / ADC HL,rr
             if constexpr (q == 0)
-                Sbc16(Pair<kHL, p>());
+                Sbc16(c, Pair<kHL, p>());
             else
-                Adc16(Pair<kHL, p>());
+                Adc16(c, Pair<kHL, p>());
             c.t += 15;
         } else if constexpr (z == 3) { // LD (nn),rr / LD rr,(nn)
             const uint16_t address = Fetch16(c);
@@ -100,7 +94,7 @@ template <int op> Z80_INLINE void EdOp(Core& c) {
         } else if constexpr (z == 4) { // NEG
             const uint8_t old = Cpu.A;
             Cpu.A = 0;
-            Alu<2>(old);
+            Alu<2>(c, old);
             c.t += 8;
         } else if constexpr (z == 5) { // RETN; RETI (0x4D) leaves IFF1 alone
             c.pc = Pop(c);
@@ -124,10 +118,7 @@ template <int op> Z80_INLINE void EdOp(Core& c) {
                 FoldRefresh(c);
                 Cpu.A = Cpu.R;
             }
-            SetSZ(Cpu.A);
-            HalfCarryFlag = 0;
-            ParityOverflowFlag = Cpu.IFF2;
-            AddSubFlag = 0;
+            c.f = (c.f & kFlagC) | szTbl[Cpu.A] | (Cpu.IFF2 ? kFlagV : 0);
             c.t += 9;
         } else if constexpr (y == 4 || y == 5) { // RRD / RLD
             const uint16_t address = Cpu.HL;
@@ -140,7 +131,7 @@ template <int op> Z80_INLINE void EdOp(Core& c) {
                 WriteByte(address, static_cast<uint8_t>((m << 4) | (a & 0x0F)));
                 Cpu.A = static_cast<uint8_t>((a & 0xF0) | (m >> 4));
             }
-            SetInFlags(Cpu.A);
+            SetInFlags(c, Cpu.A);
             c.t += 18;
         } else { // ED 77, ED 7F
             c.t += 8;

@@ -64,11 +64,11 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
             if constexpr (y == 0) { // NOP
                 c.t += 4;
             } else if constexpr (y == 1) { // EX AF,AF'
-                Z80_StoreFlags();
+                Cpu.F = static_cast<uint8_t>((Cpu.F & 0x28) | c.f);
                 const uint16_t t = Cpu.AF;
                 Cpu.AF = Cpu.AF_;
                 Cpu.AF_ = t;
-                Z80_RetrieveFlags();
+                c.f = Cpu.F & 0xD7u;
                 c.t += 4;
             } else if constexpr (y == 2) { // DJNZ d
                 const int8_t d = static_cast<int8_t>(Fetch8(c));
@@ -81,14 +81,14 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
             } else if constexpr (y == 3) { // JR d
                 Jr(c, true);
             } else { // JR cc,d
-                Jr(c, Condition<y - 4>());
+                Jr(c, Condition<y - 4>(c));
             }
         } else if constexpr (z == 1) {
             if constexpr (q == 0) { // LD rr,nn
                 Pair<XY, p>() = Fetch16(c);
                 c.t += Time<XY>(10, 14);
             } else { // ADD HL,rr
-                PairHL<XY>() = Add16(PairHL<XY>(), Pair<XY, p>());
+                PairHL<XY>() = Add16(c, PairHL<XY>(), Pair<XY, p>());
                 c.t += Time<XY>(11, 15);
             }
         } else if constexpr (z == 2) {
@@ -122,11 +122,11 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
             if constexpr (y == 6) {
                 const uint16_t address = OperandAddress<XY>(c);
                 const uint8_t v = Read8(c, address);
-                WriteByte(address, z == 4 ? Inc8(v) : Dec8(v));
+                WriteByte(address, z == 4 ? Inc8(c, v) : Dec8(c, v));
                 c.t += Time<XY>(11, 23);
             } else {
                 uint8_t& r = Reg8<XY, y>();
-                r = z == 4 ? Inc8(r) : Dec8(r);
+                r = z == 4 ? Inc8(c, r) : Dec8(c, r);
                 c.t += Time<XY>(4, 8);
             }
         } else if constexpr (z == 6) { // LD r,n
@@ -138,44 +138,34 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
                 Reg8<XY, y>() = Fetch8(c);
                 c.t += Time<XY>(7, 11);
             }
-        } else { // accumulator and flag operations
+        } else { // accumulator and flag operations; S, Z and P/V kept unless named
             const unsigned a = Cpu.A;
-            if constexpr (y == 0) { // RLCA
-                CarryFlag = a >> 7;
+            constexpr unsigned kKeep = kFlagS | kFlagZ | kFlagV;
+            if constexpr (y == 0) { // RLCA: H = N = 0
                 Cpu.A = static_cast<uint8_t>((a << 1) | (a >> 7));
+                c.f = (c.f & kKeep) | (a >> 7);
             } else if constexpr (y == 1) { // RRCA
-                CarryFlag = a & 1;
                 Cpu.A = static_cast<uint8_t>((a >> 1) | (a << 7));
+                c.f = (c.f & kKeep) | (a & 1);
             } else if constexpr (y == 2) { // RLA
-                Cpu.A = static_cast<uint8_t>((a << 1) | static_cast<unsigned>(CarryFlag));
-                CarryFlag = a >> 7;
+                Cpu.A = static_cast<uint8_t>((a << 1) | (c.f & kFlagC));
+                c.f = (c.f & kKeep) | (a >> 7);
             } else if constexpr (y == 3) { // RRA
-                Cpu.A = static_cast<uint8_t>((a >> 1) | (static_cast<unsigned>(CarryFlag) << 7));
-                CarryFlag = a & 1;
-            } else if constexpr (y == 4) { // DAA
-                const unsigned entry =
-                    daaTbl[a | CarryFlag << 8 | HalfCarryFlag << 9 | AddSubFlag << 10];
+                Cpu.A = static_cast<uint8_t>((a >> 1) | ((c.f & kFlagC) << 7));
+                c.f = (c.f & kKeep) | (a & 1);
+            } else if constexpr (y == 4) { // DAA: all flags from A but N
+                const unsigned entry = daaTbl[a | (c.f & kFlagC) << 8 | ((c.f >> 4) & 1) << 9 |
+                                              ((c.f >> 1) & 1) << 10];
                 const uint8_t r = static_cast<uint8_t>(entry);
                 Cpu.A = r;
-                SetSZ(r);
-                ParityOverflowFlag = parityTbl[r];
-                CarryFlag = (entry >> 8) & 1;
-                HalfCarryFlag = (entry >> 9) & 1;
+                c.f = szpTbl[r] | (c.f & kFlagN) | (entry >> 8);
             } else if constexpr (y == 5) { // CPL
                 Cpu.A = static_cast<uint8_t>(~a);
-                HalfCarryFlag = 1;
-                AddSubFlag = 1;
+                c.f |= kFlagH | kFlagN;
             } else if constexpr (y == 6) { // SCF
-                CarryFlag = 1;
-            } else { // CCF
-                HalfCarryFlag = CarryFlag;
-                CarryFlag = !CarryFlag;
-            }
-            if constexpr (y <= 3 || y == 6) {
-                HalfCarryFlag = 0;
-                AddSubFlag = 0;
-            } else if constexpr (y == 7) {
-                AddSubFlag = 0;
+                c.f = (c.f & kKeep) | kFlagC;
+            } else { // CCF: H = the old C
+                c.f = (c.f & kKeep) | ((c.f & kFlagC) ? kFlagH : kFlagC);
             }
             c.t += 4;
         }
@@ -198,14 +188,14 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
         }
     } else if constexpr (x == 2) { // ALU A,r
         if constexpr (z == 6) {
-            Alu<y>(Read8(c, OperandAddress<XY>(c)));
+            Alu<y>(c, Read8(c, OperandAddress<XY>(c)));
             c.t += Time<XY>(7, 19);
         } else {
-            Alu<y>(Reg8<XY, z>());
+            Alu<y>(c, Reg8<XY, z>());
             c.t += Time<XY>(4, 8);
         }
     } else if constexpr (z == 0) { // RET cc
-        if (Condition<y>()) {
+        if (Condition<y>(c)) {
             c.pc = Pop(c);
             c.t += 11;
         } else {
@@ -216,7 +206,7 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
             const uint16_t v = Pop(c);
             if constexpr (p == 3) {
                 Cpu.AF = v;
-                Z80_RetrieveFlags();
+                c.f = Cpu.F & 0xD7u;
             } else {
                 Pair<XY, p>() = v;
             }
@@ -244,7 +234,7 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
         }
     } else if constexpr (z == 2) { // JP cc,nn
         const uint16_t address = Fetch16(c);
-        if (Condition<y>()) c.pc = address;
+        if (Condition<y>(c)) c.pc = address;
         c.t += 10;
     } else if constexpr (z == 3) {
         if constexpr (y == 0) { // JP nn
@@ -289,7 +279,7 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
         }
     } else if constexpr (z == 4) { // CALL cc,nn
         const uint16_t address = Fetch16(c);
-        if (Condition<y>()) {
+        if (Condition<y>(c)) {
             Push(c.pc);
             c.pc = address;
             c.t += 17;
@@ -299,7 +289,7 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
     } else if constexpr (z == 5) {
         if constexpr (q == 0) { // PUSH rr
             if constexpr (p == 3) {
-                Z80_StoreFlags();
+                Cpu.F = static_cast<uint8_t>((Cpu.F & 0x28) | c.f);
                 Push(Cpu.AF);
             } else {
                 Push(Pair<XY, p>());
@@ -322,7 +312,7 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
                 z80_DecodeFD(c, next);
         }
     } else if constexpr (z == 6) { // ALU A,n
-        Alu<y>(Fetch8(c));
+        Alu<y>(c, Fetch8(c));
         c.t += 7;
     } else { // RST p
         Push(c.pc);

@@ -7,8 +7,9 @@
 // unit: a pass is the line-length test, the hook test, a direct page-table
 // fetch, one switch, and the EI test. The hook addresses (0x0008, 0x0066,
 // 0x0700, 0x1708) all have the bits of kHookMask clear, so most instructions
-// pass the hook test with one AND; those that do not, and every instruction
-// while page 2 is at 0x0000, take the full test out of line.
+// pass the hook test with one AND; at a hook address, and for every
+// instruction while page 2 is at 0x0000 on the +3, the full test runs out of
+// line.
 //
 // The loop body is compiled twice: a plain one, and a careful one that also
 // tests StopAtPc and can stop after a single pass (EmulateStep). Emulate
@@ -44,6 +45,10 @@ static_assert((0x0008 & kHookMask) == 0 && (0x0066 & kHookMask) == 0 && (0x0700 
               "every hook address must reach the full hook test");
 
 constexpr int kLinesPerFrame = 312;
+
+constexpr bool IsHookAddress(unsigned pc) {
+    return pc == 0x0008 || pc == 0x0066 || pc == 0x0700 || pc == 0x1708;
+}
 
 // Whether the instruction executed last was the unprefixed HALT, kept between
 // calls of Run.
@@ -135,13 +140,30 @@ Z80_INLINE void EIStep() {
 // of each pass and also tests StopAtPc and, for the +3 disk hook, the page in
 // slot 0.
 template <bool kCareful> __attribute__((noinline)) bool Run(bool singlePass) {
-    static void* const kDispatch[256] = {
-#define Z80_LABEL_ADDRESS(n) &&op_##n,
-        Z80_OPCODES(Z80_LABEL_ADDRESS)
-#undef Z80_LABEL_ADDRESS
-    };
+    // One table per opcode page; the prefixes dispatch on the next byte.
+#define Z80_MAIN_ADDRESS(n)                                                                        \
+    (n) == 0xCB   ? &&prefix_cb                                                                    \
+    : (n) == 0xDD ? &&prefix_dd                                                                    \
+    : (n) == 0xED ? &&prefix_ed                                                                    \
+    : (n) == 0xFD ? &&prefix_fd                                                                    \
+                  : &&op_##n,
+#define Z80_CB_ADDRESS(n) &&cb_##n,
+#define Z80_ED_ADDRESS(n) &&ed_##n,
+#define Z80_DD_ADDRESS(n) &&dd_##n,
+#define Z80_FD_ADDRESS(n) &&fd_##n,
+    static void* const kDispatch[256] = {Z80_OPCODES(Z80_MAIN_ADDRESS)};
+    static void* const kDispatchCB[256] = {Z80_OPCODES(Z80_CB_ADDRESS)};
+    static void* const kDispatchED[256] = {Z80_OPCODES(Z80_ED_ADDRESS)};
+    static void* const kDispatchDD[256] = {Z80_OPCODES(Z80_DD_ADDRESS)};
+    static void* const kDispatchFD[256] = {Z80_OPCODES(Z80_FD_ADDRESS)};
+#undef Z80_MAIN_ADDRESS
+#undef Z80_CB_ADDRESS
+#undef Z80_ED_ADDRESS
+#undef Z80_DD_ADDRESS
+#undef Z80_FD_ADDRESS
     const int cpl = cyclesPerLine;
-    Core c{{}, Cpu.PC, Tstates, INT_MIN, 0, false, lastWasHalt}; // the first pass looks
+    Core c{{},          Cpu.PC, Tstates, INT_MIN,
+           LiveFlags(), 0,      false,   lastWasHalt}; // the first pass looks
     MapMemory(c);
     bool frameDone = false;
     for (;;) {
@@ -150,7 +172,7 @@ template <bool kCareful> __attribute__((noinline)) bool Run(bool singlePass) {
                 if (delayedEI) EIStep(); // owed by the previous pass
             }
             if (frameDone || c.leave) break;
-            if (!kCareful && c.halted && c.t < cpl && !delayedEI && (c.pc & kHookMask) != 0) {
+            if (!kCareful && c.halted && c.t < cpl && !delayedEI && !IsHookAddress(c.pc)) {
                 // The passes of the HALT up to the end of the line, at once:
                 // each would take 4 T-states and count one fetch into R.
                 const int passes = (cpl - c.t + 3) / 4;
@@ -174,7 +196,8 @@ template <bool kCareful> __attribute__((noinline)) bool Run(bool singlePass) {
         }
         const unsigned pc = c.pc;
         unsigned op;
-        if (Z80_UNLIKELY((pc & kHookMask) == 0 || (kCareful && RealPageNumbers[0] == 2))) {
+        if (Z80_UNLIKELY(((pc & kHookMask) == 0 && IsHookAddress(pc)) ||
+                         (kCareful && RealPageNumbers[0] == 2))) {
             Flush(c);
             op = FetchWithHooks(static_cast<uint16_t>(pc));
             Reload(c);
@@ -184,11 +207,36 @@ template <bool kCareful> __attribute__((noinline)) bool Run(bool singlePass) {
         }
         ++c.fetches;
         goto* kDispatch[op];
-#define Z80_LABEL_CASE(n)                                                                          \
+        // The byte after a prefix is fetched and counted like an opcode.
+    prefix_cb:
+        op = Fetch8(c);
+        ++c.fetches;
+        goto* kDispatchCB[op];
+    prefix_ed:
+        op = Fetch8(c);
+        ++c.fetches;
+        goto* kDispatchED[op];
+    prefix_dd:
+        op = Fetch8(c);
+        ++c.fetches;
+        goto* kDispatchDD[op];
+    prefix_fd:
+        op = Fetch8(c);
+        ++c.fetches;
+        goto* kDispatchFD[op];
+#define Z80_LABEL_CASES(n)                                                                         \
     op_##n : Exec<kHL, (n)>(c);                                                                    \
+    goto executed;                                                                                 \
+    cb_##n : CbOp<(n)>(c);                                                                         \
+    goto executed;                                                                                 \
+    ed_##n : EdOp<(n)>(c);                                                                         \
+    goto executed;                                                                                 \
+    dd_##n : Exec<kIX, (n)>(c);                                                                    \
+    goto executed;                                                                                 \
+    fd_##n : Exec<kIY, (n)>(c);                                                                    \
     goto executed;
-        Z80_OPCODES(Z80_LABEL_CASE)
-#undef Z80_LABEL_CASE
+        Z80_OPCODES(Z80_LABEL_CASES)
+#undef Z80_LABEL_CASES
     executed:
         if constexpr (kCareful) {
             if (delayedEI) EIStep();

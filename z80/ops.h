@@ -28,9 +28,9 @@ namespace z80 {
 
 // The processor state that changes on every instruction, held in locals of
 // the execution loop (registers, once everything is inlined) instead of in
-// Cpu.PC, Tstates and Cpu.R. The decoders work on it; Flush writes it back
-// before code outside the decoders can look (ports, traps, hooks, the frame
-// work) and Reload takes the globals back afterwards.
+// Cpu.PC, Tstates, Cpu.R and the six flag variables. The decoders work on it;
+// Flush writes it back before code outside the decoders can look (ports,
+// traps, hooks, the frame work) and Reload takes the globals back afterwards.
 struct Core {
     // For each slot, TheMemory[slot] - slot * 0x4000 as an integer: byte a
     // is at base[a >> 14] + a. Taken afresh after every call that may page.
@@ -38,6 +38,7 @@ struct Core {
     uint16_t pc;      // Cpu.PC
     int t;            // Tstates
     int end;          // the loop looks between two passes when t >= end
+    unsigned f;       // the six flags as their F bits (kFlagS ... kFlagC)
     unsigned fetches; // opcode fetches not yet counted into the 7 bits of R
     bool leave;       // the loop returns to its caller at the next pass
     bool halted;      // the instruction executed last was the unprefixed HALT
@@ -51,6 +52,17 @@ Z80_INLINE void Flush(Core& c) {
     Cpu.PC = c.pc;
     Tstates = c.t;
     FoldRefresh(c);
+    SignFlag = (c.f >> 7) & 1;
+    ZeroFlag = (c.f >> 6) & 1;
+    HalfCarryFlag = (c.f >> 4) & 1;
+    ParityOverflowFlag = (c.f >> 2) & 1;
+    AddSubFlag = (c.f >> 1) & 1;
+    CarryFlag = c.f & 1;
+}
+// The flag variables as F bits (a variable that is not 0 sets its bit).
+Z80_INLINE unsigned LiveFlags() {
+    return (SignFlag ? kFlagS : 0) | (ZeroFlag ? kFlagZ : 0) | (HalfCarryFlag ? kFlagH : 0) |
+           (ParityOverflowFlag ? kFlagV : 0) | (AddSubFlag ? kFlagN : 0) | (CarryFlag ? kFlagC : 0);
 }
 Z80_INLINE void MapMemory(Core& c) {
     for (int slot = 0; slot < 4; ++slot)
@@ -60,6 +72,7 @@ Z80_INLINE void MapMemory(Core& c) {
 Z80_INLINE void Reload(Core& c) {
     c.pc = Cpu.PC;
     c.t = Tstates;
+    c.f = LiveFlags();
     MapMemory(c);
 }
 // Anything that needs the loop's attention before the next pass (a pending
@@ -169,131 +182,79 @@ template <int XY> Z80_INLINE uint16_t OperandAddress(Core& c) {
 }
 
 // Condition of field value cc: NZ, Z, NC, C, PO, PE, P, M.
-template <int cc> Z80_INLINE bool Condition() {
-    if constexpr (cc == 0)
-        return !ZeroFlag;
-    else if constexpr (cc == 1)
-        return ZeroFlag;
-    else if constexpr (cc == 2)
-        return !CarryFlag;
-    else if constexpr (cc == 3)
-        return CarryFlag;
-    else if constexpr (cc == 4)
-        return !ParityOverflowFlag;
-    else if constexpr (cc == 5)
-        return ParityOverflowFlag;
-    else if constexpr (cc == 6)
-        return !SignFlag;
-    else
-        return SignFlag;
+template <int cc> Z80_INLINE bool Condition(const Core& c) {
+    constexpr unsigned kBits[4] = {kFlagZ, kFlagC, kFlagV, kFlagS};
+    const bool set = c.f & kBits[cc >> 1];
+    return (cc & 1) ? set : !set;
 }
 
 // --- flag-setting operations --------------------------------------------
-
-Z80_INLINE void SetSZ(unsigned value) {
-    SignFlag = (value >> 7) & 1;
-    ZeroFlag = (value & 0xFF) == 0;
-}
-// S, Z and P/V of a logical result; H as given; N and C cleared.
-Z80_INLINE void SetLogicFlags(uint8_t value, int half) {
-    SetSZ(value);
-    HalfCarryFlag = half;
-    ParityOverflowFlag = parityTbl[value];
-    AddSubFlag = 0;
-    CarryFlag = 0;
-}
+// Each sets c.f as the Z80 sets the six flags for the operation.
 
 // The ALU group, field value op: ADD, ADC, SUB, SBC, AND, XOR, OR, CP of A
-// and y. Arithmetic at 16-bit width: bit 8 of the result is the carry.
-template <int op> Z80_INLINE void Alu(uint8_t y) {
+// and y. Arithmetic at 16-bit width: bit 8 of the result is the carry; H,
+// P/V and C come from the flag tables (carryTbl).
+template <int op> Z80_INLINE void Alu(Core& c, uint8_t y) {
     const unsigned x = Cpu.A;
     if constexpr (op == 0 || op == 1) {
-        const unsigned w = x + y + (op == 1 ? static_cast<unsigned>(CarryFlag) : 0u);
-        const int idx = PackedIndex8(x, y, w);
+        const unsigned w = x + y + (op == 1 ? (c.f & kFlagC) : 0u);
         Cpu.A = static_cast<uint8_t>(w);
-        SetSZ(w);
-        HalfCarryFlag = halfCarryTbl[idx & 7];
-        ParityOverflowFlag = overflowTbl[idx >> 4];
-        AddSubFlag = 0;
-        CarryFlag = (w >> 8) & 1;
+        c.f = szTbl[w & 0xFF] | carryTbl[Carries8(x, y, w)];
     } else if constexpr (op == 2 || op == 3 || op == 7) {
-        const unsigned w = x - y - (op == 3 ? static_cast<unsigned>(CarryFlag) : 0u);
-        const int idx = PackedIndex8(x, y, w);
+        const unsigned w = x - y - (op == 3 ? (c.f & kFlagC) : 0u);
         if constexpr (op != 7) Cpu.A = static_cast<uint8_t>(w);
-        SetSZ(w);
-        HalfCarryFlag = subHalfCarryTbl[idx & 7];
-        ParityOverflowFlag = subOverflowTbl[idx >> 4];
-        AddSubFlag = 1;
-        CarryFlag = (w >> 8) & 1;
+        c.f = szTbl[w & 0xFF] | carryTbl[Carries8(x, y, w)] | kFlagN;
     } else if constexpr (op == 4) {
         Cpu.A = static_cast<uint8_t>(x & y);
-        SetLogicFlags(Cpu.A, 1);
+        c.f = szpTbl[Cpu.A] | kFlagH;
     } else if constexpr (op == 5) {
         Cpu.A = static_cast<uint8_t>(x ^ y);
-        SetLogicFlags(Cpu.A, 0);
+        c.f = szpTbl[Cpu.A];
     } else {
         Cpu.A = static_cast<uint8_t>(x | y);
-        SetLogicFlags(Cpu.A, 0);
+        c.f = szpTbl[Cpu.A];
     }
 }
 
-Z80_INLINE uint8_t Inc8(uint8_t value) {
+// INC and DEC of a byte: C is kept.
+Z80_INLINE uint8_t Inc8(Core& c, uint8_t value) {
     const uint8_t r = static_cast<uint8_t>(value + 1);
-    SetSZ(r);
-    HalfCarryFlag = (r & 0x0F) == 0;
-    ParityOverflowFlag = r == 0x80;
-    AddSubFlag = 0;
+    c.f = (c.f & kFlagC) | incTbl[r];
     return r;
 }
-Z80_INLINE uint8_t Dec8(uint8_t value) {
+Z80_INLINE uint8_t Dec8(Core& c, uint8_t value) {
     const uint8_t r = static_cast<uint8_t>(value - 1);
-    SetSZ(r);
-    HalfCarryFlag = (r & 0x0F) == 0x0F;
-    ParityOverflowFlag = r == 0x7F;
-    AddSubFlag = 1;
+    c.f = (c.f & kFlagC) | decTbl[r];
     return r;
 }
 
 // ADD HL,rr (and IX, IY): H from bit 11, N = 0, C from bit 16; S, Z and P/V
 // keep their values.
-Z80_INLINE uint16_t Add16(uint16_t x, uint16_t y) {
+Z80_INLINE uint16_t Add16(Core& c, uint16_t x, uint16_t y) {
     const uint32_t w = static_cast<uint32_t>(x) + y;
-    HalfCarryFlag = halfCarryTbl[PackedIndex16(x, y, w) & 7];
-    AddSubFlag = 0;
-    CarryFlag = (w >> 16) & 1;
+    c.f = (c.f & (kFlagS | kFlagZ | kFlagV)) | (carryTbl[Carries16(x, y, w)] & (kFlagH | kFlagC));
     return static_cast<uint16_t>(w);
 }
-// ADC HL,rr and SBC HL,rr at 32-bit width.
-Z80_INLINE void Adc16(uint16_t y) {
+// ADC HL,rr and SBC HL,rr at 32-bit width: S from bit 15, Z of the 16 bits.
+Z80_INLINE void Adc16(Core& c, uint16_t y) {
     const uint32_t x = Cpu.HL;
-    const uint32_t w = x + y + static_cast<uint32_t>(CarryFlag);
-    const int idx = PackedIndex16(x, y, w);
+    const uint32_t w = x + y + (c.f & kFlagC);
     Cpu.HL = static_cast<uint16_t>(w);
-    SignFlag = (w >> 15) & 1;
-    ZeroFlag = (w & 0xFFFF) == 0;
-    HalfCarryFlag = halfCarryTbl[idx & 7];
-    ParityOverflowFlag = overflowTbl[idx >> 4];
-    AddSubFlag = 0;
-    CarryFlag = (w >> 16) & 1;
+    c.f = ((w >> 8) & kFlagS) | ((w & 0xFFFF) == 0 ? kFlagZ : 0) | carryTbl[Carries16(x, y, w)];
 }
-Z80_INLINE void Sbc16(uint16_t y) {
+Z80_INLINE void Sbc16(Core& c, uint16_t y) {
     const uint32_t x = Cpu.HL;
-    const uint32_t w = x - y - static_cast<uint32_t>(CarryFlag);
-    const int idx = PackedIndex16(x, y, w);
+    const uint32_t w = x - y - (c.f & kFlagC);
     Cpu.HL = static_cast<uint16_t>(w);
-    SignFlag = (w >> 15) & 1;
-    ZeroFlag = (w & 0xFFFF) == 0;
-    HalfCarryFlag = subHalfCarryTbl[idx & 7];
-    ParityOverflowFlag = subOverflowTbl[idx >> 4];
-    AddSubFlag = 1;
-    CarryFlag = (w >> 16) & 1;
+    c.f = ((w >> 8) & kFlagS) | ((w & 0xFFFF) == 0 ? kFlagZ : 0) | carryTbl[Carries16(x, y, w)] |
+          kFlagN;
 }
 
 // The CB rotates and shifts, field value op: RLC, RRC, RL, RR, SLA, SRA,
 // SLL, SRL. S, Z from the result, H = 0, P/V = parity, N = 0, C as shifted out.
-template <int op> Z80_INLINE uint8_t Rotate(uint8_t v) {
-    unsigned r;
-    int carry;
+template <int op> Z80_INLINE uint8_t Rotate(Core& c, uint8_t v) {
+    const unsigned oldCarry = c.f & kFlagC;
+    unsigned r, carry;
     if constexpr (op == 0) {
         carry = v >> 7;
         r = (v << 1) | carry;
@@ -302,10 +263,10 @@ template <int op> Z80_INLINE uint8_t Rotate(uint8_t v) {
         r = (v >> 1) | (carry << 7);
     } else if constexpr (op == 2) {
         carry = v >> 7;
-        r = (v << 1) | static_cast<unsigned>(CarryFlag);
+        r = (v << 1) | oldCarry;
     } else if constexpr (op == 3) {
         carry = v & 1;
-        r = (v >> 1) | (static_cast<unsigned>(CarryFlag) << 7);
+        r = (v >> 1) | (oldCarry << 7);
     } else if constexpr (op == 4) {
         carry = v >> 7;
         r = v << 1;
@@ -320,34 +281,25 @@ template <int op> Z80_INLINE uint8_t Rotate(uint8_t v) {
         r = v >> 1;
     }
     const uint8_t result = static_cast<uint8_t>(r);
-    SetSZ(result);
-    HalfCarryFlag = 0;
-    ParityOverflowFlag = parityTbl[result];
-    AddSubFlag = 0;
-    CarryFlag = carry;
+    c.f = szpTbl[result] | carry;
     return result;
 }
 
 // BIT b: Z and P/V = the bit is 0, H = 1, N = 0; for bit 7 a set bit also
-// sets S (a clear one leaves S alone); C is not touched.
-template <int b> Z80_INLINE void Bit(uint8_t v) {
-    const int zero = !((v >> b) & 1);
-    ZeroFlag = zero;
-    ParityOverflowFlag = zero;
-    HalfCarryFlag = 1;
-    AddSubFlag = 0;
+// sets S (a clear one leaves S alone); S otherwise and C are kept.
+template <int b> Z80_INLINE void Bit(Core& c, uint8_t v) {
+    const bool set = (v >> b) & 1;
+    unsigned f = (c.f & (kFlagS | kFlagC)) | kFlagH | (set ? 0 : kFlagZ | kFlagV);
     if constexpr (b == 7) {
-        if (!zero) SignFlag = 1;
+        if (set) f |= kFlagS;
     }
+    c.f = f;
 }
 
 // S, Z, H = 0, P/V = parity, N = 0 from a byte; C unchanged (IN r,(C),
-// RRD, RLD, LD A,I and LD A,R take P/V from elsewhere).
-Z80_INLINE void SetInFlags(uint8_t v) {
-    SetSZ(v);
-    HalfCarryFlag = 0;
-    ParityOverflowFlag = parityTbl[v];
-    AddSubFlag = 0;
+// RRD, RLD).
+Z80_INLINE void SetInFlags(Core& c, uint8_t v) {
+    c.f = (c.f & kFlagC) | szpTbl[v];
 }
 
 } // namespace z80
