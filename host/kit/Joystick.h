@@ -7,11 +7,11 @@
 // right and downward; the kit negates them.)
 //
 // Names accepted by Open, tried in this order:
+// - the name of a fake device registered by a test (headless backend);
 // - "joystickN": the N-th joystick the system knows (N from 1);
 // - a device path: "/dev/input/eventX" itself, or "/dev/input/jsX", which
 //   is matched to the event device of the same input device;
-// - a device name as the system reports it (e.g. "Logitech Dual Action");
-// - the name of a fake device registered by a test (headless backend).
+// - a device name as the system reports it (e.g. "Logitech Dual Action").
 // Real devices come from SDL2's joystick subsystem alone (SDL_INIT_JOYSTICK),
 // polled with SDL_JoystickUpdate; there is no event thread.
 //
