@@ -128,7 +128,7 @@ bool ParseKeyScript(const std::string& text, std::vector<KeyStroke>& strokes, st
 }
 
 KeyPlayer::KeyPlayer(std::vector<KeyStroke> strokes, long start, long hold)
-    : mStrokes(std::move(strokes)), mStart(start), mHold(hold < 1 ? 1 : hold), mDueAt(start) {}
+    : mStrokes(std::move(strokes)), mHold(hold < 1 ? 1 : hold), mDueAt(start) {}
 
 void KeyPlayer::Frame(long frame, KeySink& sink) {
     if (frame < mDueAt || Done()) return;

@@ -50,7 +50,7 @@ class KeyPlayer {
 
   private:
     std::vector<KeyStroke> mStrokes;
-    long mStart, mHold;
+    long mHold;
     size_t mNext = 0;   // the next stroke to press
     bool mDown = false; // stroke mNext - 1 is held
     long mDueAt;        // frame of the next press or release
