@@ -2,21 +2,17 @@
 // exit codes.
 #include "peripherals/fdc_blank.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Tools.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 namespace qelo::test {
 namespace {
 
-// Runs the tool with the arguments; its exit status.
 int Mkdsk(const std::string& arguments) {
-    const std::string command = BuildDir() + "/qelo-mkdsk " + arguments + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunTool("qelo-mkdsk", arguments);
 }
 
 TEST(Mkdsk, WritesTheFormatsItIsAskedFor) {
