@@ -206,6 +206,21 @@ TEST(QeloRun, AnswersTheFileQuestionsInOrder) {
     }
 }
 
+TEST(QeloRun, AnswersTheSaveQuestionsToo) {
+    TempDir dir;
+    const std::string snapshot = dir.file("snap.z80"), shot = dir.file("shot.scr"),
+                      dump = dir.file("dump.scr");
+    const RunResult r =
+        QeloRun({"--run-fast", "--run-keys", "{F3}{F10}", "--run-answer", snapshot, "--run-answer",
+                 shot, "--run-frames", "300", "--run-dump", dump, "--run-text"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(shot), ReadFile(dump)) << "the screen stood still after the boot";
+    // The snapshot brings the same screen back.
+    const RunResult back = QeloRun({"--run-fast", "--run-frames", "5", "--run-text", snapshot});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.out, r.out);
+}
+
 TEST(QeloRun, AnswersTheModelAlert) {
     QELO_REQUIRE_ROM(rom, "128-0.rom");
     const std::vector<std::string> run = {"--run-fast", "--run-keys", "{F9}", "--run-frames",
