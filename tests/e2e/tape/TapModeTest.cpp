@@ -31,7 +31,7 @@ TEST_F(TapeMachine, ProgramAndCodeBlockLoadFromOneTape) {
     const Bytes code = {11, 22, 33, 44, 55};
     Write("both.tap",
           Cat({qelo::test::ReadFile(qelo::test::BasicTape("tape_loadcode")),
-               TapBlock(0, Header(3, "numbers", 5, 40000, 32768)), TapBlock(0xFF, code)}));
+               TapBlock(0, HeaderBytes(3, "numbers", 5, 40000, 32768)), TapBlock(0xFF, code)}));
     answers = {File("both.tap")};
     ASSERT_TRUE(Command("j\"\"\n", "CODE 11 55"));
     EXPECT_TRUE(Await("0 OK, 20:1"));
@@ -64,19 +64,18 @@ TEST_P(DamagedTapeTest, GivesTheLoadingError) {
 }
 
 const Bytes kFive = {1, 2, 3, 4, 5};
-INSTANTIATE_TEST_SUITE_P(Tape, DamagedTapeTest,
-                         testing::Values(DamagedTape{"WrongChecksum",
-                                                     Cat({TapBlock(0, Header(3, "c", 5, 40000, 0)),
-                                                          TapBlock(0xFF, kFive, 0x77)}),
-                                                     1},
-                                         DamagedTape{"DataLongerThanTheHeaderSays",
-                                                     Cat({TapBlock(0, Header(3, "c", 5, 40000, 0)),
-                                                          TapBlock(0xFF, {1, 2, 3, 4, 5, 6})}),
-                                                     1},
-                                         DamagedTape{"NoHeaderFlagByte", TapBlock(0xFF, kFive), 2}),
-                         [](const testing::TestParamInfo<DamagedTape>& info) {
-                             return std::string(info.param.rule);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Tape, DamagedTapeTest,
+    testing::Values(DamagedTape{"WrongChecksum",
+                                Cat({TapBlock(0, HeaderBytes(3, "c", 5, 40000, 0)),
+                                     TapBlock(0xFF, kFive, 0x77)}),
+                                1},
+                    DamagedTape{"DataLongerThanTheHeaderSays",
+                                Cat({TapBlock(0, HeaderBytes(3, "c", 5, 40000, 0)),
+                                     TapBlock(0xFF, {1, 2, 3, 4, 5, 6})}),
+                                1},
+                    DamagedTape{"NoHeaderFlagByte", TapBlock(0xFF, kFive), 2}),
+    [](const testing::TestParamInfo<DamagedTape>& info) { return std::string(info.param.rule); });
 
 TEST_F(TapeMachine, VerifyAgainstATape) {
     TAPE_REQUIRE_ROMS(roms, "spectrum.rom");
@@ -84,7 +83,7 @@ TEST_F(TapeMachine, VerifyAgainstATape) {
     const Bytes code = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 42};
     Bytes changed = code;
     changed[9] = 99;
-    const Bytes header = Header(3, "v", 11, 40000, 0);
+    const Bytes header = HeaderBytes(3, "v", 11, 40000, 0);
     Write("v.tap", Cat({TapBlock(0, header), TapBlock(0xFF, code), TapBlock(0, header),
                         TapBlock(0xFF, changed)}));
     Poke(40000, code);

@@ -6,6 +6,7 @@
 
 #include "machine/mem.h"
 #include "tests/support/Machine.h"
+#include "tests/support/TapeBytes.h"
 #include "tests/support/TapeQuestions.h"
 #include "tests/support/TestSupport.h"
 
@@ -17,9 +18,12 @@
 
 namespace tape_e2e {
 
+using qelo::test::Bytes;
+using qelo::test::Cat;
+using qelo::test::HeaderBytes;
 using qelo::test::Key;
 using qelo::test::Machine;
-using Bytes = std::vector<unsigned char>;
+using qelo::test::TapBlock;
 
 inline auto& answers = qelo::test::TapeQuestions::answers;
 inline auto& prompts = qelo::test::TapeQuestions::prompts;
@@ -105,40 +109,6 @@ class TapeMachine : public ::testing::Test {
     std::unique_ptr<Machine> machine;
     std::string startMessages;
 };
-
-// A .TAP block: length, flag, data, checksum (correct unless given).
-inline Bytes TapBlock(uint8_t flag, const Bytes& data, int checksum = -1) {
-    uint8_t parity = flag;
-    for (unsigned char b : data)
-        parity ^= b;
-    const size_t n = data.size() + 2;
-    Bytes block = {static_cast<unsigned char>(n & 0xFF), static_cast<unsigned char>(n >> 8), flag};
-    block.insert(block.end(), data.begin(), data.end());
-    block.push_back(checksum < 0 ? parity : static_cast<unsigned char>(checksum));
-    return block;
-}
-
-inline Bytes Header(uint8_t type, std::string name, uint16_t length, uint16_t param1,
-                    uint16_t param2) {
-    name.resize(10, ' ');
-    Bytes h(17);
-    h[0] = type;
-    for (size_t i = 0; i < 10; i++)
-        h[1 + i] = static_cast<unsigned char>(name[i]);
-    const uint16_t words[3] = {length, param1, param2};
-    for (size_t i = 0; i < 3; i++) {
-        h[11 + 2 * i] = static_cast<unsigned char>(words[i] & 0xFF);
-        h[12 + 2 * i] = static_cast<unsigned char>(words[i] >> 8);
-    }
-    return h;
-}
-
-inline Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 // Text drawn into a 6912-byte screen image with the 48K character set at a
 // character row, black ink on white paper everywhere.

@@ -10,6 +10,7 @@
 #include "machine/mem.h"
 #include "media/snapshot.h"
 #include "tests/support/Settings.h"
+#include "tests/support/TapeBytes.h"
 #include "tests/support/spies/Spies.h"
 #include "z80/emul.h"
 
@@ -21,7 +22,6 @@
 
 namespace qelo::test {
 
-using Bytes = std::vector<unsigned char>;
 using Lines = std::vector<std::string>;
 
 // Everything a snapshot may carry or a save may touch.
@@ -219,13 +219,6 @@ inline Bytes FilledBlock(int number, uint8_t value) {
     PutWord(block, 0, static_cast<uint16_t>(data.size()));
     block.insert(block.end(), data.begin(), data.end());
     return block;
-}
-
-inline Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
 }
 
 } // namespace qelo::test

@@ -8,6 +8,7 @@
 #include "config/ZXConfig.h"
 #include "machine/mem.h"
 #include "media/loadsave.h"
+#include "tests/support/TapeBytes.h"
 #include "tests/support/TapeQuestions.h"
 #include "tests/support/TestSupport.h"
 #include "z80/emul.h"
@@ -21,7 +22,10 @@
 
 namespace tape_test {
 
-using Bytes = std::vector<unsigned char>;
+using qelo::test::Bytes;
+using qelo::test::Cat;
+using qelo::test::HeaderBytes;
+using qelo::test::TapBlock;
 
 constexpr uint16_t kReturn = 0x1234;    // the trapped routine's caller
 constexpr uint16_t kStack = 0xFF00;     // SP on entry
@@ -31,42 +35,6 @@ constexpr uint16_t kAfterTrap = 0x0558; // PC as the trap opcode leaves it
 inline auto& answers = qelo::test::TapeQuestions::answers;
 inline auto& prompts = qelo::test::TapeQuestions::prompts;
 inline auto& promptSave = qelo::test::TapeQuestions::saves;
-
-// A .TAP block around the flag byte and data, with a correct checksum
-// unless one is given.
-inline Bytes TapBlock(uint8_t flag, const Bytes& data, std::optional<uint8_t> checksum = {}) {
-    uint8_t parity = flag;
-    for (unsigned char b : data)
-        parity ^= b;
-    const size_t n = data.size() + 2;
-    Bytes block = {static_cast<unsigned char>(n & 0xFF), static_cast<unsigned char>(n >> 8), flag};
-    block.insert(block.end(), data.begin(), data.end());
-    block.push_back(checksum.value_or(parity));
-    return block;
-}
-
-inline Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
-// 17 header bytes: type, name (padded to 10), length, param1, param2.
-inline Bytes HeaderBytes(uint8_t type, std::string name, uint16_t length, uint16_t param1,
-                         uint16_t param2) {
-    name.resize(10, ' ');
-    Bytes h(17);
-    h[0] = type;
-    for (size_t i = 0; i < 10; i++)
-        h[1 + i] = static_cast<unsigned char>(name[i]);
-    const uint16_t words[3] = {length, param1, param2};
-    for (size_t i = 0; i < 3; i++) {
-        h[11 + 2 * i] = static_cast<unsigned char>(words[i] & 0xFF);
-        h[12 + 2 * i] = static_cast<unsigned char>(words[i] >> 8);
-    }
-    return h;
-}
 
 // Whether a message text contains a piece (messages carry a program name
 // and a level prefix in front).
