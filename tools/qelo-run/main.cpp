@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
     // The settings record prints the usage of the other options after this.
     if (AsksForHelp(args)) std::fprintf(stderr, "%s\n", kRunUsageText);
 
+    // Nothing can show the keyboard window here, so its picture is not
+    // decoded (that would more than double the memory a run needs); a
+    // --kbdImage on the command line comes later and still counts.
+    args.insert(args.begin() + 1, {"--kbdImage", "/dev/null"});
+
     // Defaults and options only: the user's settings file is neither read
     // nor written.
     ZXConfig::smUseSettingsFile = false;
