@@ -23,10 +23,6 @@ bool inited = false;
 // ROM images go through the library search path with the ROM file type.
 constexpr int kRomFileType = 2;
 
-int BasicRomOf(int model) {
-    return model == 48 ? 0 : model == 128 ? 1 : 3;
-}
-
 // Loads the image named by a setting into the start of a page. Sizes other
 // than 8 KB and 16 KB are used as far as they go, with a warning; a file that
 // opens but cannot be read (a directory, an I/O error) fails like a missing
@@ -54,6 +50,10 @@ bool LoadImage(const char* name, int page) {
 }
 
 } // namespace
+
+int BasicRomOf(int model) {
+    return model == 48 ? 0 : model == 128 ? 1 : 3;
+}
 
 void InitMemory() {
     if (inited) {

@@ -32,6 +32,9 @@ extern int RealPageNumbers[4];         // page in each slot
 extern int BasicRom;                   // page of the model's BASIC ROM: 0, 1 or 3
 extern int ScreenSelect;               // page of the displayed screen: 9 or 11
 
+// The page of a model's BASIC ROM (48: 0, 128: 1, +3: 3).
+int BasicRomOf(int model);
+
 // Allocates the twelve pages (zeroed); a second call is refused.
 void InitMemory();
 // The power-on map: ROM 0, bank 5, bank 2, bank 0.

@@ -18,22 +18,17 @@ constexpr uint8_t kSaveOpcode = 0x21;
 } // namespace
 
 void SetLoadSaveTraps() {
-    int page;
-    switch (ZXConfig::smpConf->machine) {
-    case 48: page = 0; break;
-    case 128: page = 1; break;
-    case 3: page = 3; break;
-    default: return;
-    }
+    const int model = ZXConfig::smpConf->machine;
+    if (model != 48 && model != 128 && model != 3) return;
     // Written into the image directly: the write rule would drop ROM stores.
-    uint8_t* rom = RealMemory[page];
+    uint8_t* rom = RealMemory[BasicRomOf(model)];
     if (rom[kLoadSite] == kLoadOpcode) {
         rom[kLoadSite] = 0xED;
         rom[kLoadSite + 1] = 0xFC;
     } else {
         OrvMesg(MESG_WARNING, "modified ROM, LOAD disabled (got 0%02xh)", rom[kLoadSite]);
     }
-    const int saveSite = ZXConfig::smpConf->machine == 3 ? kSaveSitePlus3 : kSaveSite;
+    const int saveSite = model == 3 ? kSaveSitePlus3 : kSaveSite;
     if (rom[saveSite] == kSaveOpcode) {
         rom[saveSite] = 0xED;
         rom[saveSite + 1] = 0xFD;

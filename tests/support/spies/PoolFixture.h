@@ -23,7 +23,7 @@ class PoolFixture : public ::testing::Test {
     // byte is its page number, so tests can see which page a slot shows.
     void Boot(int model) {
         conf().machine = model;
-        BasicRom = model == 48 ? 0 : model == 128 ? 1 : 3;
+        BasicRom = BasicRomOf(model);
         InitMemory();
         Last0x7FFD = Last0x1FFD = Last0xFFFD = 0;
         ScreenSelect = 9;

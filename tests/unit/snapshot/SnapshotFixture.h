@@ -100,7 +100,7 @@ class SnapshotTest : public ::testing::Test {
         c.if1 = false;
         c.mf128 = false;
         c.machine = model;
-        BasicRom = model == 48 ? 0 : model == 128 ? 1 : 3;
+        BasicRom = BasicRomOf(model);
         ASSERT_EQ(ReadROMs(), 0);
         Last0x7FFD = Last0x1FFD = Last0xFFFD = 0;
         ScreenSelect = 9;
