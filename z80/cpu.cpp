@@ -66,7 +66,7 @@ void Z80_NMI() {
     Cpu.IFF1 = 0;
     // A halted processor sits on its HALT: return to the byte after it.
     if (ReadByte(Cpu.PC) == 0x76) Cpu.PC = static_cast<uint16_t>(Cpu.PC + 1);
-    z80::Push(Cpu.PC);
+    z80::PushWord(Cpu.PC);
     Cpu.PC = 0x0066;
 }
 

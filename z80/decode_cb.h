@@ -28,7 +28,7 @@ template <int op> Z80_INLINE void CbOp(Core& c) {
                 r = static_cast<uint8_t>(v & ~(1 << y));
             else
                 r = static_cast<uint8_t>(v | (1 << y));
-            WriteByte(address, r);
+            Store(c, address, r);
             c.t += 15;
         }
     } else {
@@ -62,7 +62,7 @@ template <int op> Z80_INLINE void IndexCbOp(Core& c, uint16_t address) {
             r = static_cast<uint8_t>(v & ~(1 << y));
         else
             r = static_cast<uint8_t>(v | (1 << y));
-        WriteByte(address, r);
+        Store(c, address, r);
         if constexpr (z != 6) Reg8<kHL, z>() = r;
         c.t += 23;
     }

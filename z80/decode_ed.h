@@ -28,7 +28,7 @@ template <int op> Z80_INLINE void BlockOp(Core& c) {
     constexpr uint16_t step = static_cast<uint16_t>(kBlockStep<op>);
     bool again;
     if constexpr (kind == 0) {
-        WriteByte(Cpu.DE, Read8(c, Cpu.HL));
+        Store(c, Cpu.DE, Read8(c, Cpu.HL));
         Cpu.DE = static_cast<uint16_t>(Cpu.DE + step);
         Cpu.HL = static_cast<uint16_t>(Cpu.HL + step);
         Cpu.BC = static_cast<uint16_t>(Cpu.BC - 1);
@@ -44,7 +44,7 @@ template <int op> Z80_INLINE void BlockOp(Core& c) {
         again = Cpu.BC != 0 && !(c.f & kFlagZ);
     } else if constexpr (kind == 2) {
         const uint8_t v = In(c, Cpu.BC);
-        WriteByte(Cpu.HL, v);
+        Store(c, Cpu.HL, v);
         --Cpu.B;
         Cpu.HL = static_cast<uint16_t>(Cpu.HL + step);
         c.f = (c.f & ~kFlagZ) | (Cpu.B == 0 ? kFlagZ : 0) | kFlagN;
@@ -87,7 +87,7 @@ template <int op> Z80_INLINE void EdOp(Core& c) {
         } else if constexpr (z == 3) { // LD (nn),rr / LD rr,(nn)
             const uint16_t address = Fetch16(c);
             if constexpr (q == 0)
-                Write16(address, Pair<kHL, p>());
+                Store16(c, address, Pair<kHL, p>());
             else
                 Pair<kHL, p>() = Read16(c, address);
             c.t += 20;
@@ -125,10 +125,10 @@ template <int op> Z80_INLINE void EdOp(Core& c) {
             const uint8_t m = Read8(c, address);
             const uint8_t a = Cpu.A;
             if constexpr (y == 4) {
-                WriteByte(address, static_cast<uint8_t>(((a & 0x0F) << 4) | (m >> 4)));
+                Store(c, address, static_cast<uint8_t>(((a & 0x0F) << 4) | (m >> 4)));
                 Cpu.A = static_cast<uint8_t>((a & 0xF0) | (m & 0x0F));
             } else {
-                WriteByte(address, static_cast<uint8_t>((m << 4) | (a & 0x0F)));
+                Store(c, address, static_cast<uint8_t>((m << 4) | (a & 0x0F)));
                 Cpu.A = static_cast<uint8_t>((a & 0xF0) | (m >> 4));
             }
             SetInFlags(c, Cpu.A);

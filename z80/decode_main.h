@@ -95,21 +95,21 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
             if constexpr (p == 0 || p == 1) { // LD (BC),A; LD (DE),A; LD A,(BC); LD A,(DE)
                 const uint16_t address = p == 0 ? Cpu.BC : Cpu.DE;
                 if constexpr (q == 0)
-                    WriteByte(address, Cpu.A);
+                    Store(c, address, Cpu.A);
                 else
                     Cpu.A = Read8(c, address);
                 c.t += 7;
             } else if constexpr (p == 2) { // LD (nn),HL; LD HL,(nn)
                 const uint16_t address = Fetch16(c);
                 if constexpr (q == 0)
-                    Write16(address, PairHL<XY>());
+                    Store16(c, address, PairHL<XY>());
                 else
                     PairHL<XY>() = Read16(c, address);
                 c.t += Time<XY>(16, 20);
             } else { // LD (nn),A; LD A,(nn)
                 const uint16_t address = Fetch16(c);
                 if constexpr (q == 0)
-                    WriteByte(address, Cpu.A);
+                    Store(c, address, Cpu.A);
                 else
                     Cpu.A = Read8(c, address);
                 c.t += 13;
@@ -122,7 +122,7 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
             if constexpr (y == 6) {
                 const uint16_t address = OperandAddress<XY>(c);
                 const uint8_t v = Read8(c, address);
-                WriteByte(address, z == 4 ? Inc8(c, v) : Dec8(c, v));
+                Store(c, address, z == 4 ? Inc8(c, v) : Dec8(c, v));
                 c.t += Time<XY>(11, 23);
             } else {
                 uint8_t& r = Reg8<XY, y>();
@@ -132,7 +132,7 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
         } else if constexpr (z == 6) { // LD r,n
             if constexpr (y == 6) {
                 const uint16_t address = OperandAddress<XY>(c);
-                WriteByte(address, Fetch8(c));
+                Store(c, address, Fetch8(c));
                 c.t += Time<XY>(10, 19);
             } else {
                 Reg8<XY, y>() = Fetch8(c);
@@ -180,7 +180,7 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
             c.t += Time<XY>(7, 19);
         } else if constexpr (y == 6) { // LD (HL),r
             const uint16_t address = OperandAddress<XY>(c);
-            WriteByte(address, Reg8<kHL, z>());
+            Store(c, address, Reg8<kHL, z>());
             c.t += Time<XY>(7, 19);
         } else { // LD r,r'
             if constexpr (y != z) Reg8<XY, y>() = Reg8<XY, z>();
@@ -259,7 +259,7 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
             c.t += 11;
         } else if constexpr (y == 4) { // EX (SP),HL
             const uint16_t v = Read16(c, Cpu.SP);
-            Write16(Cpu.SP, PairHL<XY>());
+            Store16(c, Cpu.SP, PairHL<XY>());
             PairHL<XY>() = v;
             c.t += Time<XY>(19, 23);
         } else if constexpr (y == 5) { // EX DE,HL
@@ -280,7 +280,7 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
     } else if constexpr (z == 4) { // CALL cc,nn
         const uint16_t address = Fetch16(c);
         if (Condition<y>(c)) {
-            Push(c.pc);
+            Push(c, c.pc);
             c.pc = address;
             c.t += 17;
         } else {
@@ -290,14 +290,14 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
         if constexpr (q == 0) { // PUSH rr
             if constexpr (p == 3) {
                 Cpu.F = static_cast<uint8_t>((Cpu.F & 0x28) | c.f);
-                Push(Cpu.AF);
+                Push(c, Cpu.AF);
             } else {
-                Push(Pair<XY, p>());
+                Push(c, Pair<XY, p>());
             }
             c.t += Time<XY>(11, 15);
         } else if constexpr (p == 0) { // CALL nn
             const uint16_t address = Fetch16(c);
-            Push(c.pc);
+            Push(c, c.pc);
             c.pc = address;
             c.t += 17;
         } else { // DD, ED, FD prefixes: the next byte is fetched and counted
@@ -315,7 +315,7 @@ template <int XY, int op> Z80_INLINE void Exec(Core& c) {
         Alu<y>(c, Fetch8(c));
         c.t += 7;
     } else { // RST p
-        Push(c.pc);
+        Push(c, c.pc);
         c.pc = static_cast<uint16_t>(y * 8);
         c.t += 11;
     }

@@ -59,7 +59,7 @@ void AcceptInterrupt(bool afterHalt) {
     if (afterHalt) Cpu.PC = static_cast<uint16_t>(Cpu.PC + 1);
     Cpu.IFF2 = Cpu.IFF1;
     Cpu.IFF1 = 0;
-    Push(Cpu.PC);
+    PushWord(Cpu.PC);
     if (Cpu.IM == 2) {
         // The data bus is taken to hold 0xFF.
         Tstates += 19;
@@ -162,8 +162,8 @@ template <bool kCareful> __attribute__((noinline)) bool Run(bool singlePass) {
 #undef Z80_DD_ADDRESS
 #undef Z80_FD_ADDRESS
     const int cpl = cyclesPerLine;
-    Core c{{},          Cpu.PC, Tstates, INT_MIN,
-           LiveFlags(), 0,      false,   lastWasHalt}; // the first pass looks
+    Core c{{},          {}, Cpu.PC, Tstates,    INT_MIN,
+           LiveFlags(), 0,  false,  lastWasHalt}; // the first pass looks
     MapMemory(c);
     bool frameDone = false;
     for (;;) {

@@ -8,8 +8,9 @@
 // decoders and these helpers form one unit and inline into each other.
 //
 // Reads go straight through the page table; every store passes the memory
-// write rule; 16-bit values are little-endian with the address wrapping at
-// 0xFFFF, the low byte stored first.
+// write rule (plain RAM directly, everything else through WriteByte); 16-bit
+// values are little-endian with the address wrapping at 0xFFFF, the low byte
+// stored first.
 #pragma once
 
 #include "machine/io.h"
@@ -19,6 +20,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "words are read and stored whole");
 
 #define Z80_INLINE inline __attribute__((always_inline))
 #define Z80_LIKELY(x) __builtin_expect(!!(x), 1)
@@ -35,6 +39,12 @@ struct Core {
     // For each slot, TheMemory[slot] - slot * 0x4000 as an integer: byte a
     // is at base[a >> 14] + a. Taken afresh after every call that may page.
     uintptr_t base[4];
+    // For each slot, the address from which on a store is the write rule's
+    // plain case, where the byte simply takes the value: the slot's start
+    // for RAM, the end of the attributes for the displayed RAM page, none
+    // (0x10000) for ROM. Such stores are done here; all others go through
+    // WriteByte.
+    uint32_t plainFrom[4];
     uint16_t pc;      // Cpu.PC
     int t;            // Tstates
     int end;          // the loop looks between two passes when t >= end
@@ -65,9 +75,13 @@ Z80_INLINE unsigned LiveFlags() {
            (ParityOverflowFlag ? kFlagV : 0) | (AddSubFlag ? kFlagN : 0) | (CarryFlag ? kFlagC : 0);
 }
 Z80_INLINE void MapMemory(Core& c) {
-    for (int slot = 0; slot < 4; ++slot)
+    for (int slot = 0; slot < 4; ++slot) {
         c.base[slot] =
             reinterpret_cast<uintptr_t>(TheMemory[slot]) - static_cast<uintptr_t>(slot) * 0x4000;
+        const int page = RealPageNumbers[slot];
+        const uint32_t start = static_cast<uint32_t>(slot) * 0x4000;
+        c.plainFrom[slot] = page < 4 ? 0x10000 : page == ScreenSelect ? start + 0x1B00 : start;
+    }
 }
 Z80_INLINE void Reload(Core& c) {
     c.pc = Cpu.PC;
@@ -84,9 +98,9 @@ Z80_INLINE void Attention(Core& c) {
 // --- memory -------------------------------------------------------------
 
 // A read through the page table: byte a & 0x3FFF of TheMemory[a >> 14].
-Z80_INLINE uint8_t Read8(const Core& c, unsigned address) {
-    if (address > 0xFFFF) __builtin_unreachable(); // so no masking of the slot number
-    return *reinterpret_cast<const uint8_t*>(c.base[address >> 14] + address);
+Z80_INLINE uint8_t Read8(const Core& c, uint16_t address) {
+    const uint64_t a = address; // at full width the slot number needs no masking
+    return *reinterpret_cast<const uint8_t*>(c.base[a >> 14] + a);
 }
 // An operand byte at PC (no refresh count).
 Z80_INLINE uint8_t Fetch8(Core& c) {
@@ -94,9 +108,21 @@ Z80_INLINE uint8_t Fetch8(Core& c) {
     c.pc = static_cast<uint16_t>(pc + 1);
     return Read8(c, pc);
 }
+// A little-endian word: one access when both bytes lie in one slot.
+Z80_INLINE uint16_t Read16(const Core& c, uint16_t address) {
+    const uint64_t a = address;
+    if (Z80_LIKELY((a & 0x3FFF) != 0x3FFF)) {
+        uint16_t value;
+        std::memcpy(&value, reinterpret_cast<const uint8_t*>(c.base[a >> 14] + a), 2);
+        return value;
+    }
+    return static_cast<uint16_t>(Read8(c, address) | Read8(c, static_cast<uint16_t>(address + 1))
+                                                         << 8);
+}
 Z80_INLINE uint16_t Fetch16(Core& c) {
-    const uint8_t low = Fetch8(c);
-    return static_cast<uint16_t>(low | Fetch8(c) << 8);
+    const uint16_t value = Read16(c, c.pc);
+    c.pc = static_cast<uint16_t>(c.pc + 2);
+    return value;
 }
 // The ports, with the loop's state written back first.
 Z80_INLINE uint8_t In(Core& c, uint16_t port) {
@@ -110,16 +136,33 @@ Z80_INLINE void Out(Core& c, uint16_t port, uint8_t value) {
     OutByte(port, value);
     MapMemory(c);
 }
-Z80_INLINE uint16_t Read16(const Core& c, unsigned address) {
-    return static_cast<uint16_t>(Read8(c, address) | Read8(c, (address + 1) & 0xFFFF) << 8);
+// A store under the memory write rule (see Core::plainFrom).
+Z80_INLINE void Store(const Core& c, uint16_t address, uint8_t value) {
+    const uint64_t a = address;
+    if (Z80_LIKELY(a >= c.plainFrom[a >> 14]))
+        *reinterpret_cast<uint8_t*>(c.base[a >> 14] + a) = value;
+    else
+        WriteByte(address, value);
 }
-Z80_INLINE void Write16(uint16_t address, uint16_t value) {
-    WriteByte(address, static_cast<uint8_t>(value));
-    WriteByte(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(value >> 8));
+// 16-bit stores: the low byte first (both at once where both are plain).
+Z80_INLINE void Store16(const Core& c, uint16_t address, uint16_t value) {
+    const uint64_t a = address;
+    if (Z80_LIKELY((a & 0x3FFF) != 0x3FFF && a >= c.plainFrom[a >> 14])) {
+        std::memcpy(reinterpret_cast<uint8_t*>(c.base[a >> 14] + a), &value, 2);
+        return;
+    }
+    Store(c, address, static_cast<uint8_t>(value));
+    Store(c, static_cast<uint16_t>(address + 1), static_cast<uint8_t>(value >> 8));
 }
-Z80_INLINE void Push(uint16_t value) {
+Z80_INLINE void Push(const Core& c, uint16_t value) {
     Cpu.SP = static_cast<uint16_t>(Cpu.SP - 2);
-    Write16(Cpu.SP, value);
+    Store16(c, Cpu.SP, value);
+}
+// A push outside the loop (interrupt acceptance, NMI), through WriteByte.
+inline void PushWord(uint16_t value) {
+    Cpu.SP = static_cast<uint16_t>(Cpu.SP - 2);
+    WriteByte(Cpu.SP, static_cast<uint8_t>(value));
+    WriteByte(static_cast<uint16_t>(Cpu.SP + 1), static_cast<uint8_t>(value >> 8));
 }
 Z80_INLINE uint16_t Pop(const Core& c) {
     const uint16_t value = Read16(c, Cpu.SP);
