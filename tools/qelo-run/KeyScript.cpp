@@ -6,6 +6,7 @@
 #include "host/kit/KeyCodes.h"
 
 #include <algorithm>
+
 #include <cstdio>
 
 namespace {
@@ -139,12 +140,28 @@ void KeyPlayer::Frame(long frame, KeySink& sink) {
             sink.Release(*m);
         if (!s.modifiers.empty()) sink.ModifiersChanged();
         mDown = false;
+        mReleasedAt = frame;
     } else {
         const KeyStroke& s = mStrokes[mNext++];
         for (int32_t m : s.modifiers)
             sink.Press(m);
         if (!s.modifiers.empty()) sink.ModifiersChanged();
         sink.Press(s.key);
+        // The ROM takes a Spectrum key pressed again within a few frames of
+        // its release as the same key still held ("" or p" both hold P), so
+        // such a stroke is taken back at once, before the emulation sees it,
+        // and pressed again once the key has been up long enough.
+        const uint64_t keys = sink.SpectrumKeys();
+        if ((keys & mLastKeys) != 0 && frame - mReleasedAt < kSameKeyGap) {
+            sink.Release(s.key);
+            for (auto m = s.modifiers.rbegin(); m != s.modifiers.rend(); ++m)
+                sink.Release(*m);
+            if (!s.modifiers.empty()) sink.ModifiersChanged();
+            --mNext;
+            mDueAt = mReleasedAt + kSameKeyGap;
+            return;
+        }
+        mLastKeys = keys;
         mDown = true;
     }
     mDueAt = frame + mHold;

@@ -36,6 +36,9 @@ class KeySink {
     virtual void Press(int32_t rawKey) = 0;
     virtual void Release(int32_t rawKey) = 0;
     virtual void ModifiersChanged() = 0;
+    // The Spectrum keys held now, one bit per key, without the two shifts
+    // (which the ROM does not take as keys of their own); 0 when unknown.
+    virtual uint64_t SpectrumKeys() { return 0; }
 };
 
 // Plays strokes from frame `start` on: stroke n goes down at frame
@@ -48,10 +51,15 @@ class KeyPlayer {
     void Frame(long frame, KeySink& sink);
     bool Done() const { return mNext >= mStrokes.size() && !mDown; }
 
+    // Frames the same key stays up before it is pressed again.
+    static constexpr long kSameKeyGap = 5;
+
   private:
     std::vector<KeyStroke> mStrokes;
     long mHold;
-    size_t mNext = 0;   // the next stroke to press
-    bool mDown = false; // stroke mNext - 1 is held
-    long mDueAt;        // frame of the next press or release
+    size_t mNext = 0;                // the next stroke to press
+    bool mDown = false;              // stroke mNext - 1 is held
+    long mDueAt;                     // frame of the next press or release
+    long mReleasedAt = -kSameKeyGap; // frame the last stroke went up
+    uint64_t mLastKeys = 0;          // Spectrum keys of the last stroke
 };

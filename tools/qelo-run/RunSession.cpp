@@ -7,6 +7,7 @@
 #include "host/ZXWindow.h"
 #include "host/kit/Application.h"
 #include "host/kit/headless/Headless.h"
+#include "machine/io.h"
 #include "machine/screen.h"
 #include "machine/screentext.h"
 #include "media/snapshot.h"
@@ -57,6 +58,14 @@ class ViewKeys : public KeySink {
     void Press(int32_t rawKey) override { kit::headless::PressKey(mWindow, rawKey); }
     void Release(int32_t rawKey) override { kit::headless::ReleaseKey(mWindow, rawKey); }
     void ModifiersChanged() override { kit::headless::Pulse(mWindow); }
+    // The matrix as the view left it; CAPS SHIFT (row 0 bit 0) and SYMBOL
+    // SHIFT (row 7 bit 1) left out.
+    uint64_t SpectrumKeys() override {
+        uint64_t keys = 0;
+        for (int row = 0; row < 8; row++)
+            keys |= uint64_t(~KeyPorts[row].load(std::memory_order_relaxed) & 0x1F) << (5 * row);
+        return keys & ~((uint64_t(1) << 0) | (uint64_t(1) << (5 * 7 + 1)));
+    }
 
   private:
     BWindow* mWindow;

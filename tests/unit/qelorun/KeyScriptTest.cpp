@@ -126,6 +126,68 @@ TEST(KeyPlayer, HoldsEachStrokeAndLetsGoAsLong) {
     EXPECT_TRUE(player.Done());
 }
 
+// A Recorder that also knows which Spectrum key each raw key holds: 'a' A,
+// 'b' B, 'p' and the apostrophe key (typing '"') both P.
+class MatrixRecorder : public Recorder {
+  public:
+    void Press(int32_t rawKey) override {
+        Recorder::Press(rawKey);
+        held |= KeyOf(rawKey);
+    }
+    void Release(int32_t rawKey) override {
+        Recorder::Release(rawKey);
+        held &= ~KeyOf(rawKey);
+    }
+    uint64_t SpectrumKeys() override { return held; }
+
+  private:
+    static uint64_t KeyOf(int32_t rawKey) {
+        const std::string name = kpKeyNames[rawKey];
+        if (name == "a") return 1;
+        if (name == "b") return 2;
+        if (name == "p" || name == "apostrophe") return 4;
+        return 0;
+    }
+    uint64_t held = 0;
+};
+
+TEST(KeyPlayer, ASpectrumKeyPressedAgainWaitsUntilItHasBeenUpLongEnough) {
+    // p then '"' (SYMBOL SHIFT P) hold the same key; so do a and a.
+    KeyPlayer player(
+        {Stroke("p"), Stroke("apostrophe", {"shiftleft"}), Stroke("a"), Stroke("a"), Stroke("b")},
+        10, 3);
+    MatrixRecorder r;
+    for (r.frame = 1; r.frame <= 60; ++r.frame)
+        player.Frame(r.frame, r);
+    const std::vector<std::string> expected = {
+        "10 down p",
+        "13 up p",
+        // pressed too soon after p: taken back at once, pressed again at 13 + 5
+        "16 down shiftleft",
+        "16 modifiers",
+        "16 down apostrophe",
+        "16 up apostrophe",
+        "16 up shiftleft",
+        "16 modifiers",
+        "18 down shiftleft",
+        "18 modifiers",
+        "18 down apostrophe",
+        "21 up apostrophe",
+        "21 up shiftleft",
+        "21 modifiers",
+        "24 down a",
+        "27 up a",
+        "30 down a",
+        "30 up a",
+        "32 down a",
+        "35 up a",
+        "38 down b",
+        "41 up b",
+    };
+    EXPECT_EQ(r.events, expected);
+    EXPECT_TRUE(player.Done());
+}
+
 TEST(KeyPlayer, StartsAtOnceFromFrameZeroAndIsDoneWithoutStrokes) {
     KeyPlayer player({Stroke("q")}, 0, 1);
     Recorder r;
