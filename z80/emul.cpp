@@ -167,6 +167,8 @@ template <bool kCareful> __attribute__((noinline)) bool Run(bool singlePass) {
     MapMemory(c);
     bool frameDone = false;
     for (;;) {
+    pass:
+        __attribute__((unused));
         if (Z80_UNLIKELY(c.t >= c.end)) {
             if constexpr (!kCareful) {
                 if (delayedEI) EIStep(); // owed by the previous pass
@@ -224,20 +226,38 @@ template <bool kCareful> __attribute__((noinline)) bool Run(bool singlePass) {
         op = Fetch8(c);
         ++c.fetches;
         goto* kDispatchFD[op];
+// The end of an instruction. The plain body goes on to the next one from
+// here, so that each instruction has a dispatch of its own (which the host
+// predicts far better than one shared dispatch); whatever needs a look
+// (line end, hook address) goes back to the top of the pass.
+#define Z80_NEXT                                                                                   \
+    if constexpr (kCareful) {                                                                      \
+        goto executed;                                                                             \
+    } else {                                                                                       \
+        const unsigned next = c.pc;                                                                \
+        if (Z80_UNLIKELY(c.t >= c.end || ((next & kHookMask) == 0 && IsHookAddress(next))))        \
+            goto pass;                                                                             \
+        op = Read8(c, static_cast<uint16_t>(next));                                                \
+        c.pc = static_cast<uint16_t>(next + 1);                                                    \
+        ++c.fetches;                                                                               \
+        goto* kDispatch[op];                                                                       \
+    }
 #define Z80_LABEL_CASES(n)                                                                         \
     op_##n : Exec<kHL, (n)>(c);                                                                    \
-    goto executed;                                                                                 \
+    Z80_NEXT                                                                                       \
     cb_##n : CbOp<(n)>(c);                                                                         \
-    goto executed;                                                                                 \
+    Z80_NEXT                                                                                       \
     ed_##n : EdOp<(n)>(c);                                                                         \
-    goto executed;                                                                                 \
+    Z80_NEXT                                                                                       \
     dd_##n : Exec<kIX, (n)>(c);                                                                    \
-    goto executed;                                                                                 \
+    Z80_NEXT                                                                                       \
     fd_##n : Exec<kIY, (n)>(c);                                                                    \
-    goto executed;
+    Z80_NEXT
         Z80_OPCODES(Z80_LABEL_CASES)
 #undef Z80_LABEL_CASES
+#undef Z80_NEXT
     executed:
+        __attribute__((unused));
         if constexpr (kCareful) {
             if (delayedEI) EIStep();
             if (singlePass) break;
