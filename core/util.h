@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <sys/types.h>
 
 enum {
     MESG_INFO = 0,          // no prefix
@@ -80,3 +81,10 @@ FILE* OpenOrvFile(const char* name, const char* mode, int fileType);
 FILE* tfopen(const char* name, const char* mode, int fileType);
 int topen(const char* name, int flags, int fileType);
 FILE* tfreopen(const char* name, const char* mode, FILE* stream, int fileType);
+
+// Whole transfers on a descriptor, repeated after EINTR and short counts.
+// ReadAll returns count, fewer bytes when the file ends first, or -1 on an
+// error. WriteAll returns false with errno set (EIO when nothing could be
+// written).
+ssize_t ReadAll(int fd, void* buffer, size_t count);
+bool WriteAll(int fd, const void* buffer, size_t count);

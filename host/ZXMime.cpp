@@ -1,5 +1,6 @@
 #include "host/ZXMime.h"
 
+#include "core/util.h"
 #include "host/kit/FindDirectory.h"
 #include "host/kit/Node.h"
 
@@ -55,13 +56,7 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
     unlink(temporary.c_str());
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        done += ok ? size_t(n) : 0;
-    }
+    bool ok = WriteAll(fd, text.data(), text.size());
     ok = close(fd) == 0 && ok;
     if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) unlink(temporary.c_str());

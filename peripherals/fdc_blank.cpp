@@ -1,6 +1,8 @@
 // Blank CPCEMU .DSK images (see fdc_blank.h).
 #include "peripherals/fdc_blank.h"
 
+#include "core/util.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -68,17 +70,11 @@ bool WriteBlankDisk(const char* path, BlankFormat format, bool overwrite) {
     const std::vector<uint8_t> image = BlankDiskImage(format);
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | (overwrite ? 0 : O_EXCL), 0666);
     if (fd < 0) return false;
-    size_t done = 0;
-    while (done < image.size()) {
-        const ssize_t n = write(fd, image.data() + done, image.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int saved = errno;
-            close(fd);
-            errno = saved ? saved : EIO;
-            return false;
-        }
-        done += static_cast<size_t>(n);
+    if (!WriteAll(fd, image.data(), image.size())) {
+        const int saved = errno;
+        close(fd);
+        errno = saved;
+        return false;
     }
     return close(fd) == 0;
 }

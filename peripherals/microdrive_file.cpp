@@ -34,32 +34,6 @@ int SectorStart(int pos) {
     return pos - pos % kMdrSectorSize;
 }
 
-// Reads exactly count bytes unless the file ends or fails first.
-ssize_t ReadAll(int fd, uint8_t* buffer, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = read(fd, buffer + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? n : static_cast<ssize_t>(done);
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
-
-bool WriteAll(int fd, const uint8_t* buffer, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = write(fd, buffer + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 // Writes the image to a new file beside the cartridge (following a symbolic
