@@ -54,5 +54,4 @@ class TempDir {
 #define QELO_REQUIRE_ROM(var, name)                                                                \
     std::string var = ::qelo::test::OriginalRom(name);                                             \
     if (var.empty())                                                                               \
-    GTEST_SKIP() << "original ROM image " << (name)                                                \
-                 << " not found in $QELO_ROMS or ../shared/roms"
+    GTEST_SKIP() << "original ROM image " << (name) << " not found in $QELO_ROMS or ../shared/roms"
