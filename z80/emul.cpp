@@ -162,14 +162,14 @@ template <bool kCareful> __attribute__((noinline)) bool Run(bool singlePass) {
 #undef Z80_DD_ADDRESS
 #undef Z80_FD_ADDRESS
     const int cpl = cyclesPerLine;
-    Core c{{},          {}, Cpu.PC, Tstates,    INT_MIN,
-           LiveFlags(), 0,  false,  lastWasHalt}; // the first pass looks
+    Core c{{}, {}, Cpu.PC, Tstates, LiveFlags(), 0, false, lastWasHalt};
+    passEnd = INT_MIN; // the first pass looks
     MapMemory(c);
     bool frameDone = false;
     for (;;) {
     pass:
         __attribute__((unused));
-        if (Z80_UNLIKELY(c.t >= c.end)) {
+        if (Z80_UNLIKELY(c.t >= passEnd)) {
             if constexpr (!kCareful) {
                 if (delayedEI) EIStep(); // owed by the previous pass
             }
@@ -187,7 +187,7 @@ template <bool kCareful> __attribute__((noinline)) bool Run(bool singlePass) {
                 Reload(c);
             }
             c.halted = false;
-            c.end = frameDone || delayedEI ? INT_MIN : cpl;
+            passEnd = frameDone || delayedEI ? INT_MIN : cpl;
         }
         if constexpr (kCareful) {
             if (c.pc == StopAtPc && StopAtPcHook) {
@@ -235,7 +235,7 @@ template <bool kCareful> __attribute__((noinline)) bool Run(bool singlePass) {
         goto executed;                                                                             \
     } else {                                                                                       \
         const unsigned next = c.pc;                                                                \
-        if (Z80_UNLIKELY(c.t >= c.end || ((next & kHookMask) == 0 && IsHookAddress(next))))        \
+        if (Z80_UNLIKELY(c.t >= passEnd || ((next & kHookMask) == 0 && IsHookAddress(next))))      \
             goto pass;                                                                             \
         op = Read8(c, static_cast<uint16_t>(next));                                                \
         c.pc = static_cast<uint16_t>(next + 1);                                                    \

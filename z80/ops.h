@@ -47,7 +47,6 @@ struct Core {
     uint32_t plainFrom[4];
     uint16_t pc;      // Cpu.PC
     int t;            // Tstates
-    int end;          // the loop looks between two passes when t >= end
     unsigned f;       // the six flags as their F bits (kFlagS ... kFlagC)
     unsigned fetches; // opcode fetches not yet counted into the 7 bits of R
     bool leave;       // the loop returns to its caller at the next pass
@@ -89,10 +88,14 @@ Z80_INLINE void Reload(Core& c) {
     c.f = LiveFlags();
     MapMemory(c);
 }
-// Anything that needs the loop's attention before the next pass (a pending
-// EI, a trap) sets end to INT_MIN.
-Z80_INLINE void Attention(Core& c) {
-    c.end = INT_MIN;
+// The loop looks between two passes when Core::t >= passEnd. Anything that
+// needs its attention before the next pass (a pending EI, a trap) sets
+// passEnd to INT_MIN. (A global rather than a member: it is only compared,
+// and so leaves a register to the rest.)
+inline int passEnd = INT_MIN;
+
+Z80_INLINE void Attention(Core&) {
+    passEnd = INT_MIN;
 }
 
 // --- memory -------------------------------------------------------------
