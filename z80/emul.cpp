@@ -174,12 +174,14 @@ template <bool kCareful> __attribute__((noinline)) bool Run(bool singlePass) {
                 if (delayedEI) EIStep(); // owed by the previous pass
             }
             if (frameDone || c.leave) break;
-            if (!kCareful && c.halted && c.t < cpl && !delayedEI && !IsHookAddress(c.pc)) {
-                // The passes of the HALT up to the end of the line, at once:
-                // each would take 4 T-states and count one fetch into R.
+            if (!kCareful && c.t < cpl && !delayedEI && !IsHookAddress(c.pc) &&
+                Read8(c, c.pc) == 0x76) {
+                // A HALT is next: its passes up to the end of the line, at
+                // once. Each would take 4 T-states and count one fetch into R.
                 const int passes = (cpl - c.t + 3) / 4;
                 c.t += 4 * passes;
                 c.fetches += static_cast<unsigned>(passes);
+                c.halted = true;
             }
             if (c.t >= cpl) {
                 Flush(c);
