@@ -88,6 +88,11 @@ extern int gapClock; // status reads since the motor started
 extern int gapBit;   // the GAP line, flips every tenth read
 extern int driveSeq; // grows by one per motor start
 
+// The first tape position of the sector that holds a position.
+inline int SectorStart(int pos) {
+    return pos - pos % kMdrSectorSize;
+}
+
 } // namespace mdr
 
 void setupCartridgeFiles(char* const names[8]);

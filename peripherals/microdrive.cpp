@@ -20,10 +20,6 @@ using namespace mdr;
 
 namespace {
 
-int SectorStart(int pos) {
-    return pos - pos % kMdrSectorSize;
-}
-
 void Advance(DriveRecord& d) {
     if (++d.tapePos >= kMdrTapeLength) d.tapePos = 0;
 }

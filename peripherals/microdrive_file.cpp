@@ -17,9 +17,6 @@ using namespace mdr;
 
 namespace {
 
-// The cartridge file type's index among the emulator's file types.
-constexpr int kCartridgeFileType = 0;
-
 const char* NameOf(int n) {
     return drives[n].fileName ? drives[n].fileName : "";
 }
@@ -28,10 +25,6 @@ const char* NameOf(int n) {
 bool IsCartridge(int fd) {
     struct stat st;
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == kMdrFileSize;
-}
-
-int SectorStart(int pos) {
-    return pos - pos % kMdrSectorSize;
 }
 
 } // namespace
