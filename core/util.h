@@ -75,8 +75,18 @@ extern int32_t itimerThread;    // the timer thread's id, -1 when there is none
 // begin with "/", "./" or "../" (each non-empty ':' component in order, as
 // "component/name"); the others open the name unchanged. After a failed
 // search errno holds the reason of the last attempt. All four tag a file
-// they opened with the file type index (0..5, -1 for none; host/ZXMime.h);
-// a failed tag is ignored. The caller closes what it gets.
+// they opened with the file type index (below, or -1 for none); a failed
+// tag is ignored. The caller closes what it gets.
+//
+// The file type indices: rows of ZXMimeTypes::kFileTypes (host/ZXMime.h).
+enum : int {
+    kCartridgeFileType = 0,  // Microdrive cartridges
+    kDiskFileType = 1,       // +3 disk images
+    kRomFileType = 2,        // ROM images
+    kTapeFileType = 3,       // tape files (.TAP, single-block, headerless, plain)
+    kScreenDumpFileType = 4, // screen dumps
+    kSnapshotFileType = 5,   // SNA and Z80 snapshots
+};
 FILE* OpenOrvFile(const char* name, const char* mode, int fileType);
 FILE* tfopen(const char* name, const char* mode, int fileType);
 int topen(const char* name, int flags, int fileType);

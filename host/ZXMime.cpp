@@ -27,6 +27,9 @@ const char* const ZXMimeTypes::kFileTypes[kNumFileTypes][3] = {
      "Sinclair ZX Spectrum snapshot for Qelo."},
 };
 
+static_assert(ZXMimeTypes::kNumFileTypes == kSnapshotFileType + 1,
+              "a row of kFileTypes for every file type index");
+
 namespace {
 
 constexpr const char kPackageName[] = "/packages/qelo.xml";

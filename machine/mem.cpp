@@ -20,9 +20,6 @@ namespace {
 
 bool inited = false;
 
-// ROM images go through the library search path with the ROM file type.
-constexpr int kRomFileType = 2;
-
 // Loads the image named by a setting into the start of a page. Sizes other
 // than 8 KB and 16 KB are used as far as they go, with a warning; a file that
 // opens but cannot be read (a directory, an I/O error) fails like a missing

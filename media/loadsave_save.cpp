@@ -37,7 +37,7 @@ bool CreateFromHeader() {
     struct stat status;
     if (stat(name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode))
         rename(name.c_str(), (name + ".bak").c_str());
-    out = tfopen(name.c_str(), "w", 3);
+    out = tfopen(name.c_str(), "w", kTapeFileType);
     if (!out) {
         OrvMesg(MESG_WARNING_ERRNO, "can't open file <%s>", name.c_str());
         return false;
@@ -49,7 +49,7 @@ bool CreateFromHeader() {
 bool CreateHeaderless() {
     const char* name = AskTapeName("Enter file name for headerless save", true);
     if (!name) return false;
-    out = tfopen(name, "w", 3);
+    out = tfopen(name, "w", kTapeFileType);
     if (!out) {
         OrvMesg(MESG_WARNING_ERRNO, "can't open file <%s>", name);
         return false;

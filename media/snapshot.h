@@ -21,11 +21,6 @@
 constexpr int kLastSnapshotNameSize = 256;
 extern char LastSnapshotName[kLastSnapshotNameSize];
 
-// Snapshots are tagged with this file type (host/ZXMime.h), screen dumps
-// with the other.
-constexpr int kSnapshotFileType = 5;
-constexpr int kScreenDumpFileType = 4;
-
 int ReadSnapshot(char* name);  // 0 or -1; cuts a "=z"/"=s" selector in place
 int WriteSnapshot(char* name); // 0 or -1; on a 48K also cuts a selector
 int ReadSnaFormat(const char* name);

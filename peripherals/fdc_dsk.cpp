@@ -20,7 +20,6 @@ uint8_t wbuff[kWriteBufferSize];
 
 namespace {
 
-constexpr int kDiskFileType = 1; // "ZX Spectrum Disk"
 constexpr int kInfoBlock = 256;
 constexpr char kDiskMagic[8] = {'M', 'V', ' ', '-', ' ', 'C', 'P', 'C'};
 constexpr char kTrackMagic[5] = {'T', 'r', 'a', 'c', 'k'};
