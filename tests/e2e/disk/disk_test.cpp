@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <regex>
 
 namespace qelo::test {
@@ -125,48 +126,59 @@ class DiskMachineTest : public ::testing::Test {
     std::unique_ptr<ZXView> mView;
 };
 
-TEST_F(DiskMachineTest, SaveCatLoadAndEraseOnDriveA) {
-    REQUIRE_PLUS3_ROMS(roms);
-    const std::string a = Blank("a.dsk");
-    const std::vector<uint8_t> blank = ReadFile(a);
-    ASSERT_TRUE(Boot(roms, a, Blank("b.dsk")));
-    Line("10 print 7*6");
-    EXPECT_EQ(Command("save \"a:prog\""), "0 OK, 0:1");
-    EXPECT_NE(ReadFile(a), blank) << "the image holds the file";
+// A program saved, listed, loaded, run and erased on one drive: the free
+// space the catalogue shows before and after, and the name it lists.
+struct DriveCase {
+    const char* name;
+    char drive;
+    BlankFormat format;
+    const char* file;    // as saved
+    const char* listing; // as the catalogue shows it
+    const char* freeBlank;
+    const char* freeWithFile;
+};
+void PrintTo(const DriveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-    EXPECT_EQ(Command("cat \"a:\""), "0 OK, 0:1");
-    EXPECT_TRUE(Machine::ScreenContains("PROG    .")) << Machine::ScreenText();
-    EXPECT_TRUE(Machine::ScreenContains("K free")) << Machine::ScreenText();
+class DriveTest : public DiskMachineTest, public ::testing::WithParamInterface<DriveCase> {};
+
+TEST_P(DriveTest, SaveCatLoadAndErase) {
+    REQUIRE_PLUS3_ROMS(roms);
+    const DriveCase& c = GetParam();
+    const std::string image = Blank("image.dsk", c.format);
+    const std::string other = Blank("other.dsk");
+    const std::vector<uint8_t> blank = ReadFile(image);
+    ASSERT_TRUE(c.drive == 'a' ? Boot(roms, image, other) : Boot(roms, other, image));
+    const std::string d = std::string(1, c.drive) + ":";
+    EXPECT_EQ(Command("cat \"" + d + "\""), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains(c.freeBlank)) << Machine::ScreenText();
+
+    Line("10 print 7*6");
+    EXPECT_EQ(Command("save \"" + d + c.file + "\""), "0 OK, 0:1");
+    EXPECT_NE(ReadFile(image), blank) << "the image holds the file";
+    EXPECT_EQ(Command("cat \"" + d + "\""), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains(c.listing)) << Machine::ScreenText();
+    EXPECT_TRUE(Machine::ScreenContains(c.freeWithFile)) << Machine::ScreenText();
 
     Line("10 print 99"); // NEW would go back to the menu
-    EXPECT_EQ(Command("load \"a:prog\""), "0 OK, 0:1");
+    EXPECT_EQ(Command("load \"" + d + c.file + "\""), "0 OK, 0:1");
     EXPECT_EQ(Command("run"), "0 OK, 10:1");
     EXPECT_EQ(Machine::ScreenRow(0).substr(0, 3), "42 ") << Machine::ScreenText();
 
-    EXPECT_EQ(Command("erase \"a:prog\""), "0 OK, 0:1");
-    EXPECT_EQ(Command("cat \"a:\""), "0 OK, 0:1");
-    EXPECT_FALSE(Machine::ScreenContains("PROG    .")) << Machine::ScreenText();
+    EXPECT_EQ(Command("erase \"" + d + c.file + "\""), "0 OK, 0:1");
+    EXPECT_EQ(Command("cat \"" + d + "\""), "0 OK, 0:1");
+    EXPECT_FALSE(Machine::ScreenContains(c.listing)) << Machine::ScreenText();
+    EXPECT_TRUE(Machine::ScreenContains(c.freeBlank)) << Machine::ScreenText();
 }
 
-TEST_F(DiskMachineTest, DriveBOnADataFormatDisk) {
-    REQUIRE_PLUS3_ROMS(roms);
-    const std::string b = Blank("b.dsk", BlankFormat::Data);
-    ASSERT_TRUE(Boot(roms, Blank("a.dsk"), b));
-    EXPECT_EQ(Command("cat \"b:\""), "0 OK, 0:1");
-    EXPECT_TRUE(Machine::ScreenContains("178K free")) << Machine::ScreenText();
-    Line("10 print 7*6");
-    EXPECT_EQ(Command("save \"b:answer.bas\""), "0 OK, 0:1");
-    EXPECT_EQ(Command("cat \"b:\""), "0 OK, 0:1");
-    EXPECT_TRUE(Machine::ScreenContains("ANSWER  .BAS")) << Machine::ScreenText();
-    EXPECT_TRUE(Machine::ScreenContains("177K free")) << Machine::ScreenText();
-    Line("10 print 99"); // NEW would go back to the menu
-    EXPECT_EQ(Command("load \"b:answer.bas\""), "0 OK, 0:1");
-    EXPECT_EQ(Command("run"), "0 OK, 10:1");
-    EXPECT_EQ(Machine::ScreenRow(0).substr(0, 3), "42 ") << Machine::ScreenText();
-    EXPECT_EQ(Command("erase \"b:answer.bas\""), "0 OK, 0:1");
-    EXPECT_EQ(Command("cat \"b:\""), "0 OK, 0:1");
-    EXPECT_TRUE(Machine::ScreenContains("178K free")) << Machine::ScreenText();
-}
+INSTANTIATE_TEST_SUITE_P(
+    Drives, DriveTest,
+    ::testing::Values(DriveCase{"APlus3Disk", 'a', BlankFormat::Plus3, "prog", "PROG    .",
+                                "173K free", "172K free"},
+                      DriveCase{"BDataDisk", 'b', BlankFormat::Data, "answer.bas", "ANSWER  .BAS",
+                                "178K free", "177K free"}),
+    [](const ::testing::TestParamInfo<DriveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DiskMachineTest, ABlankPlus3DiskShowsItsFreeSpace) {
     REQUIRE_PLUS3_ROMS(roms);
