@@ -49,6 +49,12 @@ int ReadROMs();                        // 0, or -1 when a model image failed
 inline uint8_t ReadByte(uint16_t address) {
     return TheMemory[address >> 14][address & 0x3FFF];
 }
+// A little-endian word: the low byte at address, the high byte after it
+// (0xFFFF wraps to 0x0000).
+inline uint16_t ReadWord(uint16_t address) {
+    const uint16_t high = ReadByte(static_cast<uint16_t>(address + 1));
+    return static_cast<uint16_t>(ReadByte(address) | high << 8);
+}
 
 // The memory write rule: unchanged bytes are not written; only RAM pages and
 // the Multiface RAM (upper 8 KB of page 3 with mf128, never on the +3, where

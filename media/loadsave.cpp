@@ -48,8 +48,7 @@ void putHdrToMemory(const header& record, uint16_t address) {
 }
 
 void PopPc() {
-    Cpu.PC =
-        static_cast<uint16_t>(ReadByte(Cpu.SP) | ReadByte(static_cast<uint16_t>(Cpu.SP + 1)) << 8);
+    Cpu.PC = ReadWord(Cpu.SP);
     Cpu.SP = static_cast<uint16_t>(Cpu.SP + 2);
 }
 

@@ -56,7 +56,7 @@ void LoadSingleBlockHeader() {
     header wanted;
     getHdrFromMemory(wanted, static_cast<uint16_t>(Cpu.IX - kHeaderSize));
     const int trimmed = TrimmedNameLength(wanted.name);
-    const uint16_t stkend = static_cast<uint16_t>(ReadByte(kStkend) | ReadByte(kStkend + 1) << 8);
+    const uint16_t stkend = ReadWord(kStkend);
     const bool named = wanted.type <= 3 && Cpu.IX < stkend && trimmed > 0 &&
                        static_cast<uint8_t>(wanted.name[0]) != 0xFF;
 

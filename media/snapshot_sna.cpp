@@ -157,8 +157,7 @@ int ReadSnaFormat(const char* name) {
     }
 
     Z80_RetrieveFlags();
-    Cpu.PC =
-        static_cast<uint16_t>(ReadByte(Cpu.SP) | ReadByte(static_cast<uint16_t>(Cpu.SP + 1)) << 8);
+    Cpu.PC = ReadWord(Cpu.SP);
     Cpu.SP = static_cast<uint16_t>(Cpu.SP + 2);
     Cpu.IFF1 = Cpu.IFF2;
     fclose(file);

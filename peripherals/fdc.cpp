@@ -35,8 +35,7 @@ void Fail(int code) {
 
 // Back to the ROM routine's caller.
 void Return() {
-    Cpu.PC =
-        static_cast<uint16_t>(ReadByte(Cpu.SP) | ReadByte(static_cast<uint16_t>(Cpu.SP + 1)) << 8);
+    Cpu.PC = ReadWord(Cpu.SP);
     Cpu.SP = static_cast<uint16_t>(Cpu.SP + 2);
 }
 

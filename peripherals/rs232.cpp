@@ -26,8 +26,7 @@ constexpr int kOutputPollMs = 50;
 bool outputStalled = false;
 
 void Return() {
-    Cpu.PC =
-        static_cast<uint16_t>(ReadByte(Cpu.SP) | ReadByte(static_cast<uint16_t>(Cpu.SP + 1)) << 8);
+    Cpu.PC = ReadWord(Cpu.SP);
     Cpu.SP = static_cast<uint16_t>(Cpu.SP + 2);
 }
 
