@@ -15,6 +15,15 @@
 #include <cstdint>
 #include <cstdio>
 
+// Little-endian words in the headers of snapshot files.
+inline uint16_t Word(const uint8_t* bytes, int offset) {
+    return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+inline void PutWord(uint8_t* bytes, int offset, uint16_t value) {
+    bytes[offset] = static_cast<uint8_t>(value);
+    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
 // The name the last snapshot load was asked for (or, for "levels,file", the
 // "levels" part with ".sna"): the base of the level file names. Emptied by
 // the processor reset.

@@ -34,15 +34,6 @@ enum {
     kBorder = 26,
 };
 
-uint16_t Word(const uint8_t* header, int offset) {
-    return static_cast<uint16_t>(header[offset] | header[offset + 1] << 8);
-}
-
-void PutWord(uint8_t* header, int offset, uint16_t value) {
-    header[offset] = static_cast<uint8_t>(value);
-    header[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
 // Whether a byte at this address is part of the memory dump and stored by
 // the write rule, so that a PC pushed there reaches the file.
 bool InDump(uint16_t address) {

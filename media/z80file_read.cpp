@@ -18,10 +18,6 @@ constexpr int kV1ImageSize = 3 * kPageSize;
 // Files in the wild mark a page stored plainly with this block length.
 constexpr unsigned kPlainBlock = 0xFFFF;
 
-uint16_t Word(const uint8_t* header, int offset) {
-    return static_cast<uint16_t>(header[offset] | header[offset + 1] << 8);
-}
-
 // The registers, border and keyboard issue of the common header.
 void LoadCommonHeader(const uint8_t* h) {
     ZXConfig& conf = *ZXConfig::smpConf;

@@ -11,11 +11,6 @@ namespace {
 
 constexpr int kV2HeaderSize = 55;
 
-void PutWord(uint8_t* header, int offset, uint16_t value) {
-    header[offset] = static_cast<uint8_t>(value);
-    header[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
 void FillHeader(uint8_t* h) {
     const ZXConfig& conf = *ZXConfig::smpConf;
     // The +3 has no Interface 1, whatever `if1` says: its snapshot is a
