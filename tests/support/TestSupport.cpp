@@ -24,6 +24,12 @@ std::string OriginalRom(const std::string& name) {
     return fs::is_regular_file(path) ? path : "";
 }
 
+std::string MissingOriginalRom(const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        if (OriginalRom(name).empty()) return name;
+    return "";
+}
+
 std::string FreeRom(const std::string& name) {
     return std::string(QELO_FREE_ROM_DIR) + "/" + name;
 }

@@ -14,6 +14,9 @@ std::string OriginalRomDir();
 // Full path of an original ROM image (e.g. "spectrum.rom"), or "" when absent.
 // Tests that need one call GTEST_SKIP() with the reason when this is empty.
 std::string OriginalRom(const std::string& name);
+// The first of the original ROM images that is missing, or "" when all are
+// there.
+std::string MissingOriginalRom(const std::vector<std::string>& names);
 
 // Full path of a free ROM from Debian's opense-basic package ("opense.rom",
 // "opense-stub.rom"); always present where ./test ran.
@@ -50,8 +53,14 @@ class TempDir {
 
 } // namespace qelo::test
 
+// Skips the current test when the named original ROM image is missing (a
+// non-empty name).
+#define QELO_SKIP_MISSING_ROM(missing)                                                             \
+    if (const std::string qeloMissingRom_ = (missing); !qeloMissingRom_.empty())                   \
+    GTEST_SKIP() << "original ROM image " << qeloMissingRom_                                       \
+                 << " not found in $QELO_ROMS or ../shared/roms"
+
 // Skips the current test when an original ROM image is missing.
 #define QELO_REQUIRE_ROM(var, name)                                                                \
     std::string var = ::qelo::test::OriginalRom(name);                                             \
-    if (var.empty())                                                                               \
-    GTEST_SKIP() << "original ROM image " << (name) << " not found in $QELO_ROMS or ../shared/roms"
+    QELO_SKIP_MISSING_ROM(var.empty() ? std::string(name) : "")

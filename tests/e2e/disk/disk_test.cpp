@@ -24,18 +24,11 @@
 namespace qelo::test {
 namespace {
 
-// Every original +3 ROM, or the reason why the test cannot run.
-std::string Plus3RomDir() {
-    for (const char* name : {"pl3-0.rom", "pl3-1.rom", "pl3-2.rom", "pl3-3.rom"})
-        if (OriginalRom(name).empty()) return "";
-    return OriginalRomDir();
-}
-
+// Skips the test unless every original +3 ROM is there; dir is their folder.
 #define REQUIRE_PLUS3_ROMS(dir)                                                                    \
-    const std::string dir = Plus3RomDir();                                                         \
-    if (dir.empty())                                                                               \
-    GTEST_SKIP() << "the original +3 ROM images pl3-0.rom .. pl3-3.rom are not in $QELO_ROMS or "  \
-                    "../shared/roms"
+    QELO_SKIP_MISSING_ROM(                                                                         \
+        MissingOriginalRom({"pl3-0.rom", "pl3-1.rom", "pl3-2.rom", "pl3-3.rom"}));                 \
+    const std::string dir = OriginalRomDir()
 
 class DiskMachineTest : public ::testing::Test {
   protected:

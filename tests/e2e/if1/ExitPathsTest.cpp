@@ -54,9 +54,7 @@ class ExitPaths : public ::testing::TestWithParam<Way> {};
 TEST_P(ExitPaths, LeaveTheStreamsBlocking) {
     std::string missing;
     std::vector<std::string> args = RomOptions(kSetup, &missing);
-    if (args.empty())
-        GTEST_SKIP() << "original ROM image " << missing << " not found in $QELO_ROMS or "
-                     << "../shared/roms";
+    QELO_SKIP_MISSING_ROM(missing);
     const Way& way = GetParam();
     if (way.romsMissing) args.insert(args.end(), {"--rom48", "/nonexistent/spectrum.rom"});
     int in[2], out[2];
@@ -95,11 +93,9 @@ namespace {
 TEST(If1AndPlus3, TheExitWorkRunsAfterASwitchToThePlus3) {
     std::string missing;
     std::vector<std::string> args = RomOptions(kSetup, &missing);
-    for (const char* rom : {"pl3-0.rom", "pl3-1.rom", "pl3-2.rom", "pl3-3.rom"})
-        if (OriginalRom(rom).empty()) missing = rom;
-    if (!missing.empty())
-        GTEST_SKIP() << "original ROM image " << missing << " not found in $QELO_ROMS or "
-                     << "../shared/roms";
+    if (missing.empty())
+        missing = MissingOriginalRom({"pl3-0.rom", "pl3-1.rom", "pl3-2.rom", "pl3-3.rom"});
+    QELO_SKIP_MISSING_ROM(missing);
     for (int n = 0; n < 4; n++) {
         std::string rom = "pl3-" + std::to_string(n) + ".rom";
         args.insert(args.end(), {"--rompl3" + std::to_string(n), OriginalRom(rom)});

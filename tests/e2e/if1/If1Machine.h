@@ -37,11 +37,8 @@ inline std::vector<std::string> RomOptions(const If1Setup& s, std::string* missi
         files.push_back("spectrum.rom");
     else
         files.insert(files.end(), {"128-0.rom", "128-1.rom"});
-    for (const std::string& f : files)
-        if (OriginalRom(f).empty()) {
-            *missing = f;
-            return {};
-        }
+    *missing = MissingOriginalRom(files);
+    if (!missing->empty()) return {};
     std::vector<std::string> args = {"--machine", std::to_string(s.model), "--if1", "true",
                                      "--if1Rom",  OriginalRom(s.if1File)};
     if (s.model == 48)
@@ -55,9 +52,7 @@ inline std::vector<std::string> RomOptions(const If1Setup& s, std::string* missi
 #define QELO_REQUIRE_IF1_ROMS(args, setup, extra)                                                  \
     std::string missing_;                                                                          \
     std::vector<std::string> args = RomOptions(setup, &missing_);                                  \
-    if (args.empty())                                                                              \
-        GTEST_SKIP() << "original ROM image " << missing_ << " not found in $QELO_ROMS or "        \
-                     << "../shared/roms";                                                          \
+    QELO_SKIP_MISSING_ROM(missing_);                                                               \
     args.insert(args.end(), (extra).begin(), (extra).end())
 
 class If1Machine {

@@ -61,9 +61,8 @@ class Rs232Machine : public ::testing::TestWithParam<Echo> {};
 
 TEST_P(Rs232Machine, EchoesALineFromAPipe) {
     std::string missing;
-    if (RomOptions(kSetup, &missing).empty())
-        GTEST_SKIP() << "original ROM image " << missing << " not found in $QELO_ROMS or "
-                     << "../shared/roms";
+    RomOptions(kSetup, &missing);
+    QELO_SKIP_MISSING_ROM(missing);
     const Echo& c = GetParam();
     Pipe in, out;
     ASSERT_EQ(write(in.w(), c.typed.data(), c.typed.size()), static_cast<ssize_t>(c.typed.size()));
@@ -84,9 +83,8 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, Rs232Machine, ::testing::ValuesIn(kEchoes),
 
 TEST(Rs232MachineFile, EchoesALineFromAFile) {
     std::string missing;
-    if (RomOptions(kSetup, &missing).empty())
-        GTEST_SKIP() << "original ROM image " << missing << " not found in $QELO_ROMS or "
-                     << "../shared/roms";
+    RomOptions(kSetup, &missing);
+    QELO_SKIP_MISSING_ROM(missing);
     TempDir dir;
     WriteFile(dir.file("in.txt"), {'f', 'i', 'l', 'e', '\n'});
     int in = open(dir.file("in.txt").c_str(), O_RDONLY);
