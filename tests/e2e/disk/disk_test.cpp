@@ -91,6 +91,14 @@ class DiskMachineTest : public ::testing::Test {
         return text;
     }
 
+    // Enters a program that prints 42 and saves it as "prog" on the drive.
+    ::testing::AssertionResult SaveProgram(char drive) {
+        Line("10 print 7*6");
+        const std::string report = Command(std::string("save \"") + drive + ":prog\"");
+        if (report == "0 OK, 0:1") return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "save on " << drive << ": " << report;
+    }
+
     std::string Blank(const std::string& name, BlankFormat format = BlankFormat::Plus3) {
         const std::string path = mDir.file(name);
         EXPECT_TRUE(WriteBlankDisk(path.c_str(), format, true));
@@ -266,8 +274,7 @@ TEST_F(DiskMachineTest, AnImageReplacedOnTheHostIsSeen) {
     REQUIRE_PLUS3_ROMS(roms);
     const std::string a = Blank("a.dsk");
     ASSERT_TRUE(Boot(roms, a, Blank("b.dsk")));
-    Line("10 print 7*6");
-    EXPECT_EQ(Command("save \"a:prog\""), "0 OK, 0:1");
+    EXPECT_TRUE(SaveProgram('a'));
     const std::vector<uint8_t> withProg = ReadFile(a);
     // Another disk in its place, as a copy on the host would put it.
     WriteBlankDisk((a + ".new").c_str(), BlankFormat::Plus3, true);
@@ -283,8 +290,7 @@ TEST_F(DiskMachineTest, AnImageReplacedOnTheHostIsSeen) {
 TEST_F(DiskMachineTest, F7AndF8ChangeTheDisks) {
     REQUIRE_PLUS3_ROMS(roms);
     ASSERT_TRUE(Boot(roms, Blank("a.dsk"), Blank("b.dsk")));
-    Line("10 print 7*6");
-    EXPECT_EQ(Command("save \"b:prog\""), "0 OK, 0:1");
+    EXPECT_TRUE(SaveProgram('b'));
     const std::string data = Blank("data.dsk", BlankFormat::Data);
     Command(kCmdDiskA, data); // F7
     EXPECT_EQ(Command("cat \"a:\""), "0 OK, 0:1");
@@ -300,8 +306,7 @@ TEST_F(DiskMachineTest, FormatIsRefusedAndLeavesTheDisk) {
     REQUIRE_PLUS3_ROMS(roms);
     const std::string a = Blank("a.dsk");
     ASSERT_TRUE(Boot(roms, a, Blank("b.dsk")));
-    Line("10 print 7*6");
-    EXPECT_EQ(Command("save \"a:prog\""), "0 OK, 0:1");
+    EXPECT_TRUE(SaveProgram('a'));
     const std::vector<uint8_t> withProg = ReadFile(a);
     // The ROM asks before it formats a disk that has a format already; its
     // track formatting is answered without a result, which it takes for a

@@ -3,6 +3,7 @@
 // command's Quit(0), and a start that fails before the Interface 1 starts.
 // Each run is a child process on pipes that the test keeps open.
 #include "If1Machine.h"
+#include "tests/unit/if1/If1Test.h"
 
 #include "core/main.h"
 #include "core/util.h"
@@ -45,8 +46,14 @@ void PrintTo(const Way& w, std::ostream* os) {
     *os << w.name;
 }
 
-bool Blocking(int fd) {
-    return !(fcntl(fd, F_GETFL) & O_NONBLOCK);
+// Runs body in a child process whose standard input and output are the
+// pipes' ends; the child's wait status.
+template <class Body> int InChildOnPipes(const Pipe& in, const Pipe& out, Body body) {
+    return InChild([&] {
+        dup2(in.r(), 0);
+        dup2(out.w(), 1);
+        body();
+    });
 }
 
 class ExitPaths : public ::testing::TestWithParam<Way> {};
@@ -57,12 +64,8 @@ TEST_P(ExitPaths, LeaveTheStreamsBlocking) {
     QELO_SKIP_MISSING_ROM(missing);
     const Way& way = GetParam();
     if (way.romsMissing) args.insert(args.end(), {"--rom48", "/nonexistent/spectrum.rom"});
-    int in[2], out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    int status = InChild([&] {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
+    Pipe in, out;
+    int status = InChildOnPipes(in, out, [&] {
         Machine m(args);
         if (way.romsMissing) zx_main(m.settings().argc(), m.settings().argv());
         if (!m.StartFull()) _exit(50);
@@ -73,10 +76,8 @@ TEST_P(ExitPaths, LeaveTheStreamsBlocking) {
     });
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), way.status);
-    EXPECT_TRUE(Blocking(in[0]));
-    EXPECT_TRUE(Blocking(out[1]));
-    for (int fd : {in[0], in[1], out[0], out[1]})
-        close(fd);
+    EXPECT_TRUE(Blocking(in.r()));
+    EXPECT_TRUE(Blocking(out.w()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ExitPaths, ::testing::ValuesIn(kWays),
@@ -100,12 +101,8 @@ TEST(If1AndPlus3, TheExitWorkRunsAfterASwitchToThePlus3) {
         std::string rom = "pl3-" + std::to_string(n) + ".rom";
         args.insert(args.end(), {"--rompl3" + std::to_string(n), OriginalRom(rom)});
     }
-    int in[2], out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    int status = InChild([&] {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
+    Pipe in, out;
+    int status = InChildOnPipes(in, out, [&] {
         Machine m(args);
         if (!m.StartFull()) _exit(50);
         m.RunFrames(50);
@@ -115,10 +112,8 @@ TEST(If1AndPlus3, TheExitWorkRunsAfterASwitchToThePlus3) {
     });
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(Blocking(in[0]));
-    EXPECT_TRUE(Blocking(out[1]));
-    for (int fd : {in[0], in[1], out[0], out[1]})
-        close(fd);
+    EXPECT_TRUE(Blocking(in.r()));
+    EXPECT_TRUE(Blocking(out.w()));
 }
 
 } // namespace

@@ -53,10 +53,6 @@ std::string RunEcho(const Echo& c, int in, int out) {
     return report;
 }
 
-bool Blocking(int fd) {
-    return !(fcntl(fd, F_GETFL) & O_NONBLOCK);
-}
-
 class Rs232Machine : public ::testing::TestWithParam<Echo> {};
 
 TEST_P(Rs232Machine, EchoesALineFromAPipe) {

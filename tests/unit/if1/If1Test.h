@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -74,6 +75,11 @@ class Redirect {
   private:
     int mFd, mSaved;
 };
+
+// True when the descriptor is in blocking mode (O_NONBLOCK clear).
+inline bool Blocking(int fd) {
+    return !(fcntl(fd, F_GETFL) & O_NONBLOCK);
+}
 
 // A pipe whose ends close with the object.
 struct Pipe {
