@@ -1,8 +1,9 @@
 // The unprefixed instruction set and the index-register instructions (DD for
 // IX, FD for IY), written once: Exec<XY, op> is the instruction of opcode op
-// with HL (XY = kHL), IX or IY in the place of HL. The main decoder and the
-// two index decoders are switches over its instantiations, so the IX and IY
-// decoders are separate compiled copies without a register pointer.
+// with HL (XY = kHL), IX or IY in the place of HL. The loop's dispatch tables
+// for the unprefixed, DD and FD pages point at its instantiations (and
+// z80_DecodeDD/FD switch over them), so the IX and IY decoders are separate
+// compiled copies without a register pointer.
 //
 // Opcode fields: x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1,
 // q = y & 1; register field values 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 6 (HL), 7 A.

@@ -4,16 +4,19 @@
 // fixed-address hooks tested before each instruction fetch.
 //
 // The decoders are included here so that the whole instruction path is one
-// unit: a pass is the line-length test, the hook test, a direct page-table
-// fetch, one switch, and the EI test. The hook addresses (0x0008, 0x0066,
-// 0x0700, 0x1708) all have the bits of kHookMask clear, so most instructions
-// pass the hook test with one AND; at a hook address, and for every
-// instruction while page 2 is at 0x0000 on the +3, the full test runs out of
-// line.
+// function: a pass is the line-length test, the hook test, a direct
+// page-table fetch, one table dispatch per opcode byte, and the EI test. The
+// processor state that changes on every instruction lives in a small record
+// of locals (z80/ops.h, Core) that is written back to Cpu, Tstates and the
+// flag variables before any code outside the decoders runs. The hook
+// addresses (0x0008, 0x0066, 0x0700, 0x1708) all have the bits of kHookMask
+// clear, so most instructions pass the hook test with one AND; at a hook
+// address, and for every instruction while page 2 is at 0x0000 on the +3,
+// the full test runs out of line.
 //
-// The loop body is compiled twice: a plain one, and a careful one that also
-// tests StopAtPc and can stop after a single pass (EmulateStep). Emulate
-// chooses between them at every frame boundary.
+// The loop body is compiled twice: a plain one for speed, and a careful one
+// that also tests StopAtPc and the +3's slot 0 and can stop after a single
+// pass (EmulateStep). Each frame runs in the body it needs.
 #include "z80/emul.h"
 #include "core/main.h"
 #include "core/util.h"
@@ -228,10 +231,10 @@ template <bool kCareful> __attribute__((noinline)) bool Run(bool singlePass) {
         op = Fetch8(c);
         ++c.fetches;
         goto* kDispatchFD[op];
-// The end of an instruction. The plain body goes on to the next one from
-// here, so that each instruction has a dispatch of its own (which the host
-// predicts far better than one shared dispatch); whatever needs a look
-// (line end, hook address) goes back to the top of the pass.
+// The end of an unprefixed instruction. The plain body goes on to the next
+// one from here, so that each has a dispatch of its own (which the host
+// predicts far better than one shared dispatch); whatever needs a look (line
+// end, hook address) goes back to the top of the pass.
 #define Z80_NEXT                                                                                   \
     if constexpr (kCareful) {                                                                      \
         goto executed;                                                                             \
@@ -244,17 +247,19 @@ template <bool kCareful> __attribute__((noinline)) bool Run(bool singlePass) {
         ++c.fetches;                                                                               \
         goto* kDispatch[op];                                                                       \
     }
+// The prefixed pages share the dispatch at the top of the pass: giving them
+// their own would add much compile time for little speed.
 #define Z80_LABEL_CASES(n)                                                                         \
     op_##n : Exec<kHL, (n)>(c);                                                                    \
     Z80_NEXT                                                                                       \
     cb_##n : CbOp<(n)>(c);                                                                         \
-    Z80_NEXT                                                                                       \
+    goto executed;                                                                                 \
     ed_##n : EdOp<(n)>(c);                                                                         \
-    Z80_NEXT                                                                                       \
+    goto executed;                                                                                 \
     dd_##n : Exec<kIX, (n)>(c);                                                                    \
-    Z80_NEXT                                                                                       \
+    goto executed;                                                                                 \
     fd_##n : Exec<kIY, (n)>(c);                                                                    \
-    Z80_NEXT
+    goto executed;
         Z80_OPCODES(Z80_LABEL_CASES)
 #undef Z80_LABEL_CASES
 #undef Z80_NEXT

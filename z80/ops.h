@@ -4,8 +4,9 @@
 // BIT). Every decoder is built from these, so each operation is defined once
 // and instantiated per register or per opcode at compile time.
 //
-// Included only by the execution loop (emul.cpp), so that the loop, the
-// decoders and these helpers form one unit and inline into each other.
+// Included by the execution loop (emul.cpp), so that the loop, the decoders
+// and these helpers form one unit and inline into each other, and by the
+// processor's own sources and tests.
 //
 // Reads go straight through the page table; every store passes the memory
 // write rule (plain RAM directly, everything else through WriteByte); 16-bit
