@@ -1,7 +1,10 @@
 // Saving single-block files and headerless data.
 #include "TapeFixture.h"
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 using namespace tape_test;
 
@@ -165,4 +168,44 @@ TEST_F(SaverTest, SavedFileLoadsBackAndVerifies) {
     Request(0xFF, false, 0x9000, 123);
     Loader();
     EXPECT_EQ(CarryFlag, 0);
+}
+
+// The host takes only so many bytes per file (as on a full disk): the save
+// fails openly with the error exit, the partial file goes and the older file
+// of the name comes back.
+TEST_F(SaverTest, AWriteTheHostRefusesGivesTheErrorAndKeepsTheOlderFile) {
+    struct Case {
+        const char* what;
+        rlim_t limit; // bytes the host takes per file
+        bool headerFails;
+    };
+    // The limit holds for the captured messages too: the data case leaves
+    // room for the report, the header case only for its first bytes.
+    const Case cases[] = {{"data", 100, false}, {"header", 10, true}};
+    for (const Case& c : cases) {
+        Write("test", {1, 2, 3});
+        std::remove(File("test.bak").c_str());
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = c.limit;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        testing::internal::CaptureStderr();
+        SaveHeader(HeaderBytes(3, "test", 123, 0, 0));
+        const bool headerFailed = ErrorExit();
+        if (!headerFailed) SaveData(kProgram);
+        const bool failed = ErrorExit();
+        const std::string messages = testing::internal::GetCapturedStderr();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(headerFailed, c.headerFails) << c.what;
+        EXPECT_TRUE(failed) << c.what;
+        const std::string report = "qelo: error: failed to write file <test>";
+        const size_t shown = std::min<size_t>(c.limit, report.size());
+        EXPECT_EQ(messages.substr(0, shown), report.substr(0, shown)) << c.what;
+        EXPECT_EQ(out, nullptr) << c.what;
+        EXPECT_EQ(Read("test"), (Bytes{1, 2, 3})) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(File("test.bak"))) << c.what;
+    }
 }
