@@ -212,7 +212,9 @@ int readZ80Page(FILE* file, int index) {
         default: OrvMesg(MESG_ERROR, "invalid page number (%d) in 48K snapshot", number); return -1;
         }
     } else {
-        if (number + 1 >= kNumPages) {
+        // Pages 0 to 2 of a 128K file are ROMs; they would land on the ROM
+        // pages of the page table, so they are refused like pages beyond it.
+        if (number < 3 || number + 1 >= kNumPages) {
             OrvMesg(MESG_ERROR, "invalid page number (%d) in 128K snapshot", number);
             return -1;
         }
