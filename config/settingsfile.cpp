@@ -3,6 +3,7 @@
 #include "config/ZXConfig.h"
 
 #include "config/clocale.h"
+#include "core/util.h"
 #include "host/kit/FindDirectory.h"
 
 #include <cerrno>
@@ -53,24 +54,6 @@ void WriteKey(FILE* f, const char* name, uint8_t code) {
     if (code < 128 && kpKeyNames[code][0]) std::fprintf(f, "%s=%s\n", name, kpKeyNames[code]);
 }
 
-// Opens a new file beside the target for the whole text; the caller renames
-// it into place once everything is written.
-FILE* CreateBeside(const std::string& target, std::string& temporary) {
-    temporary = target + ".new-" + std::to_string(getpid());
-    unlink(temporary.c_str()); // left over by an earlier process of this id
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat old;
-    if (stat(target.c_str(), &old) == 0)
-        fchmod(fd, old.st_mode & 07777); // keep the permissions the user gave it
-    FILE* file = fdopen(fd, "w");
-    if (!file) {
-        close(fd);
-        unlink(temporary.c_str());
-    }
-    return file;
-}
-
 } // namespace
 
 void ZXConfig::LoadSettings() {
@@ -112,13 +95,12 @@ void ZXConfig::LoadSettings() {
 void ZXConfig::SaveSettings() {
     if (!smUseSettingsFile) return;
     mLock.Lock();
-    std::string target = SettingsPath(B_USER_SETTINGS_DIRECTORY, true);
-    // A settings file that is a link (kept elsewhere by the user) is
-    // replaced where it points, so the link stays.
-    if (char resolved[PATH_MAX]; !target.empty() && realpath(target.c_str(), resolved))
-        target = resolved;
-    std::string temporary;
-    FILE* f = target.empty() ? nullptr : CreateBeside(target, temporary);
+    const std::string target = SettingsPath(B_USER_SETTINGS_DIRECTORY, true);
+    // The text is made in memory and replaces the old file whole, so a
+    // failure never leaves a partly written file (a link stays a link).
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = target.empty() ? nullptr : open_memstream(&text, &size);
     if (!f) {
         mLock.Unlock();
         return;
@@ -171,9 +153,8 @@ void ZXConfig::SaveSettings() {
         WriteBoolean(f, "mf128", mf128);
         WriteString(f, "mf128Rom", mf128Rom);
     }
-    // Only a file that was written whole replaces the old one.
-    bool ok = std::fflush(f) == 0 && !std::ferror(f) && fsync(fileno(f)) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0) unlink(temporary.c_str());
+    const bool made = !std::ferror(f);
+    if (std::fclose(f) == 0 && made) ReplaceFile(target.c_str(), text, size);
+    std::free(text);
     mLock.Unlock();
 }

@@ -98,3 +98,11 @@ FILE* tfreopen(const char* name, const char* mode, FILE* stream, int fileType);
 // written).
 ssize_t ReadAll(int fd, void* buffer, size_t count);
 bool WriteAll(int fd, const void* buffer, size_t count);
+
+// Replaces the file at path with count bytes so that it always holds either
+// its old contents or the whole new ones: the bytes go to a new file beside
+// it (beside the file a symbolic link points at, so the link stays), which
+// is flushed to the disk, given the old file's permission bits (a new file
+// gets 0666 less the umask) and renamed into place. False with errno set
+// when any step failed; the old file is then as it was.
+bool ReplaceFile(const char* path, const void* buffer, size_t count);

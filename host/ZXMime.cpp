@@ -52,20 +52,6 @@ std::string ReadBounded(const std::string& path, size_t limit) {
     return text;
 }
 
-// Writes the text next to the target and renames it into place, so that the
-// target is always either the old or the whole new text.
-bool ReplaceFile(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".new-" + std::to_string(getpid());
-    unlink(temporary.c_str());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, text.data(), text.size());
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
-}
-
 // Starts update-mime-database on the directory in the background, with no
 // file descriptor of ours, and waits only for the shell that launches it.
 void UpdateDatabase(const std::string& mimeDir) {
@@ -122,7 +108,7 @@ int ZXMimeTypes::WritePackage(const std::string& mimeDir) {
     const std::string path = mimeDir + kPackageName;
     if (ReadBounded(path, text.size()) == text) return 0;
     if (!MakeDirectory(mimeDir) || !MakeDirectory(mimeDir + "/packages")) return -1;
-    return ReplaceFile(path, text) ? 1 : -1;
+    return ReplaceFile(path.c_str(), text.data(), text.size()) ? 1 : -1;
 }
 
 void ZXMimeTypes::Install() {

@@ -29,36 +29,13 @@ bool IsCartridge(int fd) {
 
 } // namespace
 
-// Writes the image to a new file beside the cartridge (following a symbolic
-// link to the real file) and renames it into place, so that a failure at any
-// point leaves the old cartridge as it was. The new file keeps the old one's
-// permission bits.
+// Writes the image over the cartridge file whole (a failure at any point
+// leaves the old cartridge as it was), keeping its permission bits.
 bool ReplaceCartridgeFile(const char* name, const uint8_t* image) {
-    char resolved[PATH_MAX];
-    const char* target = realpath(name, resolved) ? resolved : name;
     struct stat st;
-    if (stat(target, &st) != 0) return false;
-    std::string tmp = std::string(target) + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) return false;
-    bool ok =
-        fchmod(fd, st.st_mode & 07777) == 0 && WriteAll(fd, image, kMdrFileSize) && fsync(fd) == 0;
-    int saved = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && rename(tmp.c_str(), target) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        unlink(tmp.c_str());
-        errno = saved;
-        return false;
-    }
+    if (stat(name, &st) != 0 || !ReplaceFile(name, image, kMdrFileSize)) return false;
     // The renamed file is a new one: give it the cartridge file type again.
-    int tag = topen(target, O_RDONLY | O_NONBLOCK, kCartridgeFileType);
+    int tag = topen(name, O_RDONLY | O_NONBLOCK, kCartridgeFileType);
     if (tag >= 0) close(tag);
     return true;
 }
