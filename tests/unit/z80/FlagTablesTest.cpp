@@ -1,4 +1,4 @@
-// The flag tables: the entries given by the design, and the tables derived
+// The flag tables: the eight-entry tables the core is defined by, and those derived
 // from them that the instructions use, checked against them exhaustively.
 #include "z80/flags.h"
 

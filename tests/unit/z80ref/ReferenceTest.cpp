@@ -11,7 +11,7 @@
 // (ED FB..ED FF) are never generated: they call host routines.
 //
 // Where this core is defined differently from the Z80 on purpose, the
-// comparison takes the design's rule instead (each is named at its place):
+// comparison takes this core's own rule instead (each is named at its place):
 //   - F bits 5 and 3 are not computed.
 //   - A DD/FD prefix followed by another one counts two opcode fetches into R.
 //   - INI/IND/OUTI/OUTD and their repeats set only Z (from B) and N.
@@ -450,7 +450,7 @@ TEST_F(Reference, MillionsOfRandomInstructionsAgreeWithZ80ex) {
             State ours = Ours();
             State ref = Ref(mRef);
 
-            // The design's own rules, where they differ from the Z80.
+            // This core's own rules, where they differ from the Z80.
             const auto [page, op] = Effective(in.bytes);
             uint8_t fMask = 0xD7; // F bits 5 and 3 are not computed
             const bool blockIo = page == kED && (op & 0xE6) == 0xA2;
