@@ -37,7 +37,6 @@ class BApplication : public BLooper {
     virtual void AboutRequested() {}
 
     status_t GetAppInfo(app_info* info) const;
-    const char* Signature() const { return mSignature.c_str(); }
 
     int32 CountWindows() const;
     BWindow* WindowAt(int32 index) const;

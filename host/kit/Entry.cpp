@@ -89,16 +89,6 @@ bool BEntry::Exists() const {
     return mStatus == B_OK && lstat(mPath.c_str(), &st) == 0;
 }
 
-bool BEntry::IsFile() const {
-    struct stat st;
-    return mStatus == B_OK && stat(mPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool BEntry::IsDirectory() const {
-    struct stat st;
-    return mStatus == B_OK && stat(mPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 status_t BEntry::GetPath(BPath* path) const {
     if (!path) return B_BAD_VALUE;
     if (mStatus != B_OK) {
@@ -106,13 +96,6 @@ status_t BEntry::GetPath(BPath* path) const {
         return mStatus;
     }
     return path->SetTo(mPath.c_str());
-}
-
-status_t BEntry::GetRef(entry_ref* ref) const {
-    if (!ref) return B_BAD_VALUE;
-    if (mStatus != B_OK) return mStatus;
-    ref->path = mPath;
-    return B_OK;
 }
 
 status_t BEntry::GetParent(BEntry* parent) const {
@@ -129,15 +112,6 @@ status_t BEntry::GetParent(BDirectory* parent) const {
     const status_t s = GetParent(&up);
     if (s != B_OK) return s;
     return parent->SetTo(up.mPath.c_str());
-}
-
-status_t BEntry::GetName(char* buffer) const {
-    if (!buffer) return B_BAD_VALUE;
-    if (mStatus != B_OK) return mStatus;
-    const std::string leaf = LeafOf(mPath);
-    if (leaf.size() >= size_t(B_FILE_NAME_LENGTH)) return B_NAME_TOO_LONG;
-    std::memcpy(buffer, leaf.c_str(), leaf.size() + 1);
-    return B_OK;
 }
 
 // --- BPath --------------------------------------------------------------------
@@ -168,13 +142,6 @@ status_t BPath::SetTo(const BEntry* entry) {
         return mStatus = B_BAD_VALUE;
     }
     return entry->GetPath(this);
-}
-
-status_t BPath::Append(const char* leaf, bool normalize) {
-    if (mStatus != B_OK) return mStatus;
-    if (!leaf || !*leaf) return B_BAD_VALUE;
-    const std::string p = Join(mPath, leaf);
-    return SetTo(p.c_str(), nullptr, normalize);
 }
 
 void BPath::Unset() {
@@ -213,10 +180,4 @@ status_t BDirectory::SetTo(const char* path) {
     if (stat(mPath.c_str(), &st) != 0) return mStatus = B_ENTRY_NOT_FOUND;
     if (!S_ISDIR(st.st_mode)) return mStatus = B_NOT_A_DIRECTORY;
     return mStatus = B_OK;
-}
-
-status_t BDirectory::GetEntry(BEntry* entry) const {
-    if (!entry) return B_BAD_VALUE;
-    if (mStatus != B_OK) return mStatus;
-    return entry->SetTo(mPath.c_str());
 }

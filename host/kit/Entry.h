@@ -40,13 +40,9 @@ class BEntry {
     // B_NO_INIT until set to an entry.
     status_t InitCheck() const { return mStatus; }
     bool Exists() const;
-    bool IsFile() const;
-    bool IsDirectory() const;
     status_t GetPath(BPath* path) const;
-    status_t GetRef(entry_ref* ref) const;
     status_t GetParent(BEntry* parent) const;
     status_t GetParent(BDirectory* parent) const;
-    status_t GetName(char* buffer) const; // buffer of B_FILE_NAME_LENGTH bytes
 
   private:
     std::string mPath;
@@ -69,7 +65,6 @@ class BPath {
     status_t SetTo(const char* path, const char* leaf = nullptr, bool normalize = false);
     status_t SetTo(const entry_ref* ref);
     status_t SetTo(const BEntry* entry);
-    status_t Append(const char* leaf, bool normalize = false);
     void Unset();
     status_t InitCheck() const { return mStatus; }
     // nullptr when not initialised.
@@ -92,7 +87,6 @@ class BDirectory {
     status_t SetTo(const entry_ref* ref);
     status_t SetTo(const char* path);
     status_t InitCheck() const { return mStatus; }
-    status_t GetEntry(BEntry* entry) const;
     const std::string& PathString() const { return mPath; }
 
   private:

@@ -37,7 +37,6 @@ class BFont {
     uint16 Face() const { return mFace; }
     void SetFamily(const char* family) { mFamily = family; }
     const char* Family() const { return mFamily.c_str(); }
-    bool IsFixed() const { return mFamily == "monospace"; }
 
     float StringWidth(const char* text) const;
     void GetHeight(font_height* height) const;

@@ -57,8 +57,6 @@ class BLooper {
     struct ServedByInterfaceThread {};
     // A looper whose queue the interface thread serves (windows, application).
     BLooper(const char* name, int32 portCapacity, ServedByInterfaceThread);
-    // Serves every queued message now (interface thread only).
-    void DispatchQueued();
     // Dispatches one message under the lock, as CurrentMessage.
     void DispatchOne(BMessage* message);
     // Called with the lock still held when its last level is about to go.

@@ -62,12 +62,6 @@ status_t BMessage::AddBool(const char* name, bool value) {
     return s;
 }
 
-status_t BMessage::AddFloat(const char* name, float value) {
-    status_t s;
-    if (Value* v = AddValue(name, B_FLOAT_TYPE, s)) v->real = value;
-    return s;
-}
-
 status_t BMessage::AddString(const char* name, const char* value) {
     if (!value) return B_BAD_VALUE;
     status_t s;
@@ -92,33 +86,15 @@ status_t BMessage::AddPoint(const char* name, BPoint value) {
     return s;
 }
 
-status_t BMessage::AddPointer(const char* name, const void* value) {
-    status_t s;
-    if (Value* v = AddValue(name, B_POINTER_TYPE, s)) v->pointer = value;
-    return s;
-}
-
 status_t BMessage::FindInt32(const char* name, int32 index, int32* value) const {
     status_t s;
     if (const Value* v = FindValue(name, B_INT32_TYPE, index, s)) *value = int32(v->integer);
     return s;
 }
 
-status_t BMessage::FindInt64(const char* name, int64* value) const {
-    status_t s;
-    if (const Value* v = FindValue(name, B_INT64_TYPE, 0, s)) *value = v->integer;
-    return s;
-}
-
 status_t BMessage::FindBool(const char* name, bool* value) const {
     status_t s;
     if (const Value* v = FindValue(name, B_BOOL_TYPE, 0, s)) *value = v->integer != 0;
-    return s;
-}
-
-status_t BMessage::FindFloat(const char* name, float* value) const {
-    status_t s;
-    if (const Value* v = FindValue(name, B_FLOAT_TYPE, 0, s)) *value = float(v->real);
     return s;
 }
 
@@ -134,20 +110,6 @@ status_t BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const 
     return s;
 }
 
-status_t BMessage::FindPoint(const char* name, BPoint* value) const {
-    status_t s;
-    if (const Value* v = FindValue(name, B_POINT_TYPE, 0, s))
-        std::memcpy(value, v->text.data(), sizeof *value);
-    return s;
-}
-
-status_t BMessage::FindPointer(const char* name, void** value) const {
-    status_t s;
-    if (const Value* v = FindValue(name, B_POINTER_TYPE, 0, s))
-        *value = const_cast<void*>(v->pointer);
-    return s;
-}
-
 int32 BMessage::GetInt32(const char* name, int32 defaultValue) const {
     int32 value = defaultValue;
     FindInt32(name, &value);
@@ -158,10 +120,6 @@ bool BMessage::GetBool(const char* name, bool defaultValue) const {
     bool value = defaultValue;
     FindBool(name, &value);
     return value;
-}
-
-bool BMessage::HasField(const char* name) const {
-    return CountValues(name) > 0;
 }
 
 int32 BMessage::CountValues(const char* name, type_code* type) const {

@@ -45,19 +45,15 @@ class BMessage {
     status_t AddInt32(const char* name, int32 value);
     status_t AddInt64(const char* name, int64 value);
     status_t AddBool(const char* name, bool value);
-    status_t AddFloat(const char* name, float value);
     status_t AddString(const char* name, const char* value);
     status_t AddRef(const char* name, const entry_ref* ref);
     status_t AddPoint(const char* name, BPoint value);
-    status_t AddPointer(const char* name, const void* value);
 
     // B_OK, B_NAME_NOT_FOUND (no such field), B_BAD_TYPE (another type) or
     // B_BAD_INDEX (fewer values). The output is untouched on failure.
     status_t FindInt32(const char* name, int32* value) const { return FindInt32(name, 0, value); }
     status_t FindInt32(const char* name, int32 index, int32* value) const;
-    status_t FindInt64(const char* name, int64* value) const;
     status_t FindBool(const char* name, bool* value) const;
-    status_t FindFloat(const char* name, float* value) const;
     // The string stays valid while the message lives and is not changed.
     status_t FindString(const char* name, const char** value) const {
         return FindString(name, 0, value);
@@ -65,19 +61,13 @@ class BMessage {
     status_t FindString(const char* name, int32 index, const char** value) const;
     status_t FindRef(const char* name, entry_ref* ref) const { return FindRef(name, 0, ref); }
     status_t FindRef(const char* name, int32 index, entry_ref* ref) const;
-    status_t FindPoint(const char* name, BPoint* value) const;
-    status_t FindPointer(const char* name, void** value) const;
 
     // Convenience: the value, or the default when the field is missing.
     int32 GetInt32(const char* name, int32 defaultValue) const;
     bool GetBool(const char* name, bool defaultValue) const;
 
-    bool HasField(const char* name) const;
     // Number of values of a field (0 when missing); its type in *type.
     int32 CountValues(const char* name, type_code* type = nullptr) const;
-    int32 CountFields() const { return int32(mFields.size()); }
-    void MakeEmpty() { mFields.clear(); }
-    bool IsEmpty() const { return mFields.empty(); }
 
   private:
     struct Value {

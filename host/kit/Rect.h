@@ -27,12 +27,8 @@ class BRect {
     constexpr float Width() const { return right - left; }
     constexpr float Height() const { return bottom - top; }
     int32_t IntegerWidth() const { return int32_t(std::ceil(right - left)); }
-    int32_t IntegerHeight() const { return int32_t(std::ceil(bottom - top)); }
     constexpr bool IsValid() const { return right >= left && bottom >= top; }
     constexpr BPoint LeftTop() const { return {left, top}; }
-    constexpr BPoint RightBottom() const { return {right, bottom}; }
-    constexpr BPoint LeftBottom() const { return {left, bottom}; }
-    constexpr BPoint RightTop() const { return {right, top}; }
 
     constexpr void InsetBy(float dx, float dy) {
         left += dx;
@@ -65,7 +61,6 @@ class BRect {
     constexpr bool Contains(const BRect& r) const {
         return r.left >= left && r.right <= right && r.top >= top && r.bottom <= bottom;
     }
-    constexpr bool Intersects(const BRect& r) const { return (*this & r).IsValid(); }
 
     // Intersection (invalid when they do not meet) and bounding union.
     constexpr BRect operator&(const BRect& r) const {

@@ -38,13 +38,6 @@ constexpr std::array<uint32, 256> MakePixels() {
 
 constexpr std::array<uint32, 256> kPixels = MakePixels();
 
-const color_map kMap = [] {
-    color_map m{};
-    for (int i = 0; i < 256; ++i)
-        m.color_list[i] = kColorMap[i];
-    return m;
-}();
-
 } // namespace
 
 uint8 BScreen::IndexForColor(uint8 red, uint8 green, uint8 blue, uint8) const {
@@ -64,10 +57,6 @@ uint8 BScreen::IndexForColor(uint8 red, uint8 green, uint8 blue, uint8) const {
 
 rgb_color BScreen::ColorForIndex(uint8 index) const {
     return kColorMap[index];
-}
-
-const color_map* BScreen::ColorMap() const {
-    return &kMap;
 }
 
 BRect BScreen::Frame() const {

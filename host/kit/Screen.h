@@ -14,10 +14,6 @@ struct screen_id {
 };
 constexpr screen_id B_MAIN_SCREEN_ID = {0};
 
-struct color_map {
-    rgb_color color_list[256];
-};
-
 class BScreen {
   public:
     explicit BScreen(screen_id id = B_MAIN_SCREEN_ID) : mValid(id.id == 0) {}
@@ -29,7 +25,6 @@ class BScreen {
         return IndexForColor(color.red, color.green, color.blue, color.alpha);
     }
     rgb_color ColorForIndex(uint8 index) const;
-    const color_map* ColorMap() const;
     // The size of the display the kit assumes: 1920 x 1080.
     BRect Frame() const;
 

@@ -64,10 +64,6 @@ void BView::MakeFocus(bool focused) {
     if (mWindow) mWindow->FocusChanged(this, focused);
 }
 
-bool BView::IsFocus() const {
-    return mWindow && mWindow->CurrentFocus() == this;
-}
-
 void BView::Invalidate() {
     Invalidate(Bounds());
 }

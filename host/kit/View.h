@@ -69,11 +69,9 @@ class BView {
     BRect Bounds() const;
     void MoveTo(BPoint where);
     void ResizeTo(float width, float height);
-    void ResizeBy(float dw, float dh) { ResizeTo(mFrame.Width() + dw, mFrame.Height() + dh); }
     BPoint ConvertToScreen(BPoint point) const;
 
     void MakeFocus(bool focused = true);
-    bool IsFocus() const;
     // Draw will be called for the rectangle (the whole view by default).
     void Invalidate();
     void Invalidate(BRect rect);
@@ -86,9 +84,6 @@ class BView {
     void SetHighColor(rgb_color color) { mHighColor = color; }
     void SetHighColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { mHighColor = {r, g, b, a}; }
     rgb_color HighColor() const { return mHighColor; }
-    void SetLowColor(rgb_color color) { mLowColor = color; }
-    void SetLowColor(uint8 r, uint8 g, uint8 b, uint8 a = 255) { mLowColor = {r, g, b, a}; }
-    rgb_color LowColor() const { return mLowColor; }
 
     // Drawing (window locked).
     void FillRect(BRect rect, pattern p = B_SOLID_HIGH);
@@ -110,7 +105,6 @@ class BView {
     void DrawString(const char* text, BPoint where);
     // Passes what was drawn to the window system.
     void Flush();
-    void Sync() { Flush(); }
 
     // Fonts (B_FONT_ALL copies every property of the given font).
     void SetFont(const BFont* font, uint32 mask = B_FONT_ALL);

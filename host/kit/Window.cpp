@@ -141,12 +141,6 @@ BView* BWindow::ChildAt(int32 index) const {
     return index >= 0 && index < int32(mChildren.size()) ? mChildren[index] : nullptr;
 }
 
-BView* BWindow::FindView(const char* name) const {
-    for (BView* v : mChildren)
-        if (name && std::strcmp(v->Name(), name) == 0) return v;
-    return nullptr;
-}
-
 BRect BWindow::Bounds() const {
     return BRect(0, 0, mFrame.Width(), mFrame.Height());
 }

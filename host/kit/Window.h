@@ -72,9 +72,7 @@ class BWindow : public BLooper {
 
     void AddChild(BView* view);
     bool RemoveChild(BView* view);
-    int32 CountChildren() const { return int32(mChildren.size()); }
     BView* ChildAt(int32 index) const;
-    BView* FindView(const char* name) const;
     BView* CurrentFocus() const { return mFocus; }
 
     // (0, 0) to the content's Width() and Height().
@@ -93,7 +91,6 @@ class BWindow : public BLooper {
 
     // Microseconds between Pulse calls of the views with B_PULSE_NEEDED; 0 stops.
     void SetPulseRate(bigtime_t rate);
-    bigtime_t PulseRate() const { return mPulseRate; }
 
     // Notifications (interface thread, window locked).
     virtual void FrameMoved(BPoint newPosition);
