@@ -52,7 +52,6 @@ void DrawString(BWindow::Picture& picture, const BRect& clip, const BFont& font,
 int32 RunAlert(BAlert* alert);
 void ShowFilePanel(BFilePanel* panel);
 void HideFilePanel(BFilePanel* panel);
-bool FilePanelShowing(const BFilePanel* panel);
 void DeleteFilePanel(BFilePanel* panel);
 void ShowMenu(const BPopUpMenu* menu, BPoint screenWhere);
 void CloseAllQuestions();

@@ -106,14 +106,6 @@ status_t BEntry::GetParent(BEntry* parent) const {
     return parent->SetTo(up.c_str());
 }
 
-status_t BEntry::GetParent(BDirectory* parent) const {
-    if (!parent) return B_BAD_VALUE;
-    BEntry up;
-    const status_t s = GetParent(&up);
-    if (s != B_OK) return s;
-    return parent->SetTo(up.mPath.c_str());
-}
-
 // --- BPath --------------------------------------------------------------------
 
 status_t BPath::SetTo(const char* path, const char* leaf, bool normalize) {

@@ -42,7 +42,6 @@ class BEntry {
     bool Exists() const;
     status_t GetPath(BPath* path) const;
     status_t GetParent(BEntry* parent) const;
-    status_t GetParent(BDirectory* parent) const;
 
   private:
     std::string mPath;

@@ -28,10 +28,6 @@ void BFilePanel::Hide() {
     kit::backend::HideFilePanel(this);
 }
 
-bool BFilePanel::IsShowing() const {
-    return kit::backend::FilePanelShowing(this);
-}
-
 void BFilePanel::SetPanelDirectory(const entry_ref* directory) {
     std::lock_guard<std::mutex> guard(mDirectoryMutex);
     if (directory && !directory->path.empty()) {
@@ -52,10 +48,6 @@ void BFilePanel::GetPanelDirectory(entry_ref* directory) const {
     if (!directory) return;
     std::lock_guard<std::mutex> guard(mDirectoryMutex);
     *directory = mDirectory;
-}
-
-void BFilePanel::SetSaveText(const char* text) {
-    mSaveText = text ? text : "";
 }
 
 void BFilePanel::PanelWindow::SetTitle(const char* title) {

@@ -38,7 +38,6 @@ class BFilePanel {
     void Show();
     // Closes the panel as if cancelled (it sends B_CANCEL).
     void Hide();
-    bool IsShowing() const;
 
     // The panel's window, for its title.
     class PanelWindow {
@@ -61,7 +60,6 @@ class BFilePanel {
     void SetPanelDirectory(const char* directory);
     // The folder the panel shows, or was left in after it closed.
     void GetPanelDirectory(entry_ref* directory) const;
-    void SetSaveText(const char* text);
 
     struct Peer;
 
@@ -72,7 +70,6 @@ class BFilePanel {
     BMessenger mTarget;
     uint32 mNodeFlavors;
     std::string mTitle;
-    std::string mSaveText;
     entry_ref mDirectory;
     mutable std::mutex mDirectoryMutex; // the backend sets it when the panel closes
     PanelWindow mWindow{this};

@@ -78,11 +78,8 @@ status_t BMessage::AddRef(const char* name, const entry_ref* ref) {
 
 status_t BMessage::AddPoint(const char* name, BPoint value) {
     status_t s;
-    if (Value* v = AddValue(name, B_POINT_TYPE, s)) {
-        v->real = value.x;
-        v->integer = 0;
+    if (Value* v = AddValue(name, B_POINT_TYPE, s))
         v->text.assign(reinterpret_cast<const char*>(&value), sizeof value);
-    }
     return s;
 }
 

@@ -72,8 +72,6 @@ class BMessage {
   private:
     struct Value {
         int64 integer = 0;
-        double real = 0;
-        const void* pointer = nullptr;
         std::string text; // strings and entry_ref paths
     };
     struct Field {

@@ -18,7 +18,6 @@ class BRegion {
     void Exclude(const BRect& rect);
     void Exclude(const BRegion* region);
     void IntersectWith(const BRegion* region);
-    void MakeEmpty() { mRects.clear(); }
 
     bool Contains(BPoint point) const;
     int32_t CountRects() const { return int32_t(mRects.size()); }

@@ -18,7 +18,6 @@
 struct FilePanelAccess {
     static const BMessenger& Target(const BFilePanel* p) { return p->mTarget; }
     static const std::string& Title(const BFilePanel* p) { return p->mTitle; }
-    static const std::string& SaveText(const BFilePanel* p) { return p->mSaveText; }
 };
 
 namespace {
@@ -193,7 +192,6 @@ void kit::backend::ShowFilePanel(BFilePanel* panel) {
     entry_ref dir;
     panel->GetPanelDirectory(&dir);
     const std::string title = FilePanelAccess::Title(panel);
-    const std::string saveText = FilePanelAccess::SaveText(panel);
     {
         std::lock_guard<std::mutex> guard(state->mutex);
         if (state->showing) return;
@@ -206,7 +204,7 @@ void kit::backend::ShowFilePanel(BFilePanel* panel) {
         state->target.SendMessage(B_CANCEL);
         return;
     }
-    kit::gtk::RunOnInterface([state, dir, title, saveText] {
+    kit::gtk::RunOnInterface([state, dir, title] {
         if (QuestionsClosed()) {
             {
                 std::lock_guard<std::mutex> guard(state->mutex);
@@ -224,10 +222,7 @@ void kit::backend::ShowFilePanel(BFilePanel* panel) {
         gtk_file_chooser_set_local_only(chooser, TRUE);
         gtk_file_chooser_set_select_multiple(chooser, FALSE);
         if (!dir.path.empty()) gtk_file_chooser_set_current_folder(chooser, dir.path.c_str());
-        if (save) {
-            gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-            if (!saveText.empty()) gtk_file_chooser_set_current_name(chooser, saveText.c_str());
-        }
+        if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
         g_signal_connect_data(dialog, "response", G_CALLBACK(OnPanelResponse),
                               new ResponseData{state}, FreeResponseData, GConnectFlags(0));
@@ -242,18 +237,6 @@ void kit::backend::HideFilePanel(BFilePanel* panel) {
     kit::gtk::RunOnInterface([state] {
         if (state->dialog) gtk_dialog_response(GTK_DIALOG(state->dialog), GTK_RESPONSE_CANCEL);
     });
-}
-
-bool kit::backend::FilePanelShowing(const BFilePanel* panel) {
-    std::shared_ptr<PanelState> state;
-    {
-        std::lock_guard<std::mutex> guard(gPanelsMutex);
-        auto it = gPanels.find(panel);
-        if (it == gPanels.end()) return false;
-        state = it->second;
-    }
-    std::lock_guard<std::mutex> guard(state->mutex);
-    return state->showing;
 }
 
 void kit::backend::DeleteFilePanel(BFilePanel* panel) {

@@ -41,9 +41,7 @@ void QueueFileCancel(const std::string& leaveInFolder = "");
 void QueueAlertAnswer(int32 button);
 // The next pop-up menu chooses the item with this label.
 void QueueMenuAnswer(const std::string& label);
-void ClearAnswers();
 size_t PendingFileAnswers();
-size_t PendingAlertAnswers();
 
 struct Question {
     enum Kind { kOpenPanel, kSavePanel, kAlert, kMenu } kind = kAlert;
@@ -56,7 +54,6 @@ struct Question {
     int32 button = -1;                // the alert's answer
 };
 std::vector<Question> Questions();
-void ClearQuestions();
 // Called on the asking thread after each question has its outcome.
 void SetQuestionObserver(std::function<void(const Question&)> observer);
 

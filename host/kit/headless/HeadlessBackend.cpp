@@ -326,9 +326,6 @@ void kit::backend::ShowFilePanel(BFilePanel* panel) {
 }
 
 void kit::backend::HideFilePanel(BFilePanel*) {}
-bool kit::backend::FilePanelShowing(const BFilePanel*) {
-    return false;
-}
 void kit::backend::DeleteFilePanel(BFilePanel*) {}
 
 void kit::backend::ShowMenu(const BPopUpMenu* menu, BPoint) {
@@ -378,31 +375,14 @@ void kit::headless::QueueMenuAnswer(const std::string& label) {
     gMenuAnswers.push_back(label);
 }
 
-void kit::headless::ClearAnswers() {
-    std::lock_guard<std::mutex> guard(gAnswersMutex);
-    gFileAnswers.clear();
-    gAlertAnswers.clear();
-    gMenuAnswers.clear();
-}
-
 size_t kit::headless::PendingFileAnswers() {
     std::lock_guard<std::mutex> guard(gAnswersMutex);
     return gFileAnswers.size();
 }
 
-size_t kit::headless::PendingAlertAnswers() {
-    std::lock_guard<std::mutex> guard(gAnswersMutex);
-    return gAlertAnswers.size();
-}
-
 std::vector<kit::headless::Question> kit::headless::Questions() {
     std::lock_guard<std::mutex> guard(gAnswersMutex);
     return gQuestions;
-}
-
-void kit::headless::ClearQuestions() {
-    std::lock_guard<std::mutex> guard(gAnswersMutex);
-    gQuestions.clear();
 }
 
 void kit::headless::SetQuestionObserver(std::function<void(const Question&)> observer) {

@@ -102,9 +102,3 @@ bool kit::headless::FakeOpen(const std::string& name) {
     auto s = Find(name);
     return s && s->openCount > 0;
 }
-
-void kit::headless::RemoveFakeJoysticks() {
-    kit::SetJoystickOpener(nullptr);
-    std::lock_guard<std::mutex> guard(gFakeMutex);
-    gFakes.clear();
-}

@@ -35,6 +35,5 @@ void SetFakeAnswering(const std::string& name, bool answering);
 // Polls taken since the device was added, and whether it is open now.
 int64 FakePolls(const std::string& name);
 bool FakeOpen(const std::string& name);
-void RemoveFakeJoysticks();
 
 } // namespace kit::headless
