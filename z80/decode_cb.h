@@ -10,6 +10,17 @@
 
 namespace z80 {
 
+// The result of a rotate or shift (x 0, y the kind), RES (x 2) or SET (x 3,
+// y the bit) on v; BIT (x 1) has no result.
+template <int x, int y> Z80_INLINE uint8_t CbResult(Core& c, uint8_t v) {
+    if constexpr (x == 0)
+        return Rotate<y>(c, v);
+    else if constexpr (x == 2)
+        return static_cast<uint8_t>(v & ~(1 << y));
+    else
+        return static_cast<uint8_t>(v | (1 << y));
+}
+
 // CB op: x = op >> 6 selects rotate/shift (y the kind), BIT, RES or SET
 // (y the bit); z = op & 7 the operand, 6 meaning (HL).
 template <int op> Z80_INLINE void CbOp(Core& c) {
@@ -21,26 +32,15 @@ template <int op> Z80_INLINE void CbOp(Core& c) {
             Bit<y>(c, v);
             c.t += 12;
         } else {
-            uint8_t r;
-            if constexpr (x == 0)
-                r = Rotate<y>(c, v);
-            else if constexpr (x == 2)
-                r = static_cast<uint8_t>(v & ~(1 << y));
-            else
-                r = static_cast<uint8_t>(v | (1 << y));
-            Store(c, address, r);
+            Store(c, address, CbResult<x, y>(c, v));
             c.t += 15;
         }
     } else {
         uint8_t& reg = Reg8<kHL, z>();
-        if constexpr (x == 0)
-            reg = Rotate<y>(c, reg);
-        else if constexpr (x == 1)
+        if constexpr (x == 1)
             Bit<y>(c, reg);
-        else if constexpr (x == 2)
-            reg = static_cast<uint8_t>(reg & ~(1 << y));
         else
-            reg = static_cast<uint8_t>(reg | (1 << y));
+            reg = CbResult<x, y>(c, reg);
         c.t += 8;
     }
 }
@@ -55,13 +55,7 @@ template <int op> Z80_INLINE void IndexCbOp(Core& c, uint16_t address) {
         Bit<y>(c, v);
         c.t += 20;
     } else {
-        uint8_t r;
-        if constexpr (x == 0)
-            r = Rotate<y>(c, v);
-        else if constexpr (x == 2)
-            r = static_cast<uint8_t>(v & ~(1 << y));
-        else
-            r = static_cast<uint8_t>(v | (1 << y));
+        const uint8_t r = CbResult<x, y>(c, v);
         Store(c, address, r);
         if constexpr (z != 6) Reg8<kHL, z>() = r;
         c.t += 23;
