@@ -1,16 +1,12 @@
 // Interface 1 start-up and exit: the RS232 patches in its ROM, the cartridge
-// check, and standard input and output switched to non-blocking mode and
-// back again on every way out.
+// check and write-back, and what standard input and output are connected to.
 #include "peripherals/if1.h"
 
 #include "config/ZXConfig.h"
 #include "core/util.h"
 #include "machine/mem.h"
 
-#include <atomic>
 #include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,10 +15,6 @@ int stdoutFileType = kStreamUnknown;
 
 namespace {
 
-// Set by If1Init for each of descriptors 0 and 1 when it added O_NONBLOCK,
-// cleared when the flag is taken away again. Read by the process-exit
-// safety net, which may run on another thread than the emulation thread.
-std::atomic<bool> madeNonBlocking[2];
 // If1Init did its work; if1Quit then runs whatever the settings say by now
 // (a failed ROM reload clears `if1` at run time).
 bool started = false;
@@ -39,31 +31,6 @@ constexpr Edition kEditions[] = {
 void Patch(uint8_t* rom, uint16_t at, uint8_t trap) {
     rom[at] = 0xED;
     rom[at + 1] = trap;
-}
-
-void MakeNonBlocking(int fd) {
-    int flags = fcntl(fd, F_GETFL);
-    if (flags == -1 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) == -1) {
-        OrvMesg(MESG_ERROR_ERRNO, "couldn't make fd %d %sblocking", fd, "non");
-        return;
-    }
-    // A descriptor that was non-blocking already is left that way at exit.
-    madeNonBlocking[fd] = !(flags & O_NONBLOCK);
-}
-
-// Quiet: also runs from the process-exit safety net.
-bool RestoreBlocking(int fd) {
-    if (!madeNonBlocking[fd].exchange(false)) return true;
-    int flags = fcntl(fd, F_GETFL);
-    return flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
-}
-
-// The safety net for the ways out that run no exit hook (the main window
-// closed, the process ended from another thread): the shared terminal or
-// pipe must not stay non-blocking for the next program.
-void RestoreAtExit() {
-    RestoreBlocking(0);
-    RestoreBlocking(1);
 }
 
 void ClassifyInto(int fd, int& type) {
@@ -104,17 +71,12 @@ void If1Init() {
     ZXConfig* conf = ZXConfig::smpConf;
     if (!conf || !conf->if1 || started) return;
     OnQuit(if1Quit);
-    static bool atExitInstalled = false;
-    if (!atExitInstalled) atExitInstalled = std::atexit(RestoreAtExit) == 0;
-    // A reader that goes away must give a write error, not end the process
-    // with the descriptors left non-blocking.
+    // A reader that goes away must give a write error, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     started = true;
     setBreakpoints();
     setupCartridgeFiles(conf->m);
-    MakeNonBlocking(0);
     ClassifyInto(0, stdinFileType);
-    MakeNonBlocking(1);
     ClassifyInto(1, stdoutFileType);
 }
 
@@ -122,7 +84,4 @@ void if1Quit() {
     if (!started) return;
     started = false;
     flushCartridges();
-    for (int fd = 0; fd <= 1; fd++)
-        if (!RestoreBlocking(fd))
-            OrvMesg(MESG_ERROR_ERRNO, "couldn't make fd %d %sblocking", fd, "");
 }

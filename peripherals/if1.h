@@ -4,11 +4,11 @@
 //
 // RS232: setBreakpoints patches the Interface 1 ROM (page 2) so that its
 // serial input and output routines become the trap opcodes ED FE and ED FF;
-// the traps read and write one byte on descriptors 0 and 1, which stay
-// non-blocking from If1Init until if1Quit so that the emulation never waits
-// for the host. if1Quit (an exit hook) and a process-exit safety net put
-// them back into blocking mode, so the shell's terminal or pipe is usable
-// afterwards.
+// the traps read and write one byte on descriptors 0 and 1 when poll says
+// they can, so that the emulation never waits for the host. Their file
+// status flags are never changed: the terminal or pipe is shared with the
+// shell, and a process that dies in any way (SIGKILL included) leaves it as
+// it found it.
 //
 // Microdrives: the Interface 1 ROM runs unchanged against ports 0xEF
 // (control and status) and 0xE7 (data). Each cartridge is a 137,923-byte
@@ -23,8 +23,7 @@
 // written back keeps its changes in memory (it is neither evicted nor
 // forgotten) and is tried and reported again.
 //
-// Threads: everything runs on the emulation thread, except the process-exit
-// safety net, which only restores the descriptors' blocking mode.
+// Threads: everything runs on the emulation thread.
 #pragma once
 
 #include <cstdint>

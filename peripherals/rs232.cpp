@@ -1,6 +1,8 @@
 // The RS232 traps: the Interface 1 ROM's serial input and output routines,
 // replaced by one byte read from standard input or written to standard
-// output. Each trap returns to the ROM routine's caller by popping PC.
+// output, whose file status flags stay as the shell set them (no
+// O_NONBLOCK: a process killed in any way leaves the terminal usable). Each
+// trap returns to the ROM routine's caller by popping PC.
 #include "config/ZXConfig.h"
 #include "core/os/os.h"
 #include "core/util.h"
@@ -35,27 +37,53 @@ void NoByteWaiting() {
     ZeroFlag = 1;
 }
 
-// Writes one byte to descriptor 1. A full pipe is waited for (the real line
-// would hold the Spectrum back by its handshake too), within limits.
+// Writes one byte to descriptor 1. The descriptor's flags are never changed
+// (the terminal or pipe is shared with the shell): poll says when it can
+// take a byte, so a blocking descriptor never blocks here. A full pipe is
+// waited for (the real line would hold the Spectrum back by its handshake
+// too), within limits.
 ssize_t WriteByteOut(uint8_t v) {
     int waited = 0;
-    for (;;) {
-        ssize_t n = write(1, &v, 1);
-        if (n == 1) {
-            outputStalled = false;
-            return n;
+    for (int timeout = 0;; timeout = kOutputPollMs) {
+        pollfd p{1, POLLOUT, 0};
+        const int ready = poll(&p, 1, timeout);
+        if (ready < 0 && errno != EINTR) return -1;
+        if (ready > 0) {
+            // Writable, or in error: the write then tells the reason.
+            ssize_t n = write(1, &v, 1);
+            if (n == 1) {
+                outputStalled = false;
+                return n;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n != -1 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n != -1 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n;
         if (outputStalled || waited >= kOutputWaitMs || kill_requested()) {
             outputStalled = true;
             errno = EAGAIN;
-            return n;
+            return -1;
         }
-        pollfd p{1, POLLOUT, 0};
-        poll(&p, 1, kOutputPollMs);
-        waited += kOutputPollMs;
+        waited += timeout;
     }
+}
+
+// Reads one byte from descriptor 0 without changing its flags: a regular
+// file is read at once, anything else only when poll says a byte (or the
+// end) is there. Returns what read returned; -1 with EAGAIN when nothing
+// is waiting. (Another program reading the same terminal could take the
+// byte between the poll and the read; the read would then wait for the
+// next one.)
+ssize_t ReadByteIn(uint8_t& byte) {
+    if (stdinFileType != kStreamFile) {
+        pollfd p{0, POLLIN, 0};
+        const int ready = poll(&p, 1, 0);
+        if (ready < 0) return -1;
+        if (ready == 0) {
+            errno = EAGAIN;
+            return -1;
+        }
+    }
+    return read(0, &byte, 1);
 }
 
 } // namespace
@@ -63,7 +91,7 @@ ssize_t WriteByteOut(uint8_t v) {
 void RS232IpTrap() {
     uint8_t byte = 0;
     errno = 0; // a stale indicator must not read as an error
-    ssize_t n = read(0, &byte, 1);
+    ssize_t n = ReadByteIn(byte);
     if (n == 1) {
         Cpu.A = (byte == kLF && ZXConfig::smpConf->crlf) ? kCR : byte;
     } else if (stdinFileType == kStreamTerminal || stdinFileType == kStreamPipe) {

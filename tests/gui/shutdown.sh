@@ -1,7 +1,7 @@
-# The three ways out of qelo, each running the exit hooks (seen here through
-# the Interface 1's hook, which makes standard input blocking again) and
-# saving the settings: the quit key F12 (status 0), closing the window
-# (status 0), and SIGTERM (status 2). Moving the window is remembered.
+# The three ways out of qelo, each saving the settings: the quit key F12
+# (status 0), closing the window (status 0), and SIGTERM (status 2). The
+# Interface 1 never changes the flags of standard input, before or after.
+# Moving the window is remembered.
 source "$(dirname "$0")/support/common.sh"
 need_rom spectrum.rom
 need_rom if1.rom
@@ -17,7 +17,7 @@ run_and_end() { # how, expected status
     rm -f "$SETTINGS"
     start_qelo -L "$ROMS" --location 120,80
     wait_text "1982 Sinclair Research Ltd" 1 || fail "$1: no ready screen"
-    nonblocking || fail "$1: the Interface 1 did not make standard input non-blocking"
+    nonblocking && fail "$1: the Interface 1 made standard input non-blocking"
     case $1 in
     F12) keys F12 ;;
     close) "$TMP/wm_close" "$WIN" ;;
@@ -25,10 +25,10 @@ run_and_end() { # how, expected status
     esac
     wait_exit
     [ "$STATUS" = "$2" ] || fail "$1: exit status $STATUS, not $2"
-    nonblocking && fail "$1: standard input left non-blocking (exit hooks not run)"
+    nonblocking && fail "$1: standard input left non-blocking"
     [ -s "$SETTINGS" ] || fail "$1: no settings file written"
     grep -q '^location=120.000000,80.000000$' "$SETTINGS" || fail "$1: location not saved"
-    note "$1: status $STATUS, hooks run, settings saved"
+    note "$1: status $STATUS, standard input untouched, settings saved"
 }
 
 run_and_end F12 0

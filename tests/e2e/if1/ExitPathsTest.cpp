@@ -1,7 +1,9 @@
-// Every way out of a run with the Interface 1 leaves standard input and
-// output blocking again: a termination signal, a fatal message, the quit
-// command's Quit(0), and a start that fails before the Interface 1 starts.
-// Each run is a child process on pipes that the test keeps open.
+// No way out of a run with the Interface 1 changes the file status flags of
+// standard input and output: a termination signal, a fatal message, the
+// quit command's Quit(0), a start that fails before the Interface 1 starts,
+// and deaths that run no code at all (SIGKILL, SIGSEGV, SIGABRT, SIGUSR1)
+// with RS232 traffic on a terminal. Each run is a child process on pipes or
+// a pty that the test keeps open.
 #include "If1Machine.h"
 #include "tests/unit/if1/If1Test.h"
 
@@ -13,6 +15,8 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
 
 namespace qelo::test {
 namespace {
@@ -69,7 +73,7 @@ TEST_P(ExitPaths, LeaveTheStreamsBlocking) {
         Machine m(args);
         if (way.romsMissing) zx_main(m.settings().argc(), m.settings().argv());
         if (!m.StartFull()) _exit(50);
-        if (!(fcntl(0, F_GETFL) & O_NONBLOCK)) _exit(51);
+        if (fcntl(0, F_GETFL) & O_NONBLOCK) _exit(51);
         m.RunFrames(10);
         way.out(m);
         _exit(52); // the way out did not end the run
@@ -82,6 +86,50 @@ TEST_P(ExitPaths, LeaveTheStreamsBlocking) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ExitPaths, ::testing::ValuesIn(kWays),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The run on a terminal: a BASIC program prints through RS232 to standard
+// output, then the process dies by a signal that runs no exit hook. The
+// terminal's flags are what they were before the run.
+class KilledOnATerminal : public ::testing::TestWithParam<int> {};
+
+TEST_P(KilledOnATerminal, LeavesTheTerminalsFlagsUnchanged) {
+    QELO_REQUIRE_IF1_ROMS(args, kSetup, std::vector<std::string>{});
+    const int sig = GetParam();
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const int before = fcntl(slave, F_GETFL);
+    int status = InChild([&] {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        If1Machine m(kSetup, args);
+        if (!m.Boot()) _exit(50);
+        m.Line("10{OPEN#}4;\"b\":{PRINT}#4;\"hello\"");
+        if (m.Command("{RUN}").find("0 OK") == std::string::npos) _exit(51);
+        m.machine().RunFrames(5);
+        signal(sig, SIG_DFL);
+        raise(sig);
+        _exit(52);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(fcntl(slave, F_GETFL), before);
+    EXPECT_FALSE(fcntl(slave, F_GETFL) & O_NONBLOCK);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string got;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(master, buf, sizeof buf)) > 0)
+        got.append(buf, static_cast<size_t>(n));
+    EXPECT_NE(got.find("hello"), std::string::npos) << got;
+    close(master);
+    close(slave);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledOnATerminal,
+                         ::testing::Values(SIGKILL, SIGSEGV, SIGABRT, SIGUSR1),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 } // namespace
 } // namespace qelo::test

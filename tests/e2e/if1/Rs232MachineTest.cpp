@@ -1,7 +1,7 @@
 // RS232 through a Spectrum program: a BASIC program on the original 48K ROM
 // and the Interface 1 reads a line from #4 opened on "b" and prints it back;
 // standard input and output are pipes or a file, with the CR/LF settings,
-// and they are blocking again after the exit hooks.
+// and they are still blocking after the exit hooks.
 #include "If1Machine.h"
 #include "tests/unit/if1/If1Test.h"
 

@@ -1,6 +1,6 @@
 // Interface 1 start-up and exit: the ROM patches of both editions, the
-// standard descriptors made non-blocking and classified, and blocking mode
-// restored by the exit hook and, as a safety net, at process exit.
+// standard descriptors classified, and their file status flags left alone
+// from start to exit, whatever ends the process.
 #include "If1Test.h"
 
 #include "core/util.h"
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
@@ -98,15 +99,14 @@ TEST_F(If1Start, PatchesTheOriginalRoms) {
     }
 }
 
-TEST_F(If1Start, MakesPipesNonBlockingUntilTheExitHook) {
+TEST_F(If1Start, LeavesTheFlagsOfPipesAloneUntilAndAfterTheExitHook) {
     Pipe in, out;
     std::string err = Init(in.r(), out.w());
     EXPECT_EQ(err.find("don't know"), std::string::npos) << err;
-    EXPECT_TRUE(NonBlocking(in.r()));
-    EXPECT_TRUE(NonBlocking(out.w()));
+    EXPECT_FALSE(NonBlocking(in.r()));
+    EXPECT_FALSE(NonBlocking(out.w()));
     EXPECT_EQ(stdinFileType, kStreamPipe);
     EXPECT_EQ(stdoutFileType, kStreamPipe);
-    // The exit hook is registered: running the hooks restores blocking mode.
     Quit(in.r(), out.w(), RunQuitHooks);
     EXPECT_FALSE(NonBlocking(in.r()));
     EXPECT_FALSE(NonBlocking(out.w()));
@@ -151,9 +151,9 @@ TEST_F(If1Start, ClassifiesTerminalsFilesAndOthers) {
     std::string err = Init(file, slave);
     EXPECT_EQ(stdinFileType, kStreamFile);
     EXPECT_EQ(stdoutFileType, kStreamTerminal);
-    EXPECT_TRUE(NonBlocking(slave));
+    EXPECT_FALSE(NonBlocking(slave)) << "the shared terminal is never made non-blocking";
     Quit(file, slave);
-    EXPECT_FALSE(NonBlocking(slave)) << "the terminal is usable again";
+    EXPECT_FALSE(NonBlocking(slave));
     EXPECT_EQ(err.find("don't know"), std::string::npos) << err;
 
     EXPECT_EQ(ClassifyStream(null), kStreamUnknown);
@@ -186,24 +186,25 @@ TEST_F(If1Start, ChecksTheCartridgesOfTheSettings) {
     Quit(in.r(), out.w());
 }
 
-TEST_F(If1Start, ProcessExitRestoresBlockingModeWithoutTheHook) {
-    // The child starts the interface on the shared pipes and leaves through
-    // exit() without any exit hook, as when the main window is closed.
+TEST_F(If1Start, AProcessKilledWithoutAnyHookLeavesTheFlagsAsTheyWere) {
+    // The child starts the interface on the shared pipes and is killed,
+    // which runs no code of ours at all.
     Pipe in, out;
+    const int inFlags = fcntl(in.r(), F_GETFL), outFlags = fcntl(out.w(), F_GETFL);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         dup2(in.r(), 0);
         dup2(out.w(), 1);
         If1Init();
-        _exit(NonBlocking(0) && NonBlocking(1) ? (exit(0), 0) : 3);
+        raise(SIGKILL);
+        _exit(3);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child had made them non-blocking";
-    EXPECT_FALSE(NonBlocking(in.r()));
-    EXPECT_FALSE(NonBlocking(out.w()));
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(fcntl(in.r(), F_GETFL), inFlags);
+    EXPECT_EQ(fcntl(out.w(), F_GETFL), outFlags);
 }
 
 } // namespace
