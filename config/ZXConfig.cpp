@@ -4,6 +4,7 @@
 
 #include "core/util.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,17 @@ char* Format(const char* format, const char* a, const char* b) {
     if (!text) OrvMesg(MESG_FATAL, "malloc failed in ZXConfig()");
     std::snprintf(text, size, format, a, b);
     return text;
+}
+
+// Brings both coordinates into [low, high] with a warning; true when they
+// were in range already.
+bool ClampPoint(BPoint& point, float low, float high, const char* what) {
+    const BPoint clamped(std::clamp(point.x, low, high), std::clamp(point.y, low, high));
+    if (clamped.x == point.x && clamped.y == point.y) return true;
+    OrvMesg(MESG_WARNING, "%s %g,%g out of range (%g to %g), using %g,%g", what, point.x, point.y,
+            low, high, clamped.x, clamped.y);
+    point = clamped;
+    return false;
 }
 
 } // namespace
@@ -83,11 +95,22 @@ ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
         machine = 48;
         hint = true;
     }
-    if (ms < 1) {
-        OrvMesg(MESG_WARNING, "timer value %d out of range, setting to default 20", ms);
+    if (ms < 1 || ms > kMaxMs) {
+        OrvMesg(MESG_WARNING, "timer value %d out of range (1 to %d), setting to default 20", ms,
+                kMaxMs);
         ms = 20;
         hint = true;
     }
+    if (cycles < kMinCycles || cycles > kMaxCycles) {
+        OrvMesg(MESG_WARNING,
+                "%d T-states per frame out of range (%d to %d), setting to default 69888", cycles,
+                kMinCycles, kMaxCycles);
+        cycles = 69888;
+        hint = true;
+    }
+    hint |= !ClampPoint(location, -kMaxPosition, kMaxPosition, "window position");
+    hint |= !ClampPoint(kbdLocation, -kMaxPosition, kMaxPosition, "keyboard window position");
+    hint |= !ClampPoint(kbdSize, 0, kMaxWindowSize, "keyboard window size");
     if (scale < 1 || scale > 3) {
         OrvMesg(MESG_WARNING, "scale factor out of range, setting to default 1");
         scale = 1;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <getopt.h>
+#include <string>
 
 class ZXConfig {
   public:
@@ -42,6 +43,24 @@ class ZXConfig {
     // through a new file renamed into place (never a partly written file).
     void LoadSettings();
     void SaveSettings();
+
+    // The text of the settings file, and the application of such a text
+    // line by line (lines of any length; '#' starts a comment). A string
+    // setting that holds a line break is left out of the text with a
+    // warning (its next start takes the default), so no value can add a
+    // line of its own.
+    std::string SettingsText();
+    void ApplySettingsText(const std::string& text);
+
+    // The bounds the constructor holds the settings to (see the README):
+    // a frame of at most a second, at least 8 T-states a scan line and at
+    // most a hundred times the real machine's, window positions and sizes
+    // any screen could show (a size of 0 is the picture's own).
+    static constexpr int32_t kMaxMs = 1000;
+    static constexpr int32_t kMinCycles = 312 * 8;
+    static constexpr int32_t kMaxCycles = 69888 * 100;
+    static constexpr float kMaxPosition = 16384;
+    static constexpr float kMaxWindowSize = 4096;
 
     // Fields, in their declared order. Strings are owned heap copies.
     char* libDir = nullptr;

@@ -35,8 +35,15 @@ const struct option* FindOption(const char* name) {
     return nullptr;
 }
 
+// A value with a line break would add a line of its own to the file: it is
+// left out, and the setting takes its default at the next start.
 void WriteString(FILE* f, const char* name, const char* value) {
-    if (value) std::fprintf(f, "%s=%s\n", name, value);
+    if (!value) return;
+    if (std::strchr(value, '\n')) {
+        OrvMesg(MESG_WARNING, "setting %s holds a line break and is not saved", name);
+        return;
+    }
+    std::fprintf(f, "%s=%s\n", name, value);
 }
 void WriteInteger(FILE* f, const char* name, int32_t value) {
     std::fprintf(f, "%s=%d\n", name, value);
@@ -64,46 +71,62 @@ void ZXConfig::LoadSettings() {
         std::string path = SettingsPath(which, false);
         if (!path.empty() && (file = std::fopen(path.c_str(), "r"))) break;
     }
-    if (!file) {
-        mLock.Unlock();
-        return;
+    if (file) {
+        std::string text;
+        char chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            text.append(chunk, n);
+        std::fclose(file);
+        ApplySettingsText(text);
     }
-    // Lines longer than the buffer come in pieces of 1023 characters, each
-    // piece taken as a line of its own.
-    char line[1024];
-    while (std::fgets(line, sizeof line, file)) {
-        if (line[0] == '#' || line[0] == '\n') continue;
-        char* name = line;
-        char* value = std::strchr(line, '=');
-        if (value) {
-            *value++ = '\0';
-            value[std::strcspn(value, "\n")] = '\0';
-        } else {
-            name[std::strcspn(name, "\n")] = '\0';
-        }
-        const struct option* o = FindOption(name);
+    mLock.Unlock();
+}
+
+void ZXConfig::ApplySettingsText(const std::string& text) {
+    mLock.Lock();
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        // A NUL ends the line as it ends the C strings the options take.
+        line.resize(std::strlen(line.c_str()));
+        if (line.empty() || line[0] == '#') continue;
+        const size_t equals = line.find('=');
+        const std::string name = line.substr(0, equals);
+        const char* value = equals == std::string::npos ? nullptr : line.c_str() + equals + 1;
+        const struct option* o = FindOption(name.c_str());
         bool applied = false;
         if (o && (value || o->has_arg == no_argument)) applied = ProcessOption(o->val, value);
         if (!applied)
             std::fprintf(stderr, "%s: unrecognized configuration option %s%s%s\n", smpProgName,
-                         name, value ? "=" : "", value ? value : "");
+                         name.c_str(), value ? "=" : "", value ? value : "");
     }
-    std::fclose(file);
     mLock.Unlock();
 }
 
 void ZXConfig::SaveSettings() {
     if (!smUseSettingsFile) return;
     mLock.Lock();
-    const std::string target = SettingsPath(B_USER_SETTINGS_DIRECTORY, true);
     // The text is made in memory and replaces the old file whole, so a
     // failure never leaves a partly written file (a link stays a link).
+    const std::string target = SettingsPath(B_USER_SETTINGS_DIRECTORY, true);
+    if (!target.empty()) {
+        const std::string text = SettingsText();
+        if (!text.empty()) ReplaceFile(target.c_str(), text.data(), text.size());
+    }
+    mLock.Unlock();
+}
+
+std::string ZXConfig::SettingsText() {
+    mLock.Lock();
     char* text = nullptr;
     size_t size = 0;
-    FILE* f = target.empty() ? nullptr : open_memstream(&text, &size);
+    FILE* f = open_memstream(&text, &size);
     if (!f) {
         mLock.Unlock();
-        return;
+        OrvMesg(MESG_FATAL, "malloc failed in SettingsText()");
     }
     {
         qelo::config::CLocaleScope c;
@@ -154,7 +177,10 @@ void ZXConfig::SaveSettings() {
         WriteString(f, "mf128Rom", mf128Rom);
     }
     const bool made = !std::ferror(f);
-    if (std::fclose(f) == 0 && made) ReplaceFile(target.c_str(), text, size);
+    const bool closed = std::fclose(f) == 0;
+    // Empty when the text could not be made whole.
+    std::string result = made && closed ? std::string(text, size) : std::string();
     std::free(text);
     mLock.Unlock();
+    return result;
 }

@@ -81,7 +81,7 @@ TEST(ProcessOption, Integers) {
         {"--refresh", "5", 5, &ZXConfig::refresh},
         {"--refresh", "0", 0, &ZXConfig::refresh}, // stored unchecked
         {"--cycles", "70908", 70908, &ZXConfig::cycles},
-        {"--cycles", " 12abc", 12, &ZXConfig::cycles},
+        {"--cycles", " 7000abc", 7000, &ZXConfig::cycles},
         {"--tolerance", "-4", -4, &ZXConfig::tolerance},
         {"--tolerance", "abc", 20, &ZXConfig::tolerance},
         {"--ms", "40", 40, &ZXConfig::ms},

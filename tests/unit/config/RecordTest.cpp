@@ -92,7 +92,23 @@ TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
          true,
          false},
         {{"--ms", "0"},
-         "qelo: warning: timer value 0 out of range, setting to default 20\n",
+         "qelo: warning: timer value 0 out of range (1 to 1000), setting to default 20\n",
+         48,
+         20,
+         1,
+         3,
+         true,
+         false},
+        {{"--ms", "2147483647"},
+         "qelo: warning: timer value 2147483647 out of range (1 to 1000), setting to default 20\n",
+         48,
+         20,
+         1,
+         3,
+         true,
+         false},
+        {{"--ms", "1001"},
+         "qelo: warning: timer value 1001 out of range (1 to 1000), setting to default 20\n",
          48,
          20,
          1,
@@ -150,7 +166,7 @@ TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
          false},
         {{"--machine", "7", "--ms", "-3", "--scale", "9", "--issue", "1"},
          "qelo: warning: invalid emulation mode 7, using 48\n"
-         "qelo: warning: timer value -3 out of range, setting to default 20\n"
+         "qelo: warning: timer value -3 out of range (1 to 1000), setting to default 20\n"
          "qelo: warning: scale factor out of range, setting to default 1\n"
          "qelo: warning: invalid issue type 1, using 3\n",
          48,
@@ -172,6 +188,100 @@ TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
         EXPECT_EQ(conf.issue, c.issue);
         EXPECT_EQ(conf.if1, c.if1);
         EXPECT_EQ(conf.mf128, c.mf128);
+    }
+}
+
+// Positions and sizes that no screen could show, and frame lengths the
+// loop cannot run, would stop every start: they are brought into bounds
+// with a warning, from the command line and from the settings file alike.
+TEST(ZXConfig, PositionsSizesAndFrameLengthsAreKeptInBounds) {
+    const std::string hint = "Type: qelo -help to see a list of options.\n";
+    struct Case {
+        Args options;
+        std::string messages;
+        BPoint location, kbdLocation, kbdSize;
+        int ms, cycles;
+    } cases[] = {
+        {{"--kbdSize", "100000,100000", "--kbdShown"},
+         "qelo: warning: keyboard window size 100000,100000 out of range (0 to 4096), using "
+         "4096,4096\n",
+         {100, 100},
+         {300, 300},
+         {4096, 4096},
+         20,
+         69888},
+        {{"--kbdSize", "-5,300"},
+         "qelo: warning: keyboard window size -5,300 out of range (0 to 4096), using 0,300\n",
+         {100, 100},
+         {300, 300},
+         {0, 300},
+         20,
+         69888},
+        {{"--location", "1e38,1e38"},
+         "qelo: warning: window position 1e+38,1e+38 out of range (-16384 to 16384), using "
+         "16384,16384\n",
+         {16384, 16384},
+         {300, 300},
+         {0, 0},
+         20,
+         69888},
+        {{"--kbdLocation", "-20000,5"},
+         "qelo: warning: keyboard window position -20000,5 out of range (-16384 to 16384), using "
+         "-16384,5\n",
+         {100, 100},
+         {-16384, 5},
+         {0, 0},
+         20,
+         69888},
+        {{"--cycles", "311"},
+         "qelo: warning: 311 T-states per frame out of range (2496 to 6988800), setting to "
+         "default 69888\n",
+         {100, 100},
+         {300, 300},
+         {0, 0},
+         20,
+         69888},
+        {{"--cycles", "2147483647"},
+         "qelo: warning: 2147483647 T-states per frame out of range (2496 to 6988800), setting "
+         "to default 69888\n",
+         {100, 100},
+         {300, 300},
+         {0, 0},
+         20,
+         69888},
+        {{"--cycles", "2496", "--ms", "1000", "--location", "-16384,16384", "--kbdSize", "4096,0"},
+         "",
+         {-16384, 16384},
+         {300, 300},
+         {4096, 0},
+         1000,
+         2496},
+    };
+    for (const Case& c : cases) {
+        for (bool fromFile : {false, true}) {
+            SCOPED_TRACE(c.options[0] + " " + c.options[1] + (fromFile ? " (file)" : ""));
+            ConfigRun run;
+            Args args{"qelo"};
+            if (fromFile) {
+                std::string text;
+                for (size_t i = 0; i < c.options.size(); i++) {
+                    text += c.options[i].substr(2);
+                    if (i + 1 < c.options.size() && c.options[i + 1].rfind("--", 0) != 0)
+                        text += "=" + c.options[++i];
+                    text += "\n";
+                }
+                run.WriteUserFile(text);
+            } else {
+                args.insert(args.end(), c.options.begin(), c.options.end());
+            }
+            EXPECT_EQ(run.Make(args), c.messages + (c.messages.empty() ? "" : hint));
+            const ZXConfig& conf = run.conf();
+            EXPECT_EQ(conf.location, c.location);
+            EXPECT_EQ(conf.kbdLocation, c.kbdLocation);
+            EXPECT_EQ(conf.kbdSize, c.kbdSize);
+            EXPECT_EQ(conf.ms, c.ms);
+            EXPECT_EQ(conf.cycles, c.cycles);
+        }
     }
 }
 

@@ -163,19 +163,38 @@ TEST(SettingsFile, HandEditedLinesAreAppliedOrReported) {
     EXPECT_EQ(c.joyUp, 39);
 }
 
-TEST(SettingsFile, LongLinesAreReadInPiecesOf1023Characters) {
+TEST(SettingsFile, LongLinesAreReadWholeAndAddNoSettings) {
     ConfigRun run;
-    const std::string name(2000, 'a');
-    run.WriteUserFile("kbdImage=" + name + "\nmachine=128\n" + std::string(1023, 'b') + "\n");
+    // A long folder name whose tail reads like a setting stays one value.
+    const std::string dir = "/" + std::string(2000, 'a') + "/ms=5";
+    run.WriteUserFile("currentDir=" + dir + "\nmachine=128\n" + std::string(1023, 'b') + "\n");
     const std::string printed = run.Make({"qelo"});
-    // The first piece holds "kbdImage=" and 1014 characters; the rest of the
-    // line (986 characters and the newline) comes as a line of its own. The
-    // 1023 b's fill a piece exactly; their newline is a blank line.
-    EXPECT_EQ(std::string(run.conf().kbdImage), std::string(1014, 'a'));
-    EXPECT_EQ(printed, "qelo: unrecognized configuration option " + std::string(986, 'a') +
-                           "\nqelo: unrecognized configuration option " + std::string(1023, 'b') +
-                           "\n");
+    EXPECT_EQ(std::string(run.conf().currentDir), dir);
+    EXPECT_EQ(run.conf().ms, 20);
+    EXPECT_EQ(printed, "qelo: unrecognized configuration option " + std::string(1023, 'b') + "\n");
     EXPECT_EQ(run.conf().machine, 128);
+}
+
+// A folder name with a line break (the file panel can give one) cannot add
+// lines to the file: the value is not saved, with a warning, and the rest
+// reads back unchanged.
+TEST(SettingsFile, AValueWithALineBreakIsNotSavedAndInjectsNothing) {
+    ConfigRun run;
+    run.Make({"qelo"});
+    run.conf().setCurrentDir("/tmp/x\nms=5\nmachine=3");
+    testing::internal::CaptureStderr();
+    const std::string text = run.conf().SettingsText();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "qelo: warning: setting currentDir holds a line break and is not saved\n");
+    EXPECT_EQ(text.find("currentDir="), std::string::npos) << text;
+    EXPECT_EQ(text.find("ms=5"), std::string::npos) << text;
+    run.Destroy();
+    ConfigRun again;
+    again.WriteUserFile(text);
+    EXPECT_EQ(again.Make({"qelo"}), "");
+    EXPECT_EQ(again.conf().ms, 20);
+    EXPECT_EQ(again.conf().machine, 48);
+    EXPECT_STREQ(again.conf().currentDir, ".");
 }
 
 TEST(SettingsFile, TheSystemWideFileIsTheFallback) {
