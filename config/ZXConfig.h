@@ -110,5 +110,12 @@ extern const struct option kOptions[];
 extern const char* const kpKeyNames[128];
 // The code of a key name (compared without regard to case), or -1.
 int KeyCodeForName(const char* name);
+// The options text of the usage message (from "Available options:" to the
+// end), for the manual page.
+const char* UsageText();
+// When the arguments ask for the usage text or the version (-h, --help,
+// -v, --version), prints each as asked, in order, on standard output and
+// returns true: the program then ends with status 0 without starting.
+bool PrintInformationOptions(int argc, char** argv);
 // Default joystick keys: up, down, left, right, fire.
 extern const char* const kpDefaultActions[5];

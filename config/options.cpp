@@ -109,18 +109,48 @@ const char kUsageText[] =
     "Microdrive emulation reads and writes .MDR files.\n"
     "Qelo reads and writes .SNA & .Z80 format snapshots.\n";
 
-void PrintUsage() {
-    std::fprintf(stderr, "Usage: %s [options] [snapshot file]\n", ZXConfig::smpProgName);
-    std::fputs(kUsageText, stderr);
+void PrintUsage(FILE* out = stderr) {
+    std::fprintf(out, "Usage: %s [options] [snapshot file]\n", ZXConfig::smpProgName);
+    std::fputs(kUsageText, out);
 }
 
-void PrintVersion() {
-    std::fprintf(stderr, "\nThis is Qelo, based on Orv %d.%d.%d", 2, 0, 4);
-    std::fprintf(stderr,
+void PrintVersion(FILE* out = stderr) {
+    std::fprintf(out, "\nThis is Qelo, based on Orv %d.%d.%d", 2, 0, 4);
+    std::fprintf(out,
                  " with the following compile time options:\n"
                  " *  Qelo is built for a %s-endian architecture.\n",
                  std::endian::native == std::endian::little ? "little" : "big");
 }
+
+} // namespace
+
+const char* UsageText() {
+    return kUsageText;
+}
+
+bool PrintInformationOptions(int argc, char** argv) {
+    if (argc < 1 || !argv) return false;
+    const char* slash = argv[0] ? std::strrchr(argv[0], '/') : nullptr;
+    const char* name = slash ? slash + 1 : argv[0] ? argv[0] : "qelo";
+    bool asked = false;
+    optind = 0;
+    opterr = 0; // the settings record reports the rest when the program runs
+    int code;
+    while ((code = getopt_long(argc, argv, "hvL:", kOptions, nullptr)) != -1)
+        if (code == 'h' || code == 'v') {
+            if (!asked) std::fflush(stdout);
+            asked = true;
+            const char* saved = ZXConfig::smpProgName;
+            ZXConfig::smpProgName = name;
+            code == 'h' ? PrintUsage(stdout) : PrintVersion(stdout);
+            ZXConfig::smpProgName = saved;
+        }
+    optind = 0;
+    opterr = 1;
+    return asked;
+}
+
+namespace {
 
 // String settings are owned copies: the old one goes, a fresh one comes.
 void SetString(char*& field, const char* value) {

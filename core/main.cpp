@@ -5,6 +5,7 @@
 #include "config/ZXConfig.h"
 #include "core/audio.h"
 #include "core/dialog.h"
+#include "core/pacing.h"
 #include "core/util.h"
 #include "machine/joystick.h"
 #include "machine/mem.h"
@@ -14,8 +15,12 @@
 #include "peripherals/if1.h"
 #include "z80/emul.h"
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -26,7 +31,24 @@ volatile std::sig_atomic_t pendingSignal = 0;
 
 constexpr int kQuitSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGQUIT};
 
+// The watcher's pipe: the handler writes a byte, the watcher reads it.
+int watchPipe[2] = {-1, -1};
+std::atomic<void (*)()> signalObserver{nullptr};
+
+void WatchSignals() {
+    char byte;
+    while (read(watchPipe[0], &byte, 1) != 0) {
+        if (auto observer = signalObserver.load()) observer();
+    }
+}
+
+void StartSignalWatcher() {
+    if (watchPipe[0] >= 0 || pipe2(watchPipe, O_CLOEXEC) != 0) return;
+    std::thread(WatchSignals).detach();
+}
+
 void InstallSignalHandlers() {
+    StartSignalWatcher();
     struct sigaction action = {};
     action.sa_handler = quitEmulator;
     action.sa_flags = SA_RESTART; // other threads' calls carry on undisturbed
@@ -83,6 +105,18 @@ void quitEmulator(int signal) {
         return;
     }
     pendingSignal = signal;
+    WakePacing(); // a long frame wait ends now
+    if (watchPipe[1] >= 0) {
+        const int saved = errno;
+        const char byte = 1;
+        if (write(watchPipe[1], &byte, 1) < 0) {
+        }
+        errno = saved;
+    }
+}
+
+void SetSignalObserver(void (*observer)()) {
+    signalObserver = observer;
 }
 
 void CheckSignals() {

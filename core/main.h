@@ -19,5 +19,11 @@ int initEmulator(int argc, char** argv); // 0 started, -1 failed
 // A second signal before that (a shutdown that hangs) takes the signal's
 // default action. The note is a sig_atomic_t written by the handler on any
 // thread and read by the emulation thread.
+//
+// The handler also ends the frame wait (WakePacing) and wakes the thread
+// "Signal watcher", which calls the observer the host set: it ends any file
+// panel or alert the emulation thread waits in, as cancelled, so the
+// shutdown follows at once. The observer pointer is an atomic.
 void quitEmulator(int signal);
 void CheckSignals();
+void SetSignalObserver(void (*observer)());

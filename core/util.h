@@ -1,7 +1,7 @@
 // The emulator's runtime services: the message reporter every area prints
-// its diagnostics through, the exit hooks and the shutdown call, the interval
-// timer that paces frames, and the opening of data files along the library
-// search path (each opened file is tagged with its file type).
+// its diagnostics through, the exit hooks and the shutdown call, and the
+// opening of data files along the library search path (each opened file is
+// tagged with its file type).
 #pragma once
 
 #include <atomic>
@@ -51,25 +51,6 @@ void OnQuit(QuitHook hook);
 // 5). A hook that itself quits or reports a fatal message does not start the
 // list again: the hooks after it still run once, then the thread ends.
 void RunQuitHooks();
-
-// The interval timer: calls the callback every period microseconds from the
-// "Interval timer" thread (a relative sleep, then the call; the stop flag is
-// tested before the first sleep and after every call). A period of 0 or less
-// (or no callback) stops it and waits for the thread to end. A call with a
-// new period while it runs starts no second thread: the running one takes
-// the new period and callback at its next pass.
-//
-// Threads: `info` (period, callback, stop) is written by the controlling
-// thread and read by the timer thread, each field an atomic without a lock.
-typedef void (*TimerCallback)();
-int IntFrequency(int period, TimerCallback callback);
-struct ItimerInfo {
-    std::atomic<int64_t> period{0};
-    std::atomic<TimerCallback> callback{nullptr};
-    std::atomic<bool> stop{false};
-};
-int32_t ItimerTask(void* info); // the timer thread's body; returns 0
-extern int32_t itimerThread;    // the timer thread's id, -1 when there is none
 
 // File opening. OpenOrvFile searches the libDir path for names that do not
 // begin with "/", "./" or "../" (each non-empty ':' component in order, as

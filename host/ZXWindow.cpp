@@ -2,6 +2,7 @@
 
 #include "config/ZXConfig.h"
 #include "core/main.h"
+#include "core/pacing.h"
 #include "host/ZXApplication.h"
 #include "host/kit/Alert.h"
 #include "machine/ZXView.h"
@@ -21,6 +22,8 @@ ZXWindow::ZXWindow(BPoint location, int32 argc, char** argv)
               B_NOT_RESIZABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
       mArgc(argc), mpArgv(argv) {
     SetPulseRate(100000);
+    // A termination signal ends a file panel or alert the emulation waits in.
+    SetSignalObserver([] { CloseAllQuestions(); });
     mpView = new ZXView(Bounds(), "Qelo view");
     AddChild(mpView);
     InitScreen(*mpView);
@@ -60,6 +63,7 @@ bool ZXWindow::QuitRequested() {
                 // normal shutdown at its next frame boundary, and its last
                 // exit hook asks again.
                 kill_thread(mThread);
+                WakePacing();
                 CloseAllQuestions();
                 release_sem(mInterlock);
                 return false;

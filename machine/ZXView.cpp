@@ -1,6 +1,7 @@
 #include "machine/ZXView.h"
 
 #include "config/ZXConfig.h"
+#include "core/pacing.h"
 #include "host/kit/Application.h"
 #include "host/kit/InterfaceDefs.h"
 #include "host/kit/Menu.h"
@@ -184,8 +185,10 @@ void ZXView::Command(uint32 code) {
     }
     // The window's thread must never wait on the emulation thread, which
     // may itself be waiting for a file panel this thread serves.
-    if (port_count(mEventPort) < kEventPortCapacity)
+    if (port_count(mEventPort) < kEventPortCapacity) {
         write_port(mEventPort, int32(code), nullptr, 0);
+        WakePacing(); // acted on now, not after a long frame wait
+    }
 }
 
 namespace {

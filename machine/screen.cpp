@@ -3,6 +3,7 @@
 
 #include "config/ZXConfig.h"
 #include "core/os/os.h"
+#include "core/pacing.h"
 #include "core/util.h"
 #include "host/ZXFileDialog.h"
 #include "host/kit/Alert.h"
@@ -144,6 +145,7 @@ void InitScreen(ZXView& view) {
     flashPhase = conf.flashing ? 0 : 1;
     initImage();
     EmptyDirtyState();
+    SetPausedService(CheckEvents); // a paused machine still takes commands
     OnQuit(quitScreen);
 }
 

@@ -19,6 +19,7 @@
 // pass (EmulateStep). Each frame runs in the body it needs.
 #include "z80/emul.h"
 #include "core/main.h"
+#include "core/pacing.h"
 #include "core/util.h"
 #include "machine/io.h"
 #include "machine/mem.h"
@@ -31,8 +32,6 @@
 
 int Tstates, Vline, cyclesPerLine, refreshInterval, nInterrupts;
 int delayedEI, EIcount = 1;
-sem_id interruptSem = -1;
-int32_t interrupted;
 bool Unpaced = false;
 void (*FrameHook)() = nullptr;
 int StopAtPc = -1;
@@ -84,11 +83,7 @@ __attribute__((noinline, cold)) void FrameWork(bool afterHalt) {
     if (FrameHook) FrameHook();
     if (nInterrupts % 25 == 0) DoFlashing();
     if (nInterrupts % refreshInterval == 0) ScreenRefresh();
-    if (!Unpaced) {
-        while (acquire_sem(interruptSem) == B_INTERRUPTED) {
-        }
-    }
-    __atomic_store_n(&interrupted, 0, __ATOMIC_RELAXED);
+    if (!Unpaced) WaitForFrame();
     if (Cpu.IFF1) AcceptInterrupt(afterHalt && Cpu.PC == pcBefore && ReadByte(Cpu.PC) == 0x76);
 }
 
@@ -283,9 +278,7 @@ int EmulateSetup() {
     cyclesPerLine = conf.cycles / kLinesPerFrame;
     // The modulo of the frame work needs at least 1.
     refreshInterval = conf.refresh < 1 ? 1 : conf.refresh;
-    interruptSem = create_sem(0, "Frame interrupt");
-    if (interruptSem < 0) return interruptSem;
-    IntFrequency(conf.ms * 1000, frameInterrupt);
+    StartPacing(FramePeriodNs(conf.machine, cyclesPerLine * kLinesPerFrame, conf.ms));
     return 0;
 }
 
@@ -316,8 +309,4 @@ int Emulate() {
     if (status < 0) return status;
     for (;;)
         RunFrame();
-}
-
-void frameInterrupt() {
-    if (atomic_add(&interrupted, 1) == 0) release_sem(interruptSem);
 }

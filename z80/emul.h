@@ -2,9 +2,8 @@
 // whole-processor operations and the execution loop with its scan-line
 // timing, frame work, interrupts and fixed-address hooks.
 //
-// Threads: everything here belongs to the emulation thread, except
-// frameInterrupt, which the interval timer thread calls (it only touches
-// `interrupted` atomically and releases the frame semaphore).
+// Threads: everything here belongs to the emulation thread. The frame
+// work's wait for real time is core/pacing.h.
 #pragma once
 
 #include "core/os/os.h"
@@ -52,13 +51,6 @@ extern int delayedEI;       // 1 while an EI waits to take effect
 extern int EIcount;         // instructions before a pending EI takes effect
 extern int refreshInterval; // the screen is refreshed every refreshInterval frames
 
-// The frame semaphore "Frame interrupt": released by the interval timer
-// thread (frameInterrupt), acquired by the loop once per frame.
-extern sem_id interruptSem;
-// Timer ticks not yet consumed. Shared: the timer thread adds to it with
-// atomic_add, the emulation thread clears it after each frame's wait.
-extern int32_t interrupted;
-
 int Z80_Init(); // always 0
 void Z80_Reset();
 void Z80_NMI();
@@ -66,23 +58,22 @@ void Z80_StoreFlags();
 void Z80_RetrieveFlags();
 void z80_Quit();
 
-// Runs the machine; returns only when the frame semaphore cannot be created.
+// Runs the machine; never returns.
 int Emulate();
-// The interval timer's callback: at most one unconsumed tick is banked.
-void frameInterrupt();
 
 // Runs exactly one pass of the loop (one instruction, with the line
 // accounting, hooks and frame work it brings). For tests and tools that
 // drive the processor step by step; Emulate must have set up the loop
 // state first, or EmulateSetup below.
-int EmulateSetup(); // steps 1..4 of Emulate's start, without entering the loop
+int EmulateSetup(); // Emulate's start (loop state, pacing), without entering the loop; 0
 void EmulateStep();
 // Runs the loop at full speed (the same passes as Emulate) until the frame
 // work has run `frames` more times, and returns after that frame's work, at
 // an instruction boundary. For tools and batch runs; EmulateSetup first.
 void EmulateFrames(int frames);
 
-// Unpaced mode for benchmarks and batch runs: the frame wait is skipped;
+// Unpaced mode for benchmarks and batch runs: the frame wait for real time
+// (WaitForFrame, core/pacing.h) is skipped;
 // every other step of the frame work runs. Off in the normal program.
 extern bool Unpaced;
 

@@ -143,10 +143,10 @@ void EndOfRun() {
 // run that ended before its first frame hook (a signal noted during the
 // first scan line is acted on before the frame hook). By then the window is
 // closing and waits for this thread with its lock held, so there is no
-// picture. A start that failed before the loop (no frame semaphore yet)
-// leaves nothing.
+// picture. A start that failed before the loop was set up (no line length
+// yet) leaves nothing.
 void LateEndOfRun() {
-    if (!gEnded && interruptSem >= 0) CollectOutputs(false);
+    if (!gEnded && cyclesPerLine > 0) CollectOutputs(false);
 }
 
 void InstallEndHook() {

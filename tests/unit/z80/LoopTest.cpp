@@ -262,47 +262,6 @@ TEST_F(Interrupts, NmiElsewherePushesPc) {
     EXPECT_EQ(Cpu.PC, 0x0066);
 }
 
-// The frame semaphore, with the interval timer stopped so that only the
-// test's ticks count.
-class FrameTimer : public Loop {
-  protected:
-    void SetUp() override {
-        Loop::SetUp();
-        IntFrequency(0, nullptr);
-        while (acquire_sem_etc(interruptSem, 1, B_TIMEOUT, 0) == B_OK) {
-        }
-        interrupted = 0;
-    }
-    static bool Banked() { return acquire_sem_etc(interruptSem, 1, B_TIMEOUT, 0) == B_OK; }
-};
-
-TEST_F(FrameTimer, TwoTicksReleaseTheSemaphoreOnce) {
-    frameInterrupt();
-    frameInterrupt();
-    EXPECT_EQ(interrupted, 2);
-    EXPECT_TRUE(Banked());
-    EXPECT_FALSE(Banked());
-}
-
-TEST_F(FrameTimer, PacedFrameConsumesTheTick) {
-    Unpaced = false;
-    frameInterrupt();
-    Load(0x8000, {0x76});
-    Cpu.PC = 0x8000;
-    RunFrames(1);
-    EXPECT_EQ(interrupted, 0);
-    EXPECT_FALSE(Banked());
-}
-
-TEST_F(FrameTimer, UnpacedFrameLeavesTheTick) {
-    frameInterrupt();
-    Load(0x8000, {0x76});
-    Cpu.PC = 0x8000;
-    RunFrames(1);
-    EXPECT_EQ(interrupted, 0);
-    EXPECT_TRUE(Banked());
-}
-
 TEST_F(Loop, StopAtPcHookRunsWhenPcArrives) {
     static int calls;
     static uint16_t seenAt;
