@@ -1,6 +1,7 @@
 #include "host/ZXKeyboardWindow.h"
 
 #include "config/ZXConfig.h"
+#include "machine/keymap.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ ZXKeyboardWindow::ZXKeyboardWindow(BPoint location, BPoint size, ZXKeyboardView*
     const BPoint s = SizeFor(size, view);
     view->ResizeTo(s.x, s.y);
     AddChild(view);
+    SetToolTip(kKeyboardMappingText);
 }
 
 ZXKeyboardWindow::~ZXKeyboardWindow() = default;

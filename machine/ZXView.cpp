@@ -7,21 +7,21 @@
 #include "host/kit/Menu.h"
 #include "host/kit/Window.h"
 #include "machine/io.h"
+#include "machine/keymap.h"
 
 #include <array>
+#include <cctype>
 
 namespace {
 
-// A key of the Spectrum matrix: its KeyPorts byte and bit.
-struct SpecKey {
-    uint8 row, bit;
-};
+constexpr SpecKey kCaps = kCapsShiftKey, kSymbol = kSymbolShiftKey, kEnter{6, 0x01};
+constexpr SpecKey k0{4, 0x01}, k1{3, 0x01}, k2{3, 0x02}, k5{3, 0x10}, k6{4, 0x10}, k7{4, 0x08},
+    k8{4, 0x04};
 
-constexpr SpecKey kCaps{0, 0x01}, kSymbol{7, 0x02}, kEnter{6, 0x01};
-constexpr SpecKey kZ{0, 0x02}, kX{0, 0x04}, kC{0, 0x08}, kV{0, 0x10};
-constexpr SpecKey kP{5, 0x01}, kO{5, 0x02}, kK{6, 0x04}, kJ{6, 0x08}, kL{6, 0x02};
-constexpr SpecKey kM{7, 0x04}, kN{7, 0x08}, kB{7, 0x10}, kR{2, 0x08}, kT{2, 0x10};
-constexpr SpecKey k0{4, 0x01}, k1{3, 0x01}, k5{3, 0x10}, k6{4, 0x10}, k7{4, 0x08}, k8{4, 0x04};
+// The raw key code of Caps Lock, which sends B_FUNCTION_KEY.
+constexpr int32 kCapsLockRawKey = 0x3b;
+// The raw key codes of the digit row, 1 to 9 and 0.
+constexpr int32 kDigitRowFirst = 0x12, kDigitRowLast = 0x1b;
 
 void Press(SpecKey k) {
     PressBits(KeyPorts[k.row], uint8(~k.bit));
@@ -29,54 +29,6 @@ void Press(SpecKey k) {
 void Release(SpecKey k) {
     ReleaseBits(KeyPorts[k.row], k.bit);
 }
-
-// keyTable: the matrix byte and AND mask of each character 0..127; byte 8
-// with mask 0 (the spare row) for characters without a key.
-struct KeyEntry {
-    int32 row;
-    int32 mask;
-};
-
-constexpr std::array<KeyEntry, 128> MakeKeyTable() {
-    std::array<KeyEntry, 128> t{};
-    for (auto& e : t)
-        e = {8, 0};
-    // The letters, half-row by half-row (bit 0 first).
-    const char* const rows[8] = {"\0ZXCV", "ASDFG", "QWERT",  "12345",
-                                 "09876",  "POIUY", "\0LKJH", "\0\0MNB"};
-    for (int row = 0; row < 8; ++row)
-        for (int bit = 0; bit < 5; ++bit) {
-            const char c = rows[row][bit];
-            if (!c) continue;
-            const KeyEntry e = {row, 0xFF & ~(1 << bit)};
-            t[uint8(c)] = e;
-            if (c >= 'A' && c <= 'Z') t[uint8(c - 'A' + 'a')] = e;
-        }
-    t[' '] = {7, 0xFE};
-    // The shifted digits of a US keyboard press the digit below them.
-    const char shifted[] = "!1@2#3$4%5^6&7(9)0";
-    for (int i = 0; shifted[i]; i += 2)
-        t[uint8(shifted[i])] = t[uint8(shifted[i + 1])];
-    return t;
-}
-
-constexpr std::array<KeyEntry, 128> keyTable = MakeKeyTable();
-
-// The symbols typed with SYMBOL SHIFT and a key. releasesCaps: the
-// characters a US keyboard types with shift; CAPS SHIFT is let go while
-// they are down.
-struct Symbol {
-    char c;
-    SpecKey key;
-    bool releasesCaps;
-};
-
-constexpr Symbol kSymbols[] = {
-    {'"', kP, true},  {'\'', k7, false}, {'*', kB, false}, {'+', kK, true},
-    {',', kN, false}, {'-', kJ, false},  {'.', kM, false}, {'/', kV, false},
-    {':', kZ, true},  {';', kO, false},  {'<', kR, true},  {'=', kL, false},
-    {'>', kT, true},  {'?', kC, true},   {'_', k0, true},  {'`', kX, false},
-};
 
 // The raw key codes of F2..F12 and their commands (F1 asks the application).
 struct FunctionKey {
@@ -220,6 +172,22 @@ void JoystickKey(bool down, int32 rawKey) {
         }
 }
 
+// Alt with a digit: CAPS SHIFT and the digit. The digit is the key's place
+// in the digit row (so it works on layouts that type symbols there), or the
+// character. Which keys went down so is remembered, so that the key-up
+// releases what the key-down pressed however Alt was let go meanwhile.
+bool altDigitDown[256] = {};
+
+int AltDigitSlot(int32 rawKey, char32_t c) {
+    return rawKey > 0 && rawKey < 128 ? rawKey : 128 + int(c & 0x7F);
+}
+
+char AltDigit(int32 rawKey, char32_t c) {
+    if (rawKey >= kDigitRowFirst && rawKey <= kDigitRowLast)
+        return rawKey == kDigitRowLast ? '0' : char('1' + rawKey - kDigitRowFirst);
+    return c >= '0' && c <= '9' ? char(c) : 0;
+}
+
 } // namespace
 
 // One routine for both directions: the key-down and key-up columns of the
@@ -261,11 +229,13 @@ static void KeyEvent(ZXView& view, bool down, const char* bytes, int32 numBytes,
         return;
     }
     case B_TAB:
+        if (down) arrows = !arrows;
+        return;
     case B_FUNCTION_KEY:
-        if (!down) break; // key up: the table (no key)
-        if (c == B_TAB) {
-            arrows = !arrows;
-        } else {
+        if (rawKey == kCapsLockRawKey) { // CAPS LOCK: CAPS SHIFT and 2
+            Act(down, k2);
+            if (down || !(state & B_LEFT_SHIFT_KEY)) Act(down, kCaps);
+        } else if (down) {
             for (const FunctionKey& f : kFunctionKeys)
                 if (f.rawKey == rawKey) view.Command(f.code);
         }
@@ -277,31 +247,37 @@ static void KeyEvent(ZXView& view, bool down, const char* bytes, int32 numBytes,
         return;
     default: break;
     }
-    const Symbol* symbol = nullptr;
-    for (const Symbol& s : kSymbols)
-        if (uint8(s.c) == c) symbol = &s;
-    if (symbol && numBytes == 1) {
-        Act(down, symbol->key);
-        if (down) {
-            if (symbol->releasesCaps)
-                Release(kCaps); // typed with shift on the host, not on the Spectrum
-            Press(kSymbol);
-        } else {
-            // The shifts go back to what the host's shift keys say: CAPS
-            // SHIFT again while the left one is held, SYMBOL SHIFT kept while
-            // the right one is. (A character typed with the right shift key
-            // must not leave CAPS SHIFT behind.)
-            if (symbol->releasesCaps && (state & B_LEFT_SHIFT_KEY)) Press(kCaps);
-            if (!(state & B_RIGHT_SHIFT_KEY)) Release(kSymbol);
-        }
-    } else if (numBytes == 1 && c < 128) {
-        const KeyEntry& e = keyTable[c];
-        if (down)
-            PressBits(KeyPorts[e.row], uint8(e.mask));
-        else
-            ReleaseBits(KeyPorts[e.row], uint8(~e.mask));
+    char32_t ch = FirstCharacter(bytes, numBytes);
+    const int slot = AltDigitSlot(rawKey, ch);
+    const char altDigit = AltDigit(rawKey, ch);
+    if (altDigit && (down ? (state & B_COMMAND_KEY) != 0 : altDigitDown[slot])) {
+        altDigitDown[slot] = down;
+        Act(down, DigitKey(altDigit));
+        if (down || !(state & B_LEFT_SHIFT_KEY)) Act(down, kCaps);
+        return;
     }
-    // Characters of two or more bytes, and lone bytes above 127, have no key.
+    // The right shift alone is SYMBOL SHIFT with the letter or digit key
+    // under it, whatever the host types with shift there: right Shift and 9
+    // is ')', as on the Spectrum. Symbol keys type their character.
+    const int32 unshifted = message ? message->GetInt32("raw_char", 0) : 0;
+    if ((state & B_RIGHT_SHIFT_KEY) && !(state & B_LEFT_SHIFT_KEY) && unshifted < 0x7F &&
+        std::isalnum(unshifted))
+        ch = char32_t(unshifted);
+    CharacterKeys keys;
+    if (!KeysForCharacter(ch, keys)) return; // no key types it
+    Act(down, keys.key);
+    if (!keys.symbolShift) return;
+    if (down) {
+        Release(kCaps); // typed with shift on the host, not on the Spectrum
+        Press(kSymbol);
+    } else {
+        // The shifts go back to what the host's shift keys say: CAPS SHIFT
+        // again while the left one is held, SYMBOL SHIFT kept while the
+        // right one is. (A character typed with the right shift key must not
+        // leave CAPS SHIFT behind.)
+        if (state & B_LEFT_SHIFT_KEY) Press(kCaps);
+        if (!(state & B_RIGHT_SHIFT_KEY)) Release(kSymbol);
+    }
 }
 
 void ZXView::KeyDown(const char* bytes, int32 numBytes) {

@@ -33,6 +33,7 @@ BWindow::Peer* NewWindow(BWindow* window);
 void DeleteWindow(BWindow::Peer* peer);
 void ShowWindow(BWindow::Peer* peer, bool show);
 void SetWindowTitle(BWindow::Peer* peer, const std::string& title);
+void SetWindowToolTip(BWindow::Peer* peer, const std::string& text);
 void MoveWindow(BWindow::Peer* peer, BPoint where);
 void ResizeWindow(BWindow::Peer* peer, int32 pixelWidth, int32 pixelHeight);
 void SetPulseRate(BWindow::Peer* peer, bigtime_t rate);

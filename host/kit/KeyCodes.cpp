@@ -94,6 +94,8 @@ constexpr UsKey kKeypadKeys[] = {
 
 std::atomic<uint32> gModifiers{0};
 
+constexpr int32 kCapsLockKey = 0x3b;
+
 } // namespace
 
 int32 kit::RawKeyForEvdev(uint32 evdevCode) {
@@ -155,7 +157,8 @@ bool kit::UsKeyForCharacter(char c, int32* rawKey, bool* shifted) {
 }
 
 std::string kit::UsBytesForKey(int32 rawKey, uint32 state) {
-    if (rawKey >= B_F1_KEY && rawKey <= B_PAUSE_KEY) return std::string(1, char(B_FUNCTION_KEY));
+    if ((rawKey >= B_F1_KEY && rawKey <= B_PAUSE_KEY) || rawKey == kCapsLockKey)
+        return std::string(1, char(B_FUNCTION_KEY));
     for (const ControlKey& k : kControlKeys)
         if (k.raw == rawKey) return std::string(1, char(k.byte));
     for (const UsKey& k : kKeypadKeys)
@@ -170,6 +173,12 @@ std::string kit::UsBytesForKey(int32 rawKey, uint32 state) {
             return std::string(1, c);
         }
     return "";
+}
+
+int32 kit::UsRawCharForKey(int32 rawKey) {
+    for (const UsKey& k : kUsKeys)
+        if (k.raw == rawKey) return uint8(k.plain);
+    return 0;
 }
 
 uint32 modifiers() {

@@ -24,9 +24,12 @@ uint32 ApplyModifierKey(uint32 state, int32 rawKey, bool down);
 // and whether shift is held for it. False for other characters.
 bool UsKeyForCharacter(char c, int32* rawKey, bool* shifted);
 // The bytes a US keyboard sends for a raw key with that modifier state (the
-// control bytes of InterfaceDefs.h for keys without a character; control
+// control bytes of InterfaceDefs.h for keys without a character, and
+// B_FUNCTION_KEY for the function keys and Caps Lock; control
 // characters for letters typed with Control); "" when the key sends none
 // (modifier keys, unknown codes).
 std::string UsBytesForKey(int32 rawKey, uint32 modifierState);
+// The ASCII character a US key types without modifiers, 0 for none.
+int32 UsRawCharForKey(int32 rawKey);
 
 } // namespace kit

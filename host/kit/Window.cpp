@@ -150,6 +150,11 @@ void BWindow::SetTitle(const char* title) {
     kit::backend::SetWindowTitle(mPeer, mTitle);
 }
 
+void BWindow::SetToolTip(const char* text) {
+    mToolTip = text ? text : "";
+    kit::backend::SetWindowToolTip(mPeer, mToolTip);
+}
+
 void BWindow::MoveTo(BPoint where) {
     kit::backend::MoveWindow(mPeer, where);
 }
@@ -185,7 +190,8 @@ void BWindow::Quit() {
     BLooper::Quit();
 }
 
-void BWindow::DispatchKey(bool down, const char* bytes, int32 rawKey, uint32 modifierState) {
+void BWindow::DispatchKey(bool down, const char* bytes, int32 rawKey, uint32 modifierState,
+                          int32 rawChar) {
     if (!Lock()) return;
     BMessage message(down ? B_KEY_DOWN : B_KEY_UP);
     message.AddInt64("when", system_time());
@@ -193,6 +199,7 @@ void BWindow::DispatchKey(bool down, const char* bytes, int32 rawKey, uint32 mod
     message.AddInt32("key", rawKey);
     message.AddString("bytes", bytes ? bytes : "");
     message.AddInt32("byte", bytes ? uint8(bytes[0]) : 0);
+    message.AddInt32("raw_char", rawChar);
     BMessage* previous = mCurrentMessage;
     mCurrentMessage = &message;
     if (BView* focus = mFocus) {

@@ -80,6 +80,9 @@ class BWindow : public BLooper {
     BRect Frame() const { return mFrame; }
     const char* Title() const { return mTitle.c_str(); }
     void SetTitle(const char* title);
+    // The text shown when the pointer rests on the window's content.
+    const char* ToolTip() const { return mToolTip.c_str(); }
+    void SetToolTip(const char* text);
     uint32 Flags() const { return mFlags; }
     window_look Look() const { return mLook; }
     window_feel Feel() const { return mFeel; }
@@ -110,8 +113,11 @@ class BWindow : public BLooper {
     // Events from the window system (interface thread; these lock the window).
     // A key event as the views receive it: the character as UTF-8, the raw
     // key code and the modifier state go into the fields "key", "modifiers",
-    // "bytes" and "byte" of the current message.
-    void DispatchKey(bool down, const char* bytes, int32 rawKey, uint32 modifiers);
+    // "bytes" and "byte" of the current message; rawChar, the ASCII
+    // character the key types without any modifier (0 when it types none),
+    // into "raw_char".
+    void DispatchKey(bool down, const char* bytes, int32 rawKey, uint32 modifiers,
+                     int32 rawChar = 0);
     // A press of the mouse buttons (B_PRIMARY_MOUSE_BUTTON ...) at a point
     // of the content area; goes to the view under it.
     void DispatchMouseDown(BPoint where, uint32 buttons, int32 clicks);
@@ -151,6 +157,7 @@ class BWindow : public BLooper {
 
     BRect mFrame;
     std::string mTitle;
+    std::string mToolTip;
     window_look mLook = B_TITLED_WINDOW_LOOK;
     window_feel mFeel = B_NORMAL_WINDOW_FEEL;
     uint32 mFlags = 0;

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -18,19 +20,25 @@ struct NamedKey {
     bool modifier;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"F2", "f2", false},
-    {"F3", "f3", false},
-    {"F4", "f4", false},
-    {"F5", "f5", false},
-    {"F6", "f6", false},
-    {"F7", "f7", false},
-    {"F8", "f8", false},
-    {"F9", "f9", false},
-    {"F10", "f10", false},
-    {"F11", "f11", false},
-    {"F12", "f12", false},
-    {"LSHIFT", "shiftleft", true},
-    {"RSHIFT", "shiftright", true},
+    {"F2", "f2", false},      {"F3", "f3", false},           {"F4", "f4", false},
+    {"F5", "f5", false},      {"F6", "f6", false},           {"F7", "f7", false},
+    {"F8", "f8", false},      {"F9", "f9", false},           {"F10", "f10", false},
+    {"F11", "f11", false},    {"F12", "f12", false},         {"CAPSLOCK", "capslock", false},
+    {"LEFT", "left", false},  {"RIGHT", "right", false},     {"UP", "up", false},
+    {"DOWN", "down", false},  {"LSHIFT", "shiftleft", true}, {"RSHIFT", "shiftright", true},
+    {"ALT", "altleft", true},
+};
+
+// Characters beyond ASCII that the Spectrum has: the text a host key sends
+// for them (by a key of its own, or the US key of the same Spectrum symbol).
+struct WideCharacter {
+    const char* utf8;
+    char usCharacter; // the US key to press
+    bool sendText;    // send utf8 instead of the key's own character
+};
+constexpr WideCharacter kWideCharacters[] = {
+    {"\u00A3", '`', true},  // £: SYMBOL SHIFT X, as '`'
+    {"\u2191", '^', false}, // ↑: SYMBOL SHIFT H, as '^'
 };
 
 // The byte each escape stands for.
@@ -73,6 +81,24 @@ bool ParseKeyScript(const std::string& text, std::vector<KeyStroke>& strokes, st
                 return false;
             }
             const std::string name = text.substr(i + 1, close - i - 1);
+            if (name == "WAIT" || name.compare(0, 5, "WAIT ") == 0) {
+                char* end = nullptr;
+                const long frames = name.size() > 5 ? std::strtol(name.c_str() + 5, &end, 10) : 0;
+                if (name.size() <= 5 || !(name[5] >= '0' && name[5] <= '9') || *end || frames < 1 ||
+                    frames > 1000000) {
+                    error = "{" + name + "} needs a number of frames (1 to 1000000)" + Where(at);
+                    return false;
+                }
+                if (!held.empty()) {
+                    error = "shift without a key after it" + Where(heldAt);
+                    return false;
+                }
+                KeyStroke pause;
+                pause.wait = frames;
+                strokes.push_back(pause);
+                i = close;
+                continue;
+            }
             const NamedKey* named = nullptr;
             for (const NamedKey& k : kNamedKeys)
                 if (name == k.name) named = &k;
@@ -106,6 +132,21 @@ bool ParseKeyScript(const std::string& text, std::vector<KeyStroke>& strokes, st
             }
             int32 code = 0;
             bool needsShift = false;
+            const WideCharacter* wide = nullptr;
+            for (const WideCharacter& w : kWideCharacters)
+                if (text.compare(i, std::strlen(w.utf8), w.utf8) == 0) wide = &w;
+            if (wide) {
+                kit::UsKeyForCharacter(wide->usCharacter, &code, &needsShift);
+                KeyStroke stroke;
+                stroke.modifiers = held;
+                if (needsShift && stroke.modifiers.empty()) stroke.modifiers.push_back(leftShift);
+                stroke.key = code;
+                if (wide->sendText) stroke.text = wide->utf8;
+                strokes.push_back(stroke);
+                held.clear();
+                i += std::strlen(wide->utf8) - 1;
+                continue;
+            }
             if (c >= 0x80 || !kit::UsKeyForCharacter(char(c), &code, &needsShift)) {
                 error = "no key types " + Shown(c) + Where(at);
                 return false;
@@ -131,38 +172,62 @@ bool ParseKeyScript(const std::string& text, std::vector<KeyStroke>& strokes, st
 KeyPlayer::KeyPlayer(std::vector<KeyStroke> strokes, long start, long hold)
     : mStrokes(std::move(strokes)), mHold(hold < 1 ? 1 : hold), mDueAt(start) {}
 
+namespace {
+
+void PressStroke(const KeyStroke& s, KeySink& sink) {
+    for (int32_t m : s.modifiers)
+        sink.Press(m);
+    if (!s.modifiers.empty()) sink.ModifiersChanged();
+    if (s.text.empty())
+        sink.Press(s.key);
+    else
+        sink.PressText(s.key, s.text);
+}
+
+void ReleaseStroke(const KeyStroke& s, KeySink& sink) {
+    if (s.text.empty())
+        sink.Release(s.key);
+    else
+        sink.ReleaseText(s.key, s.text);
+    for (auto m = s.modifiers.rbegin(); m != s.modifiers.rend(); ++m)
+        sink.Release(*m);
+    if (!s.modifiers.empty()) sink.ModifiersChanged();
+}
+
+} // namespace
+
 void KeyPlayer::Frame(long frame, KeySink& sink) {
     if (frame < mDueAt || Done()) return;
     if (mDown) {
-        const KeyStroke& s = mStrokes[mNext - 1];
-        sink.Release(s.key);
-        for (auto m = s.modifiers.rbegin(); m != s.modifiers.rend(); ++m)
-            sink.Release(*m);
-        if (!s.modifiers.empty()) sink.ModifiersChanged();
+        ReleaseStroke(mStrokes[mNext - 1], sink);
         mDown = false;
         mReleasedAt = frame;
-    } else {
-        const KeyStroke& s = mStrokes[mNext++];
-        for (int32_t m : s.modifiers)
-            sink.Press(m);
-        if (!s.modifiers.empty()) sink.ModifiersChanged();
-        sink.Press(s.key);
-        // The ROM takes a Spectrum key pressed again within a few frames of
-        // its release as the same key still held ("" or p" both hold P), so
-        // such a stroke is taken back at once, before the emulation sees it,
-        // and pressed again once the key has been up long enough.
-        const uint64_t keys = sink.SpectrumKeys();
-        if ((keys & mLastKeys) != 0 && frame - mReleasedAt < kSameKeyGap) {
-            sink.Release(s.key);
-            for (auto m = s.modifiers.rbegin(); m != s.modifiers.rend(); ++m)
-                sink.Release(*m);
-            if (!s.modifiers.empty()) sink.ModifiersChanged();
-            --mNext;
-            mDueAt = mReleasedAt + kSameKeyGap;
-            return;
-        }
-        mLastKeys = keys;
-        mDown = true;
+        mDueAt = frame + mHold;
+        return;
     }
+    const KeyStroke& s = mStrokes[mNext];
+    if (s.wait > 0) {
+        ++mNext;
+        mDueAt = frame + s.wait;
+        return;
+    }
+    // The editors take a key some frames after it went down (the +3's
+    // after a whole line's work); a key given before that would replace it.
+    if (sink.KeyNotTaken() && frame - mReleasedAt < kTakeWait) return;
+    ++mNext;
+    PressStroke(s, sink);
+    // The ROM takes a Spectrum key pressed again within a few frames of
+    // its release as the same key still held ("" or p" both hold P), so
+    // such a stroke is taken back at once, before the emulation sees it,
+    // and pressed again once the key has been up long enough.
+    const uint64_t keys = sink.SpectrumKeys();
+    if ((keys & mLastKeys) != 0 && frame - mReleasedAt < kSameKeyGap) {
+        ReleaseStroke(s, sink);
+        --mNext;
+        mDueAt = mReleasedAt + kSameKeyGap;
+        return;
+    }
+    mLastKeys = keys;
+    mDown = true;
     mDueAt = frame + mHold;
 }

@@ -8,6 +8,7 @@
 #include "host/kit/Application.h"
 #include "host/kit/headless/Headless.h"
 #include "machine/io.h"
+#include "machine/mem.h"
 #include "machine/screen.h"
 #include "machine/screentext.h"
 #include "media/snapshot.h"
@@ -57,6 +58,15 @@ class ViewKeys : public KeySink {
     explicit ViewKeys(BWindow* window) : mWindow(window) {}
     void Press(int32_t rawKey) override { kit::headless::PressKey(mWindow, rawKey); }
     void Release(int32_t rawKey) override { kit::headless::ReleaseKey(mWindow, rawKey); }
+    void PressText(int32_t rawKey, const std::string& text) override {
+        kit::headless::SendKey(mWindow, true, text.c_str(), rawKey);
+    }
+    void ReleaseText(int32_t rawKey, const std::string& text) override {
+        kit::headless::SendKey(mWindow, false, text.c_str(), rawKey);
+    }
+    // FLAGS (23611) bit 5, set by the ROM's keyboard scan for a new key and
+    // cleared by the editor (48K, 128K and +3 alike) when it takes it.
+    bool KeyNotTaken() override { return (ReadByte(kFlags) & 0x20) != 0; }
     void ModifiersChanged() override { kit::headless::Pulse(mWindow); }
     // The matrix as the view left it; CAPS SHIFT (row 0 bit 0) and SYMBOL
     // SHIFT (row 7 bit 1) left out.
@@ -68,6 +78,7 @@ class ViewKeys : public KeySink {
     }
 
   private:
+    static constexpr uint16_t kFlags = 23611;
     BWindow* mWindow;
 };
 

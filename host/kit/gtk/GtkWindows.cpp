@@ -74,6 +74,7 @@ std::string BytesForEvent(const GdkEventKey* event) {
     case GDK_KEY_Page_Down:
     case GDK_KEY_KP_Page_Down: return "\x0c";
     case GDK_KEY_Print:
+    case GDK_KEY_Caps_Lock:
     case GDK_KEY_Scroll_Lock:
     case GDK_KEY_Pause:
     case GDK_KEY_Break:
@@ -89,6 +90,19 @@ std::string BytesForEvent(const GdkEventKey* event) {
     char utf8[8] = {};
     g_unichar_to_utf8(c, utf8);
     return utf8;
+}
+
+// The ASCII character the key types without modifiers (in the current
+// layout), 0 for none.
+int32 RawCharForEvent(const GdkEventKey* event) {
+    guint keyval = 0;
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    const auto plain = GdkModifierType(event->state & ~(GDK_SHIFT_MASK | GDK_LOCK_MASK));
+    if (!gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, plain, event->group,
+                                             &keyval, nullptr, nullptr, nullptr))
+        return 0;
+    const gunichar c = gdk_keyval_to_unicode(keyval);
+    return c > ' ' && c < 0x7F ? int32(c) : 0;
 }
 
 uint32 LockState(guint state) {
@@ -127,7 +141,8 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
             bytes = std::move(downBytes[raw]);
         if (!down) downBytes[raw].clear();
     }
-    if (!bytes.empty()) peer->window->DispatchKey(down, bytes.c_str(), raw, state);
+    if (!bytes.empty())
+        peer->window->DispatchKey(down, bytes.c_str(), raw, state, RawCharForEvent(event));
     return TRUE; // the keys are the emulator's: no focus moves, no mnemonics
 }
 
@@ -323,6 +338,13 @@ void kit::backend::ShowWindow(BWindow::Peer* peer, bool show) {
 void kit::backend::SetWindowTitle(BWindow::Peer* peer, const std::string& title) {
     kit::gtk::RunOnInterface([peer, title] {
         if (peer->gtkWindow) gtk_window_set_title(GTK_WINDOW(peer->gtkWindow), title.c_str());
+    });
+}
+
+void kit::backend::SetWindowToolTip(BWindow::Peer* peer, const std::string& text) {
+    kit::gtk::RunOnInterface([peer, text] {
+        if (peer->area)
+            gtk_widget_set_tooltip_text(peer->area, text.empty() ? nullptr : text.c_str());
     });
 }
 

@@ -209,6 +209,8 @@ void kit::backend::ShowWindow(BWindow::Peer* peer, bool show) {
 
 void kit::backend::SetWindowTitle(BWindow::Peer*, const std::string&) {}
 
+void kit::backend::SetWindowToolTip(BWindow::Peer*, const std::string&) {}
+
 void kit::backend::MoveWindow(BWindow::Peer* peer, BPoint where) {
     peer->window->SystemMoved(where);
 }
@@ -406,7 +408,8 @@ void kit::headless::PressKey(BWindow* window, int32 rawKey) {
         std::lock_guard<std::mutex> guard(gKeysMutex);
         gDownBytes[rawKey] = bytes;
     }
-    if (!bytes.empty()) window->DispatchKey(true, bytes.c_str(), rawKey, modifiers());
+    if (!bytes.empty())
+        window->DispatchKey(true, bytes.c_str(), rawKey, modifiers(), kit::UsRawCharForKey(rawKey));
 }
 
 void kit::headless::ReleaseKey(BWindow* window, int32 rawKey) {
@@ -420,11 +423,13 @@ void kit::headless::ReleaseKey(BWindow* window, int32 rawKey) {
         if (!gDownBytes[rawKey].empty()) bytes = gDownBytes[rawKey];
         gDownBytes[rawKey].clear();
     }
-    if (!bytes.empty()) window->DispatchKey(false, bytes.c_str(), rawKey, modifiers());
+    if (!bytes.empty())
+        window->DispatchKey(false, bytes.c_str(), rawKey, modifiers(),
+                            kit::UsRawCharForKey(rawKey));
 }
 
 void kit::headless::SendKey(BWindow* window, bool down, const char* bytes, int32 rawKey) {
-    window->DispatchKey(down, bytes, rawKey, modifiers());
+    window->DispatchKey(down, bytes, rawKey, modifiers(), kit::UsRawCharForKey(rawKey));
 }
 
 void kit::headless::SetModifiers(uint32 state) {

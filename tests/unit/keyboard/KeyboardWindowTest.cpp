@@ -7,6 +7,8 @@
 #include "host/kit/headless/Headless.h"
 #include "tests/support/Settings.h"
 
+#include "machine/keymap.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,6 +62,15 @@ TEST_F(KeyboardWindowTest, StartsHiddenAtTheLocationWithThePicturesSize) {
     EXPECT_EQ(View()->DefaultSize(), BPoint(kW - 1, kH - 1));
     EXPECT_STREQ(window->Title(), "ZX Spectrum Keyboard");
     EXPECT_STREQ(View()->Name(), "keyboard");
+}
+
+TEST_F(KeyboardWindowTest, ItsToolTipGivesTheKeyMapping) {
+    Make({});
+    const std::string tip = window->ToolTip();
+    EXPECT_EQ(tip, kKeyboardMappingText);
+    for (const char* part : {"Left Shift: CAPS SHIFT", "Right Shift: SYMBOL SHIFT",
+                             "Caps Lock: CAPS LOCK", "Alt+digit: CAPS SHIFT and the digit"})
+        EXPECT_NE(tip.find(part), std::string::npos) << part;
 }
 
 TEST_F(KeyboardWindowTest, IsAResizableUtilityWindowThatAvoidsTheFocus) {

@@ -19,14 +19,26 @@ KeyStroke Stroke(const char* key, std::vector<const char*> modifiers = {}) {
     return s;
 }
 
+KeyStroke Text(const char* key, const char* text) {
+    KeyStroke s = Stroke(key);
+    s.text = text;
+    return s;
+}
+
+KeyStroke Wait(long frames) {
+    KeyStroke s;
+    s.wait = frames;
+    return s;
+}
+
 std::string Describe(const std::vector<KeyStroke>& strokes) {
     std::string text;
     for (const KeyStroke& s : strokes) {
         text += "[";
         for (int32_t m : s.modifiers)
             text += std::string(kpKeyNames[m]) + "+";
-        text += kpKeyNames[s.key];
-        text += "]";
+        text += s.wait ? "wait " + std::to_string(s.wait) : std::string(kpKeyNames[s.key]);
+        text += s.text + "]";
     }
     return text;
 }
@@ -58,6 +70,12 @@ TEST(KeyScript, CharactersEscapesAndNames) {
         {"{RSHIFT}P", {Stroke("p", {"shiftright"})}},
         {"p2+2\\n",
          {Stroke("p"), Stroke("2"), Stroke("equal", {"shiftleft"}), Stroke("2"), Stroke("return")}},
+        {"{CAPSLOCK}", {Stroke("capslock")}},
+        {"{ALT}3", {Stroke("3", {"altleft"})}},
+        {"{LEFT}{UP}", {Stroke("left"), Stroke("up")}},
+        {"\u2191", {Stroke("6", {"shiftleft"})}}, // the up arrow as '^'
+        {"\u00a3", {Text("grave", "\u00a3")}},    // the pound sign as itself
+        {"a{WAIT 25}b", {Stroke("a"), Wait(25), Stroke("b")}},
         {"", {}},
     };
     for (const Case& c : cases) {
@@ -82,7 +100,11 @@ TEST(KeyScript, RefusesWhatNoKeyTypes) {
         {"ab\\", "backslash at the end of the keys at offset 2"},
         {"\\x", "unknown escape \\x at offset 0"},
         {"a\\N", "unknown escape \\N at offset 1"},
-        {"\xC2\xA3", "no key types 0xC2 at offset 0"},
+        {"\xC2\xA9", "no key types 0xC2 at offset 0"},
+        {"{WAIT}", "{WAIT} needs a number of frames (1 to 1000000) at offset 0"},
+        {"{WAIT 0}", "{WAIT 0} needs a number of frames (1 to 1000000) at offset 0"},
+        {"{WAIT x}", "{WAIT x} needs a number of frames (1 to 1000000) at offset 0"},
+        {"{LSHIFT}{WAIT 2}a", "shift without a key after it at offset 0"},
         {"a\x01", "no key types 0x01 at offset 1"},
         {"a{LSHIFT}", "shift without a key after it at offset 1"},
         {"{RSHIFT}{LSHIFT}", "shift without a key after it at offset 0"},
@@ -184,6 +206,53 @@ TEST(KeyPlayer, ASpectrumKeyPressedAgainWaitsUntilItHasBeenUpLongEnough) {
         "38 down b",
         "41 up b",
     };
+    EXPECT_EQ(r.events, expected);
+    EXPECT_TRUE(player.Done());
+}
+
+// A Recorder whose ROM takes each key a number of frames after it went down.
+class SlowRom : public Recorder {
+  public:
+    explicit SlowRom(long takes) : mTakes(takes) {}
+    void Press(int32_t rawKey) override {
+        Recorder::Press(rawKey);
+        mPressedAt = frame;
+    }
+    bool KeyNotTaken() override { return mPressedAt >= 0 && frame < mPressedAt + mTakes; }
+
+  private:
+    long mTakes;
+    long mPressedAt = -1;
+};
+
+TEST(KeyPlayer, TheNextKeyWaitsUntilTheRomHasTakenTheLast) {
+    struct Case {
+        long takes;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // Taken within the hold and the gap: the floor of 3 + 3 frames.
+        {4, {"10 down a", "13 up a", "16 down b", "19 up b"}},
+        // Taken 9 frames after the press.
+        {9, {"10 down a", "13 up a", "19 down b", "22 up b"}},
+        // Never taken in time: the next key goes after kTakeWait frames up.
+        {1000, {"10 down a", "13 up a", "63 down b", "66 up b"}},
+    };
+    for (const Case& c : cases) {
+        KeyPlayer player({Stroke("a"), Stroke("b")}, 10, 3);
+        SlowRom r(c.takes);
+        for (r.frame = 1; r.frame <= 80; ++r.frame)
+            player.Frame(r.frame, r);
+        EXPECT_EQ(r.events, c.expected) << c.takes;
+    }
+}
+
+TEST(KeyPlayer, WaitsLetFramesPassWithNoKey) {
+    KeyPlayer player({Stroke("a"), Wait(10), Stroke("b"), Wait(1), Wait(1), Stroke("c")}, 10, 2);
+    Recorder r;
+    for (r.frame = 1; r.frame <= 40; ++r.frame)
+        player.Frame(r.frame, r);
+    const std::vector<std::string> expected = {"10 down a", "12 up a",   "24 down b",
+                                               "26 up b",   "30 down c", "32 up c"};
     EXPECT_EQ(r.events, expected);
     EXPECT_TRUE(player.Done());
 }

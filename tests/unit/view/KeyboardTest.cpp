@@ -42,21 +42,28 @@ std::string Char(char c) {
 
 } // namespace
 
-TEST(Keyboard, EveryCharacterOfTheKeyTable) {
+// The symbols printed on the Spectrum's keys, each typed as SYMBOL SHIFT
+// and its key ('^' is the up arrow, '`' the pound sign).
+const struct {
+    char c;
+    char key;
+} kSymbols[] = {{'!', '1'}, {'@', '2'}, {'#', '3'}, {'$', '4'}, {'%', '5'}, {'&', '6'}, {'\'', '7'},
+                {'(', '8'}, {')', '9'}, {'_', '0'}, {'<', 'R'}, {'>', 'T'}, {';', 'O'}, {'"', 'P'},
+                {'^', 'H'}, {'-', 'J'}, {'+', 'K'}, {'=', 'L'}, {':', 'Z'}, {'`', 'X'}, {'?', 'C'},
+                {'/', 'V'}, {'*', 'B'}, {',', 'N'}, {'.', 'M'}};
+
+TEST(Keyboard, EveryAsciiCharacter) {
     MainView v;
-    const std::string handledFirst =
-        std::string("\x08\x7f\n\x1b\x1c\x1d\x1e\x1f\t\x10") + "\"'*+,-./:;<=>?_`\\|";
-    const std::string shiftedDigits = "!1@2#3$4%5^6&7(9)0";
+    const std::string handledFirst = std::string("\x08\x7f\n\x1b\x1c\x1d\x1e\x1f\t\x10") + "\\|";
     for (int c = 0; c < 128; ++c) {
         if (handledFirst.find(char(c)) != std::string::npos) continue;
-        Keys expected;
+        Keys expected; // no key: control characters, [ ] { } ~
         if (isalnum(c))
             expected = {KeyOf(char(c))};
         else if (c == ' ')
             expected = {SPACE};
-        else if (const size_t i = shiftedDigits.find(char(c));
-                 c && i != std::string::npos && i % 2 == 0)
-            expected = {KeyOf(shiftedDigits[i + 1])};
+        for (const auto& s : kSymbols)
+            if (s.c == c) expected = {SS, KeyOf(s.key)};
         v.Key(true, Char(char(c)).c_str());
         EXPECT_EQ(Down(), expected) << "character " << c;
         v.Key(false, Char(char(c)).c_str());
@@ -64,20 +71,69 @@ TEST(Keyboard, EveryCharacterOfTheKeyTable) {
     }
 }
 
-TEST(Keyboard, SymbolKeys) {
+TEST(Keyboard, SymbolsTypedWithTheLeftShiftLetCapsShiftGo) {
+    MainView v;
+    kit::headless::SetModifiers(B_SHIFT_KEY | B_LEFT_SHIFT_KEY);
+    kit::headless::Pulse(v.window());
+    for (const auto& s : kSymbols) {
+        v.Key(true, Char(s.c).c_str());
+        EXPECT_EQ(Down(), (Keys{SS, KeyOf(s.key)})) << s.c;
+        v.Key(false, Char(s.c).c_str());
+        EXPECT_EQ(Down(), Keys{CS}) << s.c;
+    }
+}
+
+TEST(Keyboard, PoundAndUpArrowTypeThemselves) {
     MainView v;
     struct Case {
-        char c;
-        std::pair<int, int> key;
-    } cases[] = {{'"', KeyOf('P')}, {'\'', KeyOf('7')}, {'*', KeyOf('B')}, {'+', KeyOf('K')},
-                 {',', KeyOf('N')}, {'-', KeyOf('J')},  {'.', KeyOf('M')}, {'/', KeyOf('V')},
-                 {':', KeyOf('Z')}, {';', KeyOf('O')},  {'<', KeyOf('R')}, {'=', KeyOf('L')},
-                 {'>', KeyOf('T')}, {'?', KeyOf('C')},  {'_', KeyOf('0')}, {'`', KeyOf('X')}};
+        const char* bytes;
+        Keys keys;
+    } cases[] = {{"\u00a3", {SS, KeyOf('X')}}, // £
+                 {"\u2191", {SS, KeyOf('H')}}, // ↑
+                 {"\u00a9", {}},               // © needs the extended mode
+                 {"\xc2", {}}};                // a broken sequence
     for (const Case& c : cases) {
-        v.Key(true, Char(c.c).c_str());
-        EXPECT_EQ(Down(), (Keys{SS, c.key})) << c.c;
-        v.Key(false, Char(c.c).c_str());
-        EXPECT_EQ(Down(), Keys{}) << c.c;
+        v.Key(true, c.bytes);
+        EXPECT_EQ(Down(), c.keys) << c.bytes;
+        v.Key(false, c.bytes);
+        EXPECT_EQ(Down(), Keys{}) << c.bytes;
+    }
+}
+
+TEST(Keyboard, CapsLockAndAltDigitsGiveTheCapsShiftedDigits) {
+    MainView v;
+    kit::headless::PressKey(v.window(), 0x3b); // Caps Lock
+    EXPECT_EQ(Down(), (Keys{CS, KeyOf('2')}));
+    kit::headless::ReleaseKey(v.window(), 0x3b);
+    EXPECT_EQ(Down(), Keys{});
+    const struct {
+        int32_t raw;
+        char digit;
+    } digits[] = {{0x12, '1'}, {0x14, '3'}, {0x15, '4'}, {0x1a, '9'}, {0x1b, '0'}};
+    for (const auto& d : digits) {
+        kit::headless::PressKey(v.window(), 0x5d); // left Alt
+        kit::headless::PressKey(v.window(), d.raw);
+        EXPECT_EQ(Down(), (Keys{CS, KeyOf(d.digit)})) << d.digit;
+        kit::headless::ReleaseKey(v.window(), 0x5d); // Alt let go first
+        kit::headless::ReleaseKey(v.window(), d.raw);
+        EXPECT_EQ(Down(), Keys{}) << d.digit;
+    }
+}
+
+TEST(Keyboard, RightShiftIsSymbolShiftWithTheDigitOrLetterUnderIt) {
+    MainView v;
+    const struct {
+        int32_t raw;
+        char key;
+    } cases[] = {{0x1a, '9'}, {0x1b, '0'}, {0x17, '6'}, {0x19, '8'}, {0x30, 'P'}};
+    for (const auto& c : cases) {
+        kit::headless::PressKey(v.window(), 0x56); // right shift
+        kit::headless::PressKey(v.window(), c.raw);
+        EXPECT_EQ(Down(), (Keys{SS, KeyOf(c.key)})) << c.key;
+        kit::headless::ReleaseKey(v.window(), c.raw);
+        kit::headless::ReleaseKey(v.window(), 0x56);
+        kit::headless::Pulse(v.window());
+        EXPECT_EQ(Down(), Keys{}) << c.key;
     }
 }
 
