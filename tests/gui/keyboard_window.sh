@@ -30,6 +30,8 @@ wait_geometry() { # window, "w h x y"
 
 # --- first start, no settings file: F1 shows it at 300,300 with the picture ---
 start_qelo "${ROMARGS[@]}" --location 20,20
+# The pointer away from the keyboard window, whose tooltip would cover the picture.
+xdotool mousemove 0 0
 sleep 1
 xdotool search --onlyvisible --name "^$KBD_TITLE\$" >/dev/null && fail "shown before F1"
 keys F1
