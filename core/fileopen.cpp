@@ -74,3 +74,7 @@ FILE* tfreopen(const char* name, const char* mode, FILE* stream, int fileType) {
     if (file) ZXMimeTypes::SetFileType(name, fileType);
     return file;
 }
+
+void TagFile(const char* name, int fileType) {
+    if (name) ZXMimeTypes::SetFileType(name, fileType);
+}

@@ -72,6 +72,8 @@ FILE* OpenOrvFile(const char* name, const char* mode, int fileType);
 FILE* tfopen(const char* name, const char* mode, int fileType);
 int topen(const char* name, int flags, int fileType);
 FILE* tfreopen(const char* name, const char* mode, FILE* stream, int fileType);
+// Tags a file written some other way (ReplaceFile) with its file type.
+void TagFile(const char* name, int fileType);
 
 // Whole transfers on a descriptor, repeated after EINTR and short counts.
 // ReadAll returns count, fewer bytes when the file ends first, or -1 on an

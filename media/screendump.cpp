@@ -1,8 +1,13 @@
 // Screen dumps: the 6912 bytes (bitmap, then attributes) of the page the
-// display shows, in the Spectrum's own memory order.
+// display shows, in the Spectrum's own memory order, or for a name ending in
+// .png the picture as the window shows it. Either replaces the file whole.
 #include "core/util.h"
 #include "machine/mem.h"
 #include "media/snapshot.h"
+#include "media/snapshot_image.h"
+
+#include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -10,19 +15,18 @@ constexpr size_t kScreenDumpSize = 6912;
 
 } // namespace
 
+int (*WritePictureDump)(const char* name) = nullptr;
+
 int WriteScreenDump(const char* name) {
-    FILE* file = tfopen(name, "w", kScreenDumpFileType);
-    if (!file) {
-        OrvMesg(MESG_ERROR_ERRNO, "couldn't open <%s> for writing", name);
-        return -1;
+    const char* dot = strrchr(name, '.');
+    if (dot && strcasecmp(dot, ".png") == 0) {
+        if (!WritePictureDump) {
+            OrvMesg(MESG_ERROR, "no picture to save as <%s>", name);
+            return -1;
+        }
+        return WritePictureDump(name);
     }
-    // A full disk may only show when the buffer is flushed.
-    if (fwrite(RealMemory[ScreenSelect], 1, kScreenDumpSize, file) != kScreenDumpSize ||
-        fflush(file) != 0) {
-        OrvMesg(MESG_ERROR_ERRNO, "failed to write screen dump");
-        fclose(file);
-        return -1;
-    }
-    fclose(file);
-    return 0;
+    const uint8_t* screen = RealMemory[ScreenSelect];
+    return SaveSnapshotBytes(name, SnapshotBytes(screen, screen + kScreenDumpSize),
+                             kScreenDumpFileType);
 }

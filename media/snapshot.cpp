@@ -1,5 +1,8 @@
-// The snapshot dispatch: which reader or writer a file name selects.
+// The snapshot dispatch: loading chooses the reader by the file's contents
+// (the name where they cannot tell), saving the writer by the name.
 #include "media/snapshot.h"
+
+#include "media/snapshot_image.h"
 
 #include "config/ZXConfig.h"
 #include "core/util.h"
@@ -32,6 +35,15 @@ bool RememberName(const char* name, const char* comma) {
     return true;
 }
 
+bool HasExtension(const char* name, const char* extension) {
+    const char* dot = strrchr(name, '.');
+    return dot && strcasecmp(dot, extension) == 0;
+}
+
+// Larger than any snapshot of the formats read: an SZX with every page
+// stored plainly and a +3 disk embedded stays well below it.
+constexpr size_t kMaxSnapshotSize = 8u << 20;
+
 } // namespace
 
 int ReadSnapshot(char* name) {
@@ -49,16 +61,25 @@ int ReadSnapshot(char* name) {
             return ReadSnaFormat(file);
         }
     }
-    const char* extension = strrchr(file, '.');
-    if (extension && strcasecmp(extension, ".z80") == 0) return readZ80Format(file);
-    return ReadSnaFormat(file);
+    // The contents decide; the name only where they cannot (a Z80 file has
+    // no mark of its own).
+    SnapshotBytes bytes;
+    if (ReadSnapshotBytes(file, bytes, kMaxSnapshotSize) < 0) return -1;
+    SnapshotImage image;
+    int parsed;
+    if (IsSzx(bytes) || HasExtension(file, ".szx"))
+        parsed = ParseSzx(bytes, file, image);
+    else if (HasExtension(file, ".sna") ||
+             (!HasExtension(file, ".z80") &&
+              (bytes.size() == kSna48Size || bytes.size() == kSna128Size ||
+               bytes.size() == kSna128LongSize)))
+        parsed = ParseSna(bytes, file, image);
+    else
+        parsed = ParseZ80(bytes, file, image);
+    return parsed < 0 ? -1 : ApplySnapshot(image);
 }
 
 int WriteSnapshot(char* name) {
-    // SNA holds a 48K machine only.
-    const int machine = ZXConfig::smpConf->machine;
-    if (machine == 128 || machine == 3) return writeZ80Format(name);
-
     if (char* selector = strrchr(name, '=')) {
         const bool z80 = strncasecmp(selector, "=z", 2) == 0;
         *selector = '\0';
@@ -66,7 +87,10 @@ int WriteSnapshot(char* name) {
     }
     const char* extension = strrchr(name, '.');
     if (extension && strncasecmp(extension, ".z80", 4) == 0) return writeZ80Format(name);
-    return writeSnaFormat(name);
+    if (HasExtension(name, ".szx")) return writeSzxFormat(name);
+    if (HasExtension(name, ".sna")) return writeSnaFormat(name);
+    // Without a known extension the 48K is saved as SNA, the others as Z80.
+    return ZXConfig::smpConf->machine == 48 ? writeSnaFormat(name) : writeZ80Format(name);
 }
 
 bool SelectSnapshotModel(int model) {

@@ -1,12 +1,15 @@
-// Snapshots: the format dispatch by name, SNA files (48K) and Z80 files
-// (versions 1-3 read, version 2 written), the multiload level trap and
-// screen dumps. Everything runs on the emulation thread between two
-// instructions, so the machine stands still while a file is read or written.
+// Snapshots: the format dispatch (by contents on loading, by name on
+// saving), SNA files (48K and 128K), Z80 files (versions 1-3 read; version 2
+// written for the 48K and 128K, version 3 for the +3), SZX files, the
+// multiload level trap and screen dumps (.scr, or PNG for a name ending in
+// .png). Everything runs on the emulation thread between two instructions,
+// so the machine stands still while a file is read or written.
 //
-// Every reader is bounded: a short, truncated or hostile file ends the load
-// with a message and -1, never with a read or write outside a buffer or a
-// page. A failed load leaves the machine as far as the load got; a save never
-// changes the running machine.
+// Every reader is bounded and reads the whole file first (media/
+// snapshot_image.h): a short, truncated or hostile file ends the load with a
+// message and -1, never with a read or write outside a buffer or a page, and
+// the machine stays exactly as it was. A save never changes the running
+// machine and replaces the file whole, so a failed save leaves the old file.
 //
 // Threads: emulation thread only (LastSnapshotName included).
 #pragma once
@@ -36,16 +39,8 @@ int ReadSnaFormat(const char* name);
 int writeSnaFormat(const char* name);
 int readZ80Format(const char* name);
 int writeZ80Format(const char* name);
-
-// The parts of the Z80 reader and writer. readZ80V2/V3 read their header
-// from the start of the file and then the blocks; readZ80Page reads one
-// block (index counts blocks from 0, for messages); writeZ80Page compresses
-// page `page` of the page table and writes it as a block numbered `number`.
-// Each returns 0 or -1.
-int readZ80V2(FILE* file);
-int readZ80V3(FILE* file);
-int readZ80Page(FILE* file, int index);
-int writeZ80Page(int page, int number, FILE* file);
+int readSzxFormat(const char* name);
+int writeSzxFormat(const char* name); // compressed pages
 
 // The Z80 compression of one 16 KB page (ED ED n v stands for n bytes v).
 // The worst case, a page of ED ED x triples, grows by five thirds.
@@ -72,4 +67,7 @@ void LevelLoaderTrap(); // ED FB: level A from LastSnapshotName at HL
 // unusable, when it does not fit size bytes.
 bool LevelFileName(char* out, size_t size, const char* snapshotName, int level);
 
-int WriteScreenDump(const char* name); // 0 or -1: 6912 bytes of the shown screen
+// 0 or -1: 6912 bytes of the shown screen, or the picture for a .png name.
+int WriteScreenDump(const char* name);
+// Writes the window's picture as PNG (set by whoever has the picture). 0/-1.
+extern int (*WritePictureDump)(const char* name);

@@ -1,18 +1,20 @@
-// SNA snapshots: a 27-byte register header and the 48 KB from 0x4000, with
-// the program counter pushed on the emulated stack.
+// SNA snapshots: a 27-byte register header and the 48 KB from 0x4000. In
+// the 48K form (49,179 bytes) the program counter is pushed on the emulated
+// stack; the 128K form adds PC, the last 0x7FFD value, a TR-DOS byte and the
+// other RAM banks (131,103 bytes, or 147,487 when the bank at 0xC000 is 2 or
+// 5 and so stands twice in the file).
 #include "core/util.h"
-#include "machine/io.h"
 #include "machine/mem.h"
-#include "machine/screen.h"
 #include "media/snapshot.h"
-#include "z80/emul.h"
+#include "media/snapshot_image.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr int kSnaHeaderSize = 27;
-constexpr int kSnaDumpSize = 3 * kPageSize;
+constexpr size_t kHeaderSize = 27;
+constexpr size_t kDumpEnd = kHeaderSize + 3 * kBankSize; // 49,179
+constexpr size_t kExtraSize = 4;                         // PC, 0x7FFD, TR-DOS
 
 // Header offsets.
 enum {
@@ -34,124 +36,157 @@ enum {
     kBorder = 26,
 };
 
-// Whether a byte at this address is part of the memory dump and stored by
-// the write rule, so that a PC pushed there reaches the file.
-bool InDump(uint16_t address) {
-    return address >= 0x4000 && RealPageNumbers[address >> 14] > 3;
+// The banks at 0x4000, 0x8000 and 0xC000 in the dump.
+constexpr int kDumpBanks48[3] = {5, 2, 0};
+
+void ReadHeader(const uint8_t* h, SnapshotImage& image) {
+    Z80Registers& c = image.cpu;
+    c.I = h[kI];
+    c.HL_ = Word(h, kHLx);
+    c.DE_ = Word(h, kDEx);
+    c.BC_ = Word(h, kBCx);
+    c.AF_ = Word(h, kAFx);
+    c.HL = Word(h, kHL);
+    c.DE = Word(h, kDE);
+    c.BC = Word(h, kBC);
+    c.IY = Word(h, kIY);
+    c.IX = Word(h, kIX);
+    // The flip-flops are single bits: anything from bit 2 up means enabled.
+    c.IFF1 = c.IFF2 = (h[kIff] >> 2) != 0;
+    c.R = h[kR];
+    c.AF = Word(h, kAF);
+    c.SP = Word(h, kSP);
+    c.IM = h[kIM];
+    if (c.IM > 2) {
+        OrvMesg(MESG_WARNING, "invalid interrupt mode %d in snapshot, using 2", c.IM);
+        c.IM = 2;
+    }
+    image.border = h[kBorder] & 7;
+}
+
+void WriteHeader(const SnapshotImage& image, uint16_t sp, uint8_t* h) {
+    const Z80Registers& c = image.cpu;
+    h[kI] = c.I;
+    PutWord(h, kHLx, c.HL_);
+    PutWord(h, kDEx, c.DE_);
+    PutWord(h, kBCx, c.BC_);
+    PutWord(h, kAFx, c.AF_);
+    PutWord(h, kHL, c.HL);
+    PutWord(h, kDE, c.DE);
+    PutWord(h, kBC, c.BC);
+    PutWord(h, kIY, c.IY);
+    PutWord(h, kIX, c.IX);
+    h[kIff] = static_cast<uint8_t>(c.IFF2 << 2);
+    h[kR] = c.R;
+    PutWord(h, kAF, c.AF);
+    PutWord(h, kSP, sp);
+    h[kIM] = c.IM;
+    h[kBorder] = static_cast<uint8_t>(image.border & 7);
+}
+
+void Append(SnapshotBytes& bytes, const SnapshotBytes& bank) {
+    if (bank.size() == kBankSize)
+        bytes.insert(bytes.end(), bank.begin(), bank.end());
+    else
+        bytes.insert(bytes.end(), kBankSize, 0xFF); // a 16K machine's missing RAM
 }
 
 } // namespace
 
-int writeSnaFormat(const char* name) {
+int ParseSna(const SnapshotBytes& bytes, const char* name, SnapshotImage& image) {
+    const size_t size = bytes.size();
+    if (size < kHeaderSize) {
+        OrvMesg(MESG_ERROR, "couldn't read snapshot header: <%s> has only %zu bytes", name, size);
+        return -1;
+    }
+    const bool is128 = size == kSna128Size || size == kSna128LongSize;
+    OrvMesg(MESG_INFO, "snapshot format is SNA");
+    OrvMesg(MESG_INFO, is128 ? "hardware type is 128K" : "hardware type is 48K");
+    if (size < kDumpEnd) {
+        OrvMesg(MESG_ERROR, "premature EOF on <%s>: %zu of %zu bytes", name, size, kDumpEnd);
+        return -1;
+    }
+    if (size != kDumpEnd && !is128) {
+        OrvMesg(MESG_ERROR, "<%s> has %zu bytes: an SNA file has %zu, %zu or %zu", name, size,
+                kSna48Size, kSna128Size, kSna128LongSize);
+        return -1;
+    }
+    image = SnapshotImage();
+    ReadHeader(bytes.data(), image);
+    const uint8_t* dump = bytes.data() + kHeaderSize;
+    if (!is128) {
+        image.machine = 48;
+        for (int i = 0; i < 3; ++i)
+            image.banks[kDumpBanks48[i]].assign(dump + i * kBankSize, dump + (i + 1) * kBankSize);
+        image.popPc = true;
+        return 0;
+    }
+
+    const uint8_t* extra = bytes.data() + kDumpEnd;
+    image.machine = 128;
+    image.cpu.PC = Word(extra, 0);
+    image.last7ffd = extra[2];
+    if (extra[3]) OrvMesg(MESG_WARNING, "TR-DOS ROM paged in the snapshot, ignored");
+    const int high = image.last7ffd & 7;
+    const bool twice = high == 2 || high == 5;
+    if (size != (twice ? kSna128LongSize : kSna128Size)) {
+        OrvMesg(MESG_ERROR, "<%s> has %zu bytes, but with bank %d at 0xC000 a 128K SNA has %zu",
+                name, size, high, twice ? kSna128LongSize : kSna128Size);
+        return -1;
+    }
+    const int dumpBanks[3] = {5, 2, high};
+    for (int i = 0; i < 3; ++i)
+        image.banks[dumpBanks[i]].assign(dump + i * kBankSize, dump + (i + 1) * kBankSize);
+    const uint8_t* rest = extra + kExtraSize;
+    for (int bank = 0; bank < 8; ++bank) {
+        if (bank == 2 || bank == 5 || bank == high) continue;
+        image.banks[bank].assign(rest, rest + kBankSize);
+        rest += kBankSize;
+    }
+    return 0;
+}
+
+int BuildSna(const SnapshotImage& image, SnapshotBytes& bytes) {
+    bytes.assign(kHeaderSize, 0);
+    if (image.machine != 48) {
+        const int high = image.last7ffd & 7;
+        WriteHeader(image, image.cpu.SP, bytes.data());
+        for (int bank : {5, 2, high})
+            Append(bytes, image.banks[bank]);
+        const uint8_t extra[kExtraSize] = {static_cast<uint8_t>(image.cpu.PC),
+                                           static_cast<uint8_t>(image.cpu.PC >> 8), image.last7ffd,
+                                           0};
+        bytes.insert(bytes.end(), extra, extra + kExtraSize);
+        for (int bank = 0; bank < 8; ++bank)
+            if (bank != 2 && bank != 5 && bank != high) Append(bytes, image.banks[bank]);
+        return 0;
+    }
     // The format has no field for PC: it goes on the stack, inside the dump.
-    const uint16_t sp = static_cast<uint16_t>(Cpu.SP - 2);
-    const uint16_t spHigh = static_cast<uint16_t>(Cpu.SP - 1);
-    if (!InDump(sp) || !InDump(spHigh)) {
-        OrvMesg(MESG_ERROR, "can't store PC below SP %04x in RAM, SNA snapshot not saved", Cpu.SP);
+    const uint16_t sp = static_cast<uint16_t>(image.cpu.SP - 2);
+    const uint16_t spHigh = static_cast<uint16_t>(image.cpu.SP - 1);
+    if (sp < 0x4000 || spHigh < 0x4000) {
+        OrvMesg(MESG_ERROR, "can't store PC below SP %04x in RAM, SNA snapshot not saved",
+                image.cpu.SP);
         return -1;
     }
-    FILE* file = tfopen(name, "w", kSnapshotFileType);
-    if (!file) {
-        OrvMesg(MESG_ERROR_ERRNO, "couldn't open <%s> for writing", name);
-        return -1;
-    }
-    Z80_StoreFlags();
-
-    // The two bytes under the stack are put back afterwards, through the
-    // write rule again so that the display stays right.
-    const uint8_t savedLow = ReadByte(sp), savedHigh = ReadByte(spHigh);
-    WriteByte(sp, static_cast<uint8_t>(Cpu.PC));
-    WriteByte(spHigh, static_cast<uint8_t>(Cpu.PC >> 8));
-
-    uint8_t header[kSnaHeaderSize];
-    header[kI] = Cpu.I;
-    PutWord(header, kHLx, Cpu.HL_);
-    PutWord(header, kDEx, Cpu.DE_);
-    PutWord(header, kBCx, Cpu.BC_);
-    PutWord(header, kAFx, Cpu.AF_);
-    PutWord(header, kHL, Cpu.HL);
-    PutWord(header, kDE, Cpu.DE);
-    PutWord(header, kBC, Cpu.BC);
-    PutWord(header, kIY, Cpu.IY);
-    PutWord(header, kIX, Cpu.IX);
-    header[kIff] = static_cast<uint8_t>(Cpu.IFF2 << 2);
-    header[kR] = Cpu.R;
-    PutWord(header, kAF, Cpu.AF);
-    PutWord(header, kSP, sp);
-    header[kIM] = Cpu.IM;
-    header[kBorder] = static_cast<uint8_t>(LastBorderColor);
-
-    int result = 0;
-    if (fwrite(header, 1, kSnaHeaderSize, file) != kSnaHeaderSize) {
-        OrvMesg(MESG_ERROR_ERRNO, "failed to write snapshot header");
-        result = -1;
-    } else {
-        for (int slot = 1; slot < 4 && result == 0; ++slot)
-            if (fwrite(TheMemory[slot], 1, kPageSize, file) != kPageSize) result = -1;
-        // A full disk may only show when the buffer is flushed.
-        if (result == 0 && fflush(file) != 0) result = -1;
-        if (result != 0) OrvMesg(MESG_ERROR_ERRNO, "failed to write memory dump");
-    }
-    fclose(file);
-
-    WriteByte(sp, savedLow);
-    WriteByte(spHigh, savedHigh);
-    return result;
+    WriteHeader(image, sp, bytes.data());
+    for (int bank : kDumpBanks48)
+        Append(bytes, image.banks[bank]);
+    bytes[kHeaderSize + sp - 0x4000] = static_cast<uint8_t>(image.cpu.PC);
+    bytes[kHeaderSize + spHigh - 0x4000] = static_cast<uint8_t>(image.cpu.PC >> 8);
+    return 0;
 }
 
 int ReadSnaFormat(const char* name) {
-    FILE* file = OpenOrvFile(name, "r", kSnapshotFileType);
-    if (!file) {
-        OrvMesg(MESG_ERROR_ERRNO, "couldn't open <%s> for reading", name);
-        return -1;
-    }
-    uint8_t header[kSnaHeaderSize];
-    if (fread(header, 1, kSnaHeaderSize, file) != kSnaHeaderSize) {
-        OrvMesg(MESG_ERROR_ERRNO, "couldn't read snapshot header");
-        fclose(file);
-        return -1;
-    }
-    OrvMesg(MESG_INFO, "snapshot format is SNA");
-    OrvMesg(MESG_INFO, "hardware type is 48K");
-    SelectSnapshotModel(48);
+    SnapshotBytes bytes;
+    SnapshotImage image;
+    if (ReadSnapshotBytes(name, bytes, kSna128LongSize) < 0) return -1;
+    if (ParseSna(bytes, name, image) < 0) return -1;
+    return ApplySnapshot(image);
+}
 
-    Cpu.I = header[kI];
-    Cpu.HL_ = Word(header, kHLx);
-    Cpu.DE_ = Word(header, kDEx);
-    Cpu.BC_ = Word(header, kBCx);
-    Cpu.AF_ = Word(header, kAFx);
-    Cpu.HL = Word(header, kHL);
-    Cpu.DE = Word(header, kDE);
-    Cpu.BC = Word(header, kBC);
-    Cpu.IY = Word(header, kIY);
-    Cpu.IX = Word(header, kIX);
-    // The flip-flops are single bits: anything from bit 2 up means enabled.
-    Cpu.IFF2 = (header[kIff] >> 2) != 0;
-    Cpu.R = header[kR];
-    Cpu.AF = Word(header, kAF);
-    Cpu.SP = Word(header, kSP);
-    Cpu.IM = header[kIM];
-    if (Cpu.IM > 2) {
-        OrvMesg(MESG_WARNING, "invalid interrupt mode %d in snapshot, using 2", Cpu.IM);
-        Cpu.IM = 2;
-    }
-    OutByte(0xFE, header[kBorder]);
-
-    static uint8_t dump[kSnaDumpSize];
-    const size_t got = fread(dump, 1, kSnaDumpSize, file);
-    for (size_t i = 0; i < got; ++i)
-        WriteByte(static_cast<uint16_t>(0x4000 + i), dump[i]);
-    if (got != kSnaDumpSize) {
-        OrvMesg(MESG_ERROR, "premature EOF on <%s>", name);
-        fclose(file);
-        return -1;
-    }
-
-    Z80_RetrieveFlags();
-    Cpu.PC = ReadWord(Cpu.SP);
-    Cpu.SP = static_cast<uint16_t>(Cpu.SP + 2);
-    Cpu.IFF1 = Cpu.IFF2;
-    fclose(file);
-    ForceScreenRefresh();
-    return 0;
+int writeSnaFormat(const char* name) {
+    SnapshotBytes bytes;
+    if (BuildSna(CaptureSnapshot(), bytes) < 0) return -1;
+    return SaveSnapshotBytes(name, bytes, kSnapshotFileType);
 }

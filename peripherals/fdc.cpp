@@ -65,6 +65,11 @@ template <typename Work> void WithBank(Work work) {
 
 } // namespace
 
+std::string DriveImageName(int drive) {
+    const char* path = drive == 0 || drive == 1 ? drives[drive].path : nullptr;
+    return path ? path : "";
+}
+
 void InsertDisk(const char* name, char drive) {
     int n;
     if (drive == 'A' || drive == 'a')

@@ -22,9 +22,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 void InitFDC();
 void InsertDisk(const char* name, char drive); // 'A' or 'B', either case
+// The image name of drive 0 (A) or 1 (B); empty when there is none.
+std::string DriveImageName(int drive);
 void DdCheck();
 
 // The area's workings, in their own namespace: the Interface 1 has a

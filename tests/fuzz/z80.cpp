@@ -1,7 +1,7 @@
 // Fuzzes the Z80 reader: the first byte chooses the machine the file is
 // loaded on, the rest is the file. A file that loads is saved and loaded
 // again, which must give the same registers and RAM: the compression must
-// carry any page exactly.
+// carry any page exactly. A file that does not load changes nothing.
 #include "tests/fuzz/snapshot_fuzz.h"
 
 using namespace snapshot_fuzz;
@@ -12,11 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StartFrom(data[0]);
     const std::string path = gDir + "/in.z80", again = gDir + "/again.z80";
     WriteBytes(path, data + 1, size - 1);
-    if (readZ80Format(path.c_str()) != 0) return 0;
+    const State before = Capture();
+    if (readZ80Format(path.c_str()) != 0) {
+        if (!SameState(Capture(), before)) __builtin_trap();
+        return 0;
+    }
     if (Cpu.IM > 2 || Cpu.IFF1 > 1 || Cpu.IFF2 > 1) __builtin_trap();
 
-    // A +3 saves as a 128K, and a 128K snapshot loads as one.
-    if (ZXConfig::smpConf->machine == 3) SelectModel(128, 0);
     const State saved = Capture();
     if (writeZ80Format(again.c_str()) != 0) __builtin_trap();
     if (!SameState(Capture(), saved)) __builtin_trap(); // a save changes nothing

@@ -11,7 +11,7 @@ using Dispatch = SnapshotTest;
 
 constexpr size_t kSnaSize = 49179;
 
-enum class Format { Sna, Z80 };
+enum class Format { Sna, Z80, Sna128, Z80v3, Szx };
 
 TEST_F(Dispatch, LoadingChoosesTheReaderByName) {
     struct Case {
@@ -51,6 +51,42 @@ TEST_F(Dispatch, LoadingChoosesTheReaderByName) {
                                           : "OrvMesg(0): snapshot format is Z80 v2.0");
         EXPECT_EQ(std::string(LastSnapshotName), File(c.last));
         std::filesystem::remove(file);
+    }
+}
+
+TEST_F(Dispatch, LoadingKnowsTheFormatByTheContents) {
+    struct Case {
+        int model;
+        std::string saved, loaded; // written under one name, renamed to the other
+        std::string format;        // the first message of the load
+    } cases[] = {
+        {48, "a.szx", "a.sna", "OrvMesg(0): snapshot format is SZX 1.4"},
+        {128, "b.szx", "b.z80", "OrvMesg(0): snapshot format is SZX 1.4"},
+        {128, "c.sna", "c.snap", "OrvMesg(0): snapshot format is SNA"},
+        {48, "d.sna", "d", "OrvMesg(0): snapshot format is SNA"},
+        {3, "e.z80", "e.szx-not", "OrvMesg(0): snapshot format is Z80 v3.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        Boot(c.model);
+        FillState(9);
+        std::string saved = File(c.saved);
+        ASSERT_EQ(WriteSnapshot(saved.data()), 0);
+        const MachineState state = Capture(c.model == 48);
+        std::filesystem::rename(File(c.saved), File(c.loaded));
+        Boot(48);
+        Scramble();
+        spy::Clear();
+        std::string loaded = File(c.loaded);
+        ASSERT_EQ(ReadSnapshot(loaded.data()), 0);
+        EXPECT_EQ(spy::Messages().at(0), c.format);
+        EXPECT_EQ(conf().machine, c.model);
+        // A 48K SNA keeps PC on the stack, in RAM below SP.
+        if (c.saved != "d.sna") {
+            EXPECT_EQ(Capture(c.model == 48).ram, state.ram);
+        }
+        EXPECT_EQ(Cpu.PC, state.cpu.PC);
+        std::filesystem::remove(File(c.loaded));
     }
 }
 
@@ -114,10 +150,12 @@ TEST_F(Dispatch, NamesThatDoNotFitAreRefused) {
 Format FormatOf(const std::string& path) {
     const Bytes f = ReadFile(path);
     if (f.size() == kSnaSize) return Format::Sna;
+    if (f.size() == 131103 || f.size() == 147487) return Format::Sna128;
+    if (f.size() >= 4 && memcmp(f.data(), "ZXST", 4) == 0) return Format::Szx;
     EXPECT_GE(f.size(), 55u);
     EXPECT_EQ(f[6] | f[7], 0);
-    EXPECT_EQ(f[30], 23);
-    return Format::Z80;
+    EXPECT_TRUE(f[30] == 23 || f[30] == 55);
+    return f[30] == 23 ? Format::Z80 : Format::Z80v3;
 }
 
 TEST_F(Dispatch, SavingChoosesTheWriterByModelAndName) {
@@ -126,12 +164,25 @@ TEST_F(Dispatch, SavingChoosesTheWriterByModelAndName) {
         std::string name, file;
         Format format;
     } cases[] = {
-        {48, "game=z", "game", Format::Z80},         {48, "game=Z80", "game", Format::Z80},
-        {48, "game=s", "game", Format::Sna},         {48, "game=q", "game", Format::Sna},
-        {48, "game.z80x", "game.z80x", Format::Z80}, {48, "game.Z80", "game.Z80", Format::Z80},
-        {48, "game.z8", "game.z8", Format::Sna},     {48, "game.sna", "game.sna", Format::Sna},
-        {48, "game", "game", Format::Sna},           {128, "game=s", "game=s", Format::Z80},
-        {128, "game.sna", "game.sna", Format::Z80},  {3, "game=s", "game=s", Format::Z80},
+        {48, "game=z", "game", Format::Z80},
+        {48, "game=Z80", "game", Format::Z80},
+        {48, "game=s", "game", Format::Sna},
+        {48, "game=q", "game", Format::Sna},
+        {48, "game.z80x", "game.z80x", Format::Z80},
+        {48, "game.Z80", "game.Z80", Format::Z80},
+        {48, "game.z8", "game.z8", Format::Sna},
+        {48, "game.sna", "game.sna", Format::Sna},
+        {48, "game", "game", Format::Sna},
+        {128, "game=s", "game", Format::Sna128},
+        {128, "game.sna", "game.sna", Format::Sna128},
+        {3, "game=s", "game", Format::Sna128},
+        {128, "game", "game", Format::Z80},
+        {128, "game=z", "game", Format::Z80},
+        {3, "game.z80", "game.z80", Format::Z80v3},
+        {3, "game", "game", Format::Z80v3},
+        {48, "game.szx", "game.szx", Format::Szx},
+        {128, "game.SZX", "game.SZX", Format::Szx},
+        {3, "game.szx", "game.szx", Format::Szx},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.model << " " << c.name);

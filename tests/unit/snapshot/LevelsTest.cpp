@@ -121,7 +121,8 @@ TEST_F(ScreenDump, UnopenableFileIsReported) {
     Boot(48);
     const std::string dir = File("");
     EXPECT_EQ(WriteScreenDump(dir.c_str()), -1);
-    EXPECT_EQ(spy::Messages(), Lines{"OrvMesg(4): couldn't open <" + dir + "> for writing"});
+    EXPECT_EQ(spy::Messages(),
+              Lines{"OrvMesg(3): <" + dir + "> is not a regular file, nothing written"});
 }
 
 } // namespace

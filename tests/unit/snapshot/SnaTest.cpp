@@ -150,7 +150,8 @@ TEST_F(Sna, UnopenableFileIsReported) {
     Boot(48);
     const std::string dir = File("");
     EXPECT_EQ(writeSnaFormat(dir.c_str()), -1);
-    EXPECT_EQ(spy::Messages(), Lines{"OrvMesg(4): couldn't open <" + dir + "> for writing"});
+    EXPECT_EQ(spy::Messages(),
+              Lines{"OrvMesg(3): <" + dir + "> is not a regular file, nothing written"});
 }
 
 // An SNA file with a header of our own: SP 0x8000 with PC 0x6789 stacked.
@@ -195,43 +196,42 @@ TEST_F(Sna, InterruptModeAbove2IsTakenAs2) {
                      "OrvMesg(1): invalid interrupt mode 5 in snapshot, using 2"}));
 }
 
-TEST_F(Sna, TruncatedFilesAreRefused) {
+TEST_F(Sna, TruncatedFilesAreRefusedWhole) {
+    const std::string format = "OrvMesg(0): snapshot format is SNA";
+    const std::string type48 = "OrvMesg(0): hardware type is 48K";
     struct Case {
         size_t size;
         Lines messages;
     } cases[] = {
-        {0, {"OrvMesg(4): couldn't read snapshot header"}},
-        {26, {"OrvMesg(4): couldn't read snapshot header"}},
-        {27 + 1000,
-         {"OrvMesg(0): snapshot format is SNA", "OrvMesg(0): hardware type is 48K",
-          "OrvMesg(3): premature EOF on <PATH>"}},
+        {0, {"OrvMesg(3): couldn't read snapshot header: <PATH> has only 0 bytes"}},
+        {26, {"OrvMesg(3): couldn't read snapshot header: <PATH> has only 26 bytes"}},
+        {27 + 1000, {format, type48, "OrvMesg(3): premature EOF on <PATH>: 1027 of 49179 bytes"}},
         {kSnaSize - 1,
-         {"OrvMesg(0): snapshot format is SNA", "OrvMesg(0): hardware type is 48K",
-          "OrvMesg(3): premature EOF on <PATH>"}},
+         {format, type48, "OrvMesg(3): premature EOF on <PATH>: 49178 of 49179 bytes"}},
+        {kSnaSize + 1,
+         {format, type48,
+          "OrvMesg(3): <PATH> has 49180 bytes: an SNA file has 49179, 131103 or 147487"}},
+        {131103 - 1,
+         {format, type48,
+          "OrvMesg(3): <PATH> has 131102 bytes: an SNA file has 49179, 131103 or 147487"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         Boot(48);
-        Bytes f(kSnaSize);
+        FillState(5);
+        const MachineState before = Capture();
+        Bytes f(c.size);
         for (size_t i = 0; i < f.size(); ++i)
             f[i] = static_cast<unsigned char>(i * 7 + 1);
-        f[25] = 1;
-        f.resize(c.size);
         const std::string path = File("short.sna");
         WriteFile(path, f);
-        const uint16_t pc = Cpu.PC = 0x4321;
         EXPECT_EQ(ReadSnaFormat(path.c_str()), -1);
         Lines expected = c.messages;
         for (std::string& line : expected)
             if (line.find("<PATH>") != std::string::npos)
                 line.replace(line.find("<PATH>"), 6, "<" + path + ">");
         EXPECT_EQ(spy::Messages(), expected);
-        EXPECT_EQ(Cpu.PC, pc); // PC is never popped from a part-loaded file
-        if (c.size > 27) {
-            // What arrived is in memory, from 0x4000 on.
-            for (size_t i = 27; i < c.size; i += 97)
-                EXPECT_EQ(ReadByte(static_cast<uint16_t>(0x4000 + i - 27)), f[i]) << i;
-        }
+        EXPECT_EQ(Capture(), before); // nothing of the file reached the machine
     }
 }
 

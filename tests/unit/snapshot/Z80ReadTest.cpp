@@ -99,26 +99,29 @@ TEST_F(Z80Read, Version1CompressedWithEndMarkerKeepsTheRom) {
     EXPECT_EQ(RealMemory[0][0], rom0);
 }
 
-TEST_F(Z80Read, Version1CompressedEndsWithTheFile) {
+TEST_F(Z80Read, Version1CompressedShortOfTheImageIsRefusedWhole) {
     struct Case {
         const char* rule;
         Bytes data;
-        Bytes expected; // from 0x4000
+        size_t produced;
     } cases[] = {
-        {"a run", {1, 0xED, 0xED, 3, 7, 2}, {1, 7, 7, 7, 2}},
-        {"a lone ED", {0xED, 5, 0xED}, {0xED, 5, 0xED}},
-        {"a run code cut short", {1, 0xED, 0xED, 3}, {1}},
+        {"a run", {1, 0xED, 0xED, 3, 7, 2}, 5},
+        {"a lone ED", {0xED, 5, 0xED}, 3},
+        {"a run code cut short", {1, 0xED, 0xED, 3}, 1},
+        {"one byte short", {0xED, 0xED, 0xFF, 1, 0xED, 0xED, 0xFF, 2, 0x00}, 511},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         Boot(48);
-        memset(RealMemory[9], 0x99, 16);
+        FillState(4);
+        const MachineState before = Capture();
         const std::string path = File("v1s.z80");
         WriteFile(path, Cat({V1Header(0, true), c.data}));
-        ASSERT_EQ(readZ80Format(path.c_str()), 0);
-        for (size_t i = 0; i < c.expected.size(); ++i)
-            EXPECT_EQ(ReadByte(static_cast<uint16_t>(0x4000 + i)), c.expected[i]) << i;
-        EXPECT_EQ(ReadByte(static_cast<uint16_t>(0x4000 + c.expected.size())), 0x99);
+        EXPECT_EQ(readZ80Format(path.c_str()), -1);
+        EXPECT_EQ(spy::Messages().back(), "OrvMesg(3): premature EOF on <" + path +
+                                              ">: its image holds only " +
+                                              std::to_string(c.produced) + " of 49152 bytes");
+        EXPECT_EQ(Capture(), before);
     }
 }
 
@@ -127,31 +130,97 @@ TEST_F(Z80Read, Version1PlainTruncatedIsRefused) {
     Bytes image = ImagePattern();
     image.resize(1000);
     const std::string path = File("v1t.z80");
+    FillState(6);
+    const MachineState before = Capture();
     WriteFile(path, Cat({V1Header(0, false), image}));
     EXPECT_EQ(readZ80Format(path.c_str()), -1);
-    EXPECT_EQ(spy::Messages().back(), "OrvMesg(3): premature EOF on <" + path + ">");
-    EXPECT_EQ(ReadByte(0x4000 + 999), image[999]);
+    EXPECT_EQ(spy::Messages().back(),
+              "OrvMesg(3): premature EOF on <" + path + ">: 1030 of 49182 bytes");
+    EXPECT_EQ(Capture(), before);
 }
 
-TEST_F(Z80Read, Version3HeaderIs86BytesWithTstates) {
-    for (uint16_t length : {54, 55, 0}) {
+TEST_F(Z80Read, Version3HeadersOf54And55Bytes) {
+    for (uint16_t length : {54, 55}) {
         SCOPED_TRACE(length);
         Boot(48);
         Bytes h = PagedHeader(3, 0, 0x7654);
         PutWord(h, 30, length);
-        h[55] = 0x21; // T-states 0x000121
-        h[56] = 0x01;
-        h[57] = 0x00;
+        h.resize(32 + length);
         const std::string path = File("v3.z80");
         WriteFile(path, Cat({h, FilledBlock(4, 0x44), FilledBlock(5, 0x55), FilledBlock(8, 0x88)}));
         ASSERT_EQ(readZ80Format(path.c_str()), 0);
         EXPECT_EQ(Cpu.PC, 0x7654);
-        EXPECT_EQ(Tstates, 0x121);
         EXPECT_EQ(ReadByte(0x4000), 0x88);
         EXPECT_EQ(ReadByte(0x8000), 0x44);
         EXPECT_EQ(ReadByte(0xFFFF), 0x55);
         EXPECT_EQ(spy::Messages(), (Lines{"OrvMesg(0): snapshot format is Z80 v3.0",
                                           "OrvMesg(0): hardware type is 48k"}));
+    }
+}
+
+TEST_F(Z80Read, OtherAdditionalHeaderLengthsAreRefused) {
+    for (uint16_t length : {0, 22, 24, 53, 56, 0xFFFF}) {
+        SCOPED_TRACE(length);
+        Boot(48);
+        FillState(2);
+        const MachineState before = Capture();
+        Bytes h = PagedHeader(3, 0);
+        PutWord(h, 30, length);
+        const std::string path = File("v3.z80");
+        WriteFile(path, Cat({h, FilledBlock(4, 0x44), FilledBlock(5, 0x55), FilledBlock(8, 0x88)}));
+        EXPECT_EQ(readZ80Format(path.c_str()), -1);
+        EXPECT_EQ(spy::Messages(), Lines{"OrvMesg(3): <" + path + "> has an additional header of " +
+                                         std::to_string(length) + " bytes, not 23, 54 or 55"});
+        EXPECT_EQ(Capture(), before);
+    }
+}
+
+TEST_F(Z80Read, Plus3And2APagingFromBothPorts) {
+    struct Case {
+        int type;
+        uint8_t byte37;
+        const char* name;
+    } cases[] = {{7, 0, "+3"}, {8, 0, "+3"}, {13, 0, "+2A"}, {7, 0x80, "+2A"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boot(48);
+        Bytes h = PagedHeader(3, c.type);
+        PutWord(h, 30, 55);
+        h.resize(87);
+        h[35] = 0x03; // bank 3 at 0xC000
+        h[37] = c.byte37;
+        h[86] = 0x07; // all RAM: banks 4, 7, 6, 3
+        Bytes f = h;
+        for (int n = 3; n <= 10; ++n)
+            f = Cat({f, FilledBlock(n, static_cast<uint8_t>(0x30 + n))});
+        const std::string path = File("p3.z80");
+        WriteFile(path, f);
+        ASSERT_EQ(readZ80Format(path.c_str()), 0);
+        EXPECT_EQ(spy::Messages(), (Lines{"OrvMesg(0): snapshot format is Z80 v3.0",
+                                          std::string("OrvMesg(0): hardware type is ") + c.name}));
+        EXPECT_EQ(conf().machine, 3);
+        EXPECT_EQ(Last0x1FFD, 0x07);
+        EXPECT_EQ(Last0x7FFD, 0x03);
+        EXPECT_EQ(std::vector<int>(RealPageNumbers, RealPageNumbers + 4),
+                  (std::vector<int>{8, 11, 10, 7}));
+    }
+}
+
+TEST_F(Z80Read, SixteenKSnapshotLoadsOnThe48K) {
+    for (int version : {2, 3}) {
+        SCOPED_TRACE(version);
+        Boot(128);
+        Bytes h = PagedHeader(version, 0);
+        h[37] = 0x80;
+        const std::string path = File("16k.z80");
+        WriteFile(path, Cat({h, FilledBlock(8, 0x16)}));
+        ASSERT_EQ(readZ80Format(path.c_str()), 0);
+        EXPECT_EQ(spy::Messages().back(), "OrvMesg(0): hardware type is 16k");
+        EXPECT_EQ(conf().machine, 48);
+        EXPECT_EQ(ReadByte(0x4000), 0x16);
+        EXPECT_EQ(ReadByte(0x7FFF), 0x16);
+        EXPECT_EQ(ReadByte(0x8000), 0xFF); // no RAM there
+        EXPECT_EQ(ReadByte(0xFFFF), 0xFF);
     }
 }
 
@@ -172,7 +241,13 @@ TEST_F(Z80Read, HardwareTypes) {
         {3, 3, -1, "SamRam", "orv does not support the SamRam, sorry", 48},
         {3, 4, 0, "128k", "", 128},
         {3, 6, -1, "128k+MGT", "orv does not support the M.G.T, sorry", 48},
-        {3, 7, 0, "unknown", "", 128},
+        {3, 7, 0, "+3", "", 3},
+        {2, 7, 0, "+3", "", 3},
+        {3, 12, 0, "+2", "", 128},
+        {2, 13, 0, "+2A", "", 3},
+        {3, 9, -1, "Pentagon", "orv does not support the Pentagon, sorry", 48},
+        {3, 14, -1, "TC2048", "orv does not support the TC2048, sorry", 48},
+        {3, 16, 0, "unknown", "", 128},
         {3, 255, 0, "unknown", "", 128},
     };
     for (const Case& c : cases) {
@@ -308,25 +383,38 @@ TEST_F(Z80Read, Blocks) {
         {"too few blocks",
          Cat({header48, FilledBlock(4, 4), FilledBlock(5, 5)}),
          -1,
-         {"OrvMesg(4): couldn't read page header"}},
+         {"OrvMesg(3): no block for RAM bank 5 in <PATH>"}},
         {"a block cut short by the file",
          Cat({header48, FilledBlock(4, 4), Bytes{0x00, 0x10, 5, 0xED, 0xED, 0x10, 0x05}}),
          -1,
-         {"OrvMesg(1): block 1 contains only 16 bytes", "OrvMesg(4): couldn't read page header"}},
+         {"OrvMesg(3): block 1 is cut short: 4 of its 4096 bytes are in <PATH>"}},
         {"a plain page cut short",
          Cat({header48, Bytes{0xFF, 0xFF, 4, 1, 2, 3}}),
          -1,
-         {"OrvMesg(1): block 0 contains only 3 bytes", "OrvMesg(4): couldn't read page header"}},
+         {"OrvMesg(3): block 0 is cut short: 3 of its 16384 bytes are in <PATH>"}},
+        {"a block header cut short",
+         Cat({header48, FilledBlock(4, 4), FilledBlock(5, 5), FilledBlock(8, 8), Bytes{1, 0}}),
+         -1,
+         {"OrvMesg(3): couldn't read page header of block 3: <PATH> ends after 846 bytes"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         Boot(48);
+        FillState(8);
+        const MachineState before = Capture();
         const std::string path = File("blocks.z80");
         WriteFile(path, c.file);
         EXPECT_EQ(readZ80Format(path.c_str()), c.result);
         Lines messages = spy::Messages();
         ASSERT_GE(messages.size(), 2u);
-        EXPECT_EQ(Lines(messages.begin() + 2, messages.end()), c.messages);
+        Lines expected = c.messages;
+        for (std::string& line : expected)
+            if (line.find("<PATH>") != std::string::npos)
+                line.replace(line.find("<PATH>"), 6, "<" + path + ">");
+        EXPECT_EQ(Lines(messages.begin() + 2, messages.end()), expected);
+        if (c.result < 0) {
+            EXPECT_EQ(Capture(), before); // a refused file changes nothing
+        }
         if (std::string(c.rule).find("0xFFFF") != std::string::npos) {
             EXPECT_EQ(RealMemory[9][0], 0xED);
             EXPECT_EQ(RealMemory[9][kPageSize - 1], 0xED);
@@ -334,34 +422,56 @@ TEST_F(Z80Read, Blocks) {
     }
 }
 
-TEST_F(Z80Read, TruncatedFilesAreRefused) {
+TEST_F(Z80Read, TruncatedFilesAreRefusedWhole) {
     const Bytes file =
         Cat({PagedHeader(2, 0), FilledBlock(4, 4), FilledBlock(5, 5), FilledBlock(8, 8)});
-    const std::string header = "OrvMesg(4): couldn't read snapshot header";
     const std::string format = "OrvMesg(0): snapshot format is Z80 v2.0";
     const std::string type = "OrvMesg(0): hardware type is 48k";
-    const std::string page = "OrvMesg(4): couldn't read page header";
     struct Case {
         size_t size;
         Lines messages;
     } cases[] = {
-        {0, {header}},
-        {29, {header}},
-        {30, {header}},
-        {54, {header}},
-        {55, {format, type, page}},
-        {57, {format, type, page}},
-        {58, {format, type, "OrvMesg(1): block 0 contains only 0 bytes", page}},
-        {file.size() - 1, {format, type, "OrvMesg(1): block 2 contains only 16320 bytes"}},
+        {0, {"OrvMesg(3): couldn't read snapshot header: <PATH> has only 0 bytes"}},
+        {29, {"OrvMesg(3): couldn't read snapshot header: <PATH> has only 29 bytes"}},
+        {30, {"OrvMesg(3): couldn't read snapshot header: <PATH> has only 30 bytes"}},
+        {54, {"OrvMesg(3): couldn't read snapshot header: <PATH> has only 54 of 55 bytes"}},
+        {55, {format, type, "OrvMesg(3): no block for RAM bank 0 in <PATH>"}},
+        {57,
+         {format, type,
+          "OrvMesg(3): couldn't read page header of block 0: <PATH> ends after 57 bytes"}},
+        {58, {format, type, "OrvMesg(3): block 0 is cut short: 0 of its 260 bytes are in <PATH>"}},
+        {file.size() - 1,
+         {format, type, "OrvMesg(3): block 2 is cut short: 259 of its 260 bytes are in <PATH>"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         Boot(48);
+        FillState(3);
+        const MachineState before = Capture();
         const std::string path = File("cut.z80");
         WriteFile(path, Bytes(file.begin(), file.begin() + static_cast<long>(c.size)));
-        EXPECT_EQ(readZ80Format(path.c_str()), c.size == file.size() - 1 ? 0 : -1);
-        EXPECT_EQ(spy::Messages(), c.messages);
+        EXPECT_EQ(readZ80Format(path.c_str()), -1);
+        Lines expected = c.messages;
+        for (std::string& line : expected)
+            if (line.find("<PATH>") != std::string::npos)
+                line.replace(line.find("<PATH>"), 6, "<" + path + ">");
+        EXPECT_EQ(spy::Messages(), expected);
+        EXPECT_EQ(Capture(), before);
     }
+}
+
+TEST_F(Z80Read, Truncated128KFileChangesNothing) {
+    Boot(48);
+    FillState(12);
+    Bytes f = PagedHeader(2, 3);
+    for (int n = 3; n <= 10; ++n)
+        f = Cat({f, FilledBlock(n, static_cast<uint8_t>(n))});
+    f.resize(f.size() - 100);
+    const MachineState before = Capture();
+    const std::string path = File("cut128.z80");
+    WriteFile(path, f);
+    EXPECT_EQ(readZ80Format(path.c_str()), -1);
+    EXPECT_EQ(Capture(), before); // still a 48K, with its memory
 }
 
 TEST_F(Z80Read, InterruptModeThreeIsTakenAs2) {

@@ -44,26 +44,40 @@ TEST_F(Z80Write, RoundTrip128KWithPagingAndSoundChip) {
     }
 }
 
-TEST_F(Z80Write, Plus3SnapshotLoadsAs128K) {
-    Boot(3);
-    conf().if1 = true; // the +3 has no Interface 1 whatever the setting says
-    FillState(9);
-    OutByte(0x7FFD, 0x0E); // bank 6, bank 7 shown, ROM 0
-    MachineState expected = Capture();
-    const std::string path = File("p3.z80");
-    ASSERT_EQ(writeZ80Format(path.c_str()), 0);
-    EXPECT_EQ(Capture(), expected);
-    const Bytes f = ReadFile(path);
-    EXPECT_EQ(f[34], 3);
-    EXPECT_EQ(f[36], 0);
-    Scramble();
-    conf().if1 = false;
-    ASSERT_EQ(readZ80Format(path.c_str()), 0);
-    expected.machine = 128;
-    expected.if1 = false;
-    const int map[4] = {0, 9, 6, 10};
-    memcpy(expected.pages, map, sizeof map);
-    EXPECT_EQ(Capture(), expected);
+TEST_F(Z80Write, Plus3SnapshotKeepsItsPaging) {
+    struct Case {
+        uint8_t port7ffd, port1ffd;
+        std::vector<int> map;
+    } cases[] = {
+        {0x0E, 0x00, {0, 9, 6, 10}},  // bank 6, bank 7 shown, ROM 0
+        {0x10, 0x04, {3, 9, 6, 4}},   // ROM 3 (BASIC)
+        {0x01, 0x07, {8, 11, 10, 7}}, // all RAM: banks 4, 7, 6, 3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.port1ffd));
+        Boot(3);
+        conf().if1 = true; // the +3 has no Interface 1 whatever the setting says
+        FillState(9);
+        OutByte(0x7FFD, c.port7ffd);
+        OutBank678(c.port1ffd);
+        MachineState expected = Capture();
+        EXPECT_EQ(std::vector<int>(expected.pages, expected.pages + 4), c.map);
+        const std::string path = File("p3.z80");
+        ASSERT_EQ(writeZ80Format(path.c_str()), 0);
+        EXPECT_EQ(Capture(), expected);
+        const Bytes f = ReadFile(path);
+        ASSERT_GE(f.size(), 87u);
+        EXPECT_EQ(f[30] | f[31] << 8, 55); // version 3 with the 0x1FFD byte
+        EXPECT_EQ(f[34], 7);               // +3
+        EXPECT_EQ(f[35], c.port7ffd);
+        EXPECT_EQ(f[36], 0);
+        EXPECT_EQ(f[86], c.port1ffd);
+        Boot(48);
+        Scramble();
+        conf().if1 = true;
+        ASSERT_EQ(readZ80Format(path.c_str()), 0);
+        EXPECT_EQ(Capture(), expected);
+    }
 }
 
 TEST_F(Z80Write, LockedPagingStaysAsTheLockHoldsIt) {
@@ -126,7 +140,7 @@ TEST_F(Z80Write, HardwareTypeAndInterface1Paging) {
         int type, byte36;
     } cases[] = {
         {48, false, false, 0, 0x00},  {48, true, false, 1, 0x00}, {48, true, true, 1, 0xFF},
-        {128, false, false, 3, 0x00}, {128, true, true, 4, 0xFF}, {3, true, false, 3, 0x00},
+        {128, false, false, 3, 0x00}, {128, true, true, 4, 0xFF}, {3, true, false, 7, 0x00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.model << " if1 " << c.if1 << " paged " << c.paged);
@@ -162,7 +176,7 @@ TEST_F(Z80Write, BlocksInOrderWithTheirNumbers) {
         const std::string path = File("b.z80");
         ASSERT_EQ(writeZ80Format(path.c_str()), 0);
         const Bytes f = ReadFile(path);
-        size_t at = 55;
+        size_t at = c.model == 3 ? 87 : 55;
         for (size_t i = 0; i < c.pages.size(); ++i) {
             ASSERT_LE(at + 3, f.size());
             const size_t length = f[at] | f[at + 1] << 8;
@@ -179,27 +193,21 @@ TEST_F(Z80Write, BlocksInOrderWithTheirNumbers) {
     }
 }
 
-TEST_F(Z80Write, UnopenableFileIsReported) {
+TEST_F(Z80Write, UnwritableNamesAreReported) {
     Boot(48);
     const std::string dir = File("");
     EXPECT_EQ(writeZ80Format(dir.c_str()), -1);
-    EXPECT_EQ(spy::Messages(), Lines{"OrvMesg(4): couldn't open <" + dir + "> for writing"});
-}
-
-TEST_F(Z80Write, FullDiskIsReported) {
-    if (FILE* full = fopen("/dev/full", "w"))
-        fclose(full);
-    else
-        GTEST_SKIP() << "no /dev/full";
-    Boot(48);
-    EXPECT_EQ(writeZ80Format("/dev/full"), -1);
-    ASSERT_EQ(spy::Messages().size(), 1u);
-    EXPECT_EQ(spy::Messages()[0].rfind("OrvMesg(4): failed to write ", 0), 0u)
-        << spy::Messages()[0];
-    EXPECT_EQ(writeSnaFormat("/dev/full"), -1);
-    EXPECT_EQ(spy::Messages().back(), "OrvMesg(4): failed to write memory dump");
-    EXPECT_EQ(WriteScreenDump("/dev/full"), -1);
-    EXPECT_EQ(spy::Messages().back(), "OrvMesg(4): failed to write screen dump");
+    EXPECT_EQ(spy::Messages(),
+              Lines{"OrvMesg(3): <" + dir + "> is not a regular file, nothing written"});
+    spy::Clear();
+    const std::string missing = File("no/such/folder.z80");
+    EXPECT_EQ(writeZ80Format(missing.c_str()), -1);
+    EXPECT_EQ(spy::Messages(),
+              Lines{"OrvMesg(4): couldn't write <" + missing + ">, the file is as it was"});
+    // A device is never replaced by a file.
+    EXPECT_EQ(writeSnaFormat("/dev/null"), -1);
+    EXPECT_EQ(spy::Messages().back(),
+              "OrvMesg(3): </dev/null> is not a regular file, nothing written");
 }
 
 } // namespace

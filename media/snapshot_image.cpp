@@ -1,0 +1,175 @@
+// Snapshots in memory: reading a file whole, replacing one whole, taking the
+// machine's state and putting a checked state into the machine.
+#include "media/snapshot_image.h"
+
+#include "config/ZXConfig.h"
+#include "core/util.h"
+#include "machine/io.h"
+#include "machine/mem.h"
+#include "machine/screen.h"
+#include "media/snapshot.h"
+#include "peripherals/fdc.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+// A setting's text, whether the record keeps it as a C string or a string.
+const char* Text(const char* text) {
+    return text;
+}
+[[maybe_unused]] const char* Text(const std::string& text) {
+    return text.c_str();
+}
+
+// Whether each ROM image of a model can be opened, so that a snapshot never
+// switches to a model whose ROMs are missing.
+bool RomsReadable(int model) {
+    const ZXConfig& conf = *ZXConfig::smpConf;
+    const char* names[4] = {};
+    switch (model) {
+    case 48: names[0] = Text(conf.rom48); break;
+    case 128:
+        names[0] = Text(conf.rom1280);
+        names[1] = Text(conf.rom1281);
+        break;
+    default:
+        names[0] = Text(conf.rompl30);
+        names[1] = Text(conf.rompl31);
+        names[2] = Text(conf.rompl32);
+        names[3] = Text(conf.rompl33);
+        break;
+    }
+    for (const char* name : names) {
+        if (!name) continue;
+        FILE* file = *name ? OpenOrvFile(name, "r", -1) : nullptr;
+        if (!file) {
+            if (!*name) errno = ENOENT;
+            OrvMesg(MESG_ERROR_ERRNO, "can't open ROM image <%s>, snapshot not loaded", name);
+            return false;
+        }
+        fclose(file);
+    }
+    return true;
+}
+
+} // namespace
+
+bool BankNeeded(const SnapshotImage& image, int bank) {
+    if (image.machine != 48) return true;
+    return bank == 5 || (!image.ram16 && (bank == 2 || bank == 0));
+}
+
+int ReadSnapshotBytes(const char* name, SnapshotBytes& bytes, size_t maxSize) {
+    FILE* file = OpenOrvFile(name, "r", kSnapshotFileType);
+    if (!file) {
+        OrvMesg(MESG_ERROR_ERRNO, "couldn't open <%s> for reading", name);
+        return -1;
+    }
+    bytes.assign(maxSize + 1, 0);
+    const size_t got = fread(bytes.data(), 1, bytes.size(), file);
+    const bool failed = ferror(file) != 0;
+    const int reason = errno;
+    fclose(file);
+    if (failed) {
+        errno = reason;
+        OrvMesg(MESG_ERROR_ERRNO, "couldn't read <%s>", name);
+        return -1;
+    }
+    if (got > maxSize) {
+        OrvMesg(MESG_ERROR, "<%s> is larger than any snapshot (over %zu bytes)", name, maxSize);
+        return -1;
+    }
+    bytes.resize(got);
+    return 0;
+}
+
+int SaveSnapshotBytes(const char* name, const SnapshotBytes& bytes, int fileType) {
+    // Only a file is replaced: a device or a folder of the name stays.
+    struct stat status;
+    if (stat(name, &status) == 0 && !S_ISREG(status.st_mode)) {
+        OrvMesg(MESG_ERROR, "<%s> is not a regular file, nothing written", name);
+        return -1;
+    }
+    if (!ReplaceFile(name, bytes.data(), bytes.size())) {
+        OrvMesg(MESG_ERROR_ERRNO, "couldn't write <%s>, the file is as it was", name);
+        return -1;
+    }
+    TagFile(name, fileType);
+    return 0;
+}
+
+SnapshotImage CaptureSnapshot() {
+    const ZXConfig& conf = *ZXConfig::smpConf;
+    Z80_StoreFlags();
+    SnapshotImage image;
+    image.machine = conf.machine;
+    image.cpu = Cpu;
+    image.eiLast = delayedEI != 0;
+    image.border = LastBorderColor & 7;
+    image.issue = conf.issue;
+    // The +3 has no Interface 1, whatever `if1` says; its ROM 2 (+3DOS, page
+    // 2 as well) is no Interface 1 ROM.
+    image.if1 = conf.if1 && conf.machine != 3;
+    image.if1Paged = image.if1 && RealPageNumbers[0] == 2;
+    image.last7ffd = Last0x7FFD;
+    image.last1ffd = Last0x1FFD;
+    image.lastfffd = Last0xFFFD;
+    memcpy(image.psg, PSG, sizeof image.psg);
+    for (int bank = 0; bank < 8; ++bank)
+        if (BankNeeded(image, bank))
+            image.banks[bank].assign(RealMemory[bank + 4], RealMemory[bank + 4] + kBankSize);
+    return image;
+}
+
+int ApplySnapshot(const SnapshotImage& image) {
+    ZXConfig& conf = *ZXConfig::smpConf;
+    if (image.machine != conf.machine && !RomsReadable(image.machine)) return -1;
+
+    const bool if1Before = conf.if1;
+    if (image.if1) conf.if1 = true;
+    const bool switched = SelectSnapshotModel(image.machine);
+    // A model switch loads the Interface 1 ROM; without one it is loaded
+    // here, or the snapshot could page in a page that holds no ROM.
+    if (image.if1 && !if1Before && !switched) ReadROMs();
+
+    for (int bank = 0; bank < 8; ++bank) {
+        uint8_t* page = RealMemory[bank + 4];
+        if (image.banks[bank].size() == kBankSize)
+            memcpy(page, image.banks[bank].data(), kBankSize);
+        else if (BankNeeded(image, bank) || (image.ram16 && (bank == 2 || bank == 0)))
+            memset(page, 0xFF, kBankSize); // no RAM there: the bus reads 0xFF
+    }
+
+    Cpu = image.cpu;
+    Z80_RetrieveFlags();
+    delayedEI = 0;
+    EIcount = 0;
+    if (Cpu.IM > 2) Cpu.IM = 2;
+    OutByte(0xFE, static_cast<uint8_t>(image.border & 7));
+    if (image.issue == 2 || image.issue == 3) conf.issue = image.issue;
+
+    if (image.machine != 48) {
+        // Through the ports, as a program would set them.
+        for (int i = 0; i < 16; ++i) {
+            OutByte(0xFFFD, static_cast<uint8_t>(i));
+            OutByte(0xBFFD, image.psg[i]);
+        }
+        OutByte(0xFFFD, image.lastfffd);
+        if (image.machine == 3) OutBank678(image.last1ffd);
+        OutByte(0x7FFD, image.last7ffd);
+    }
+    if (image.if1 && image.if1Paged && conf.if1) PageIn(0, 2);
+    if (image.hasDrives && image.machine == 3)
+        for (int drive = 0; drive < 2; ++drive)
+            if (!image.drive[drive].empty()) InsertDisk(image.drive[drive].c_str(), "AB"[drive]);
+    if (image.popPc) {
+        Cpu.PC = ReadWord(Cpu.SP);
+        Cpu.SP = static_cast<uint16_t>(Cpu.SP + 2);
+    }
+    ForceScreenRefresh();
+    return 0;
+}

@@ -1,0 +1,105 @@
+// Snapshots as another program writes them: Qelo's own files converted by
+// libspectrum's snapconv (fuse-emulator-utils) into Z80 version 3, SZX
+// (compressed and not) and SNA, loaded back with the same registers and
+// memory. snapconv is only a test tool here; without it the tests skip.
+#include "tests/unit/snapshot/SnapshotFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace qelo::test {
+namespace {
+
+using Interop = SnapshotTest;
+
+bool HaveSnapconv() {
+    return std::system("snapconv --version >/dev/null 2>&1") == 0;
+}
+
+// Converts with snapconv; true when it succeeded.
+bool Convert(const std::string& from, const std::string& to, const char* options = "") {
+    const std::string command =
+        std::string("snapconv ") + options + " '" + from + "' '" + to + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST_F(Interop, LibspectrumFilesLoadWithTheSameState) {
+    if (!HaveSnapconv()) GTEST_SKIP() << "snapconv (fuse-emulator-utils) is not installed";
+    struct Case {
+        int model;
+        const char* target;  // the converted file's name
+        const char* options; // for snapconv
+        int header;          // Z80: the additional header length expected, else 0
+    } cases[] = {
+        {48, "v3.z80", "", 54}, {128, "v3.z80", "", 54}, {3, "v3.z80", "", 55},
+        {48, "c.szx", "", 0},   {128, "c.szx", "", 0},   {3, "c.szx", "", 0},
+        {48, "n.szx", "-n", 0}, {128, "n.szx", "-n", 0}, {3, "n.szx", "-n", 0},
+        {128, "s.sna", "", 0},  {48, "s.sna", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " " << c.target);
+        Boot(c.model);
+        FillState(static_cast<unsigned>(c.model) + 3);
+        Cpu.SP = 0x9000;     // a 48K SNA stacks PC below it
+        Cpu.IFF1 = Cpu.IFF2; // SNA keeps one of them
+        if (c.model != 48) OutByte(0x7FFD, 0x14);
+        if (c.model == 3) OutBank678(0x04);
+        const MachineState before = Capture(c.model == 48);
+        const std::string ours = File(c.model == 3 ? "ours.szx" : "ours.z80");
+        std::string name = ours;
+        ASSERT_EQ(WriteSnapshot(name.data()), 0);
+        const std::string theirs = File(c.target);
+        ASSERT_TRUE(Convert(ours, theirs, c.options));
+        if (c.header) {
+            const Bytes f = ReadFile(theirs);
+            ASSERT_GE(f.size(), 34u);
+            EXPECT_EQ(f[30] | f[31] << 8, c.header);
+        }
+        Boot(c.model == 48 ? 128 : 48);
+        Scramble();
+        name = theirs;
+        ASSERT_EQ(ReadSnapshot(name.data()), 0);
+        MachineState after = Capture(c.model == 48);
+        if (c.model == 48) { // no sound chip to compare
+            memcpy(after.psg, before.psg, sizeof after.psg);
+            after.lastfffd = before.lastfffd;
+        }
+        if (std::string(c.target) == "s.sna") {
+            // SNA keeps neither the sound chip nor the issue, and a 48K one
+            // leaves PC stacked in RAM below SP.
+            memcpy(after.psg, before.psg, sizeof after.psg);
+            after.lastfffd = before.lastfffd;
+            after.issue = before.issue;
+            if (c.model == 48) after.ram = before.ram;
+        }
+        EXPECT_EQ(after, before);
+        std::filesystem::remove(theirs);
+    }
+}
+
+TEST_F(Interop, QeloSzxReadsInLibspectrum) {
+    if (!HaveSnapconv()) GTEST_SKIP() << "snapconv (fuse-emulator-utils) is not installed";
+    for (int model : {48, 128, 3}) {
+        SCOPED_TRACE(model);
+        Boot(model);
+        FillState(21);
+        const MachineState before = Capture(model == 48);
+        std::string ours = File("q.szx");
+        ASSERT_EQ(WriteSnapshot(ours.data()), 0);
+        // Through libspectrum's reader and its Z80 writer, then ours again.
+        const std::string theirs = File("back.z80");
+        ASSERT_TRUE(Convert(File("q.szx"), theirs));
+        Boot(48);
+        Scramble();
+        ASSERT_EQ(readZ80Format(theirs.c_str()), 0);
+        MachineState after = Capture(model == 48);
+        if (model == 48) {
+            memcpy(after.psg, before.psg, sizeof after.psg);
+            after.lastfffd = before.lastfffd;
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+} // namespace
+} // namespace qelo::test

@@ -1,0 +1,236 @@
+// SZX snapshots: round trips of every model, compressed and not, the blocks
+// as other programs read them, and every way a file is refused whole.
+#include "media/snapshot_image.h"
+#include "tests/unit/snapshot/SnapshotFixture.h"
+
+#include <zlib.h>
+
+namespace qelo::test {
+namespace {
+
+using Szx = SnapshotTest;
+
+// The blocks of an SZX file by id, in order.
+struct Block {
+    std::string id;
+    Bytes data;
+};
+std::vector<Block> Blocks(const Bytes& f) {
+    std::vector<Block> blocks;
+    for (size_t at = 8; at + 8 <= f.size();) {
+        const size_t size = f[at + 4] | f[at + 5] << 8 | f[at + 6] << 16 | f[at + 7] << 24;
+        blocks.push_back(
+            {std::string(f.begin() + static_cast<long>(at), f.begin() + static_cast<long>(at + 4)),
+             Bytes(f.begin() + static_cast<long>(at + 8),
+                   f.begin() + static_cast<long>(at + 8 + size))});
+        at += 8 + size;
+    }
+    return blocks;
+}
+
+Bytes Build(const SnapshotImage& image, bool compress) {
+    SnapshotBytes bytes;
+    BuildSzx(image, bytes, compress);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+TEST_F(Szx, RoundTripOfEveryModelCompressedAndNot) {
+    for (int model : {48, 128, 3}) {
+        for (bool compress : {true, false}) {
+            SCOPED_TRACE(testing::Message() << model << (compress ? " compressed" : " stored"));
+            Boot(model);
+            FillState(static_cast<unsigned>(model) + compress);
+            if (model != 48) OutByte(0x7FFD, 0x13);
+            if (model == 3) OutBank678(0x05); // all RAM, banks 4 5 6 7
+            conf().issue = 2;
+            const MachineState before = Capture(model == 48);
+            const std::string path = File("round.szx");
+            WriteFile(path, Build(CaptureSnapshot(), compress));
+            EXPECT_EQ(Capture(model == 48), before);
+            Boot(model == 48 ? 128 : 48);
+            Scramble();
+            conf().issue = 3;
+            ASSERT_EQ(readSzxFormat(path.c_str()), 0);
+            MachineState after = Capture(model == 48);
+            if (model == 48) { // a 48K snapshot has no sound chip
+                memcpy(after.psg, before.psg, sizeof after.psg);
+                after.lastfffd = before.lastfffd;
+            }
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
+TEST_F(Szx, WriterChoosesByNameAndCompresses) {
+    Boot(128);
+    FillState(3);
+    const std::string path = File("game.szx");
+    std::string name = path;
+    ASSERT_EQ(WriteSnapshot(name.data()), 0);
+    const Bytes f = ReadFile(path);
+    ASSERT_GE(f.size(), 8u);
+    EXPECT_EQ(Bytes(f.begin(), f.begin() + 8), (Bytes{'Z', 'X', 'S', 'T', 1, 4, 2, 0}));
+    int pages = 0;
+    for (const Block& b : Blocks(f)) {
+        if (b.id != "RAMP") continue;
+        ++pages;
+        EXPECT_EQ(b.data[0] | b.data[1] << 8, 1); // compressed
+        Bytes page(kPageSize);
+        uLongf size = kPageSize;
+        ASSERT_EQ(uncompress(page.data(), &size, b.data.data() + 3, b.data.size() - 3), Z_OK);
+        EXPECT_EQ(size, static_cast<uLongf>(kPageSize));
+        EXPECT_EQ(0, memcmp(page.data(), RealMemory[4 + b.data[2]], kPageSize)) << int(b.data[2]);
+    }
+    EXPECT_EQ(pages, 8);
+}
+
+TEST_F(Szx, RegistersBlockHoldsTheInterruptStateAndMemptr) {
+    Boot(48);
+    FillState(5);
+    SnapshotImage image = CaptureSnapshot();
+    image.memptr = 0x1234;
+    image.eiLast = true;
+    const Bytes f = Build(image, true);
+    const std::vector<Block> blocks = Blocks(f);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_EQ(blocks[0].id, "Z80R");
+    const Bytes& r = blocks[0].data;
+    ASSERT_EQ(r.size(), 37u);
+    EXPECT_EQ(r[22] | r[23] << 8, Cpu.PC);
+    EXPECT_EQ(r[24], Cpu.I);
+    EXPECT_EQ(r[25], Cpu.R);
+    EXPECT_EQ(r[26], Cpu.IFF1);
+    EXPECT_EQ(r[27], Cpu.IFF2);
+    EXPECT_EQ(r[28], Cpu.IM);
+    EXPECT_EQ(r[34], 1); // the last instruction was EI
+    EXPECT_EQ(r[35] | r[36] << 8, 0x1234);
+    SnapshotImage back;
+    ASSERT_EQ(ParseSzx(SnapshotBytes(f.begin(), f.end()), "x", back), 0);
+    EXPECT_EQ(back.memptr, 0x1234);
+    EXPECT_TRUE(back.eiLast);
+}
+
+// A valid 48K file to damage, and the blocks put together again.
+Bytes Assemble(const std::vector<Block>& blocks, Bytes head = {'Z', 'X', 'S', 'T', 1, 4, 1, 0}) {
+    for (const Block& b : blocks) {
+        head.insert(head.end(), b.id.begin(), b.id.end());
+        const size_t n = b.data.size();
+        head.insert(head.end(), {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                 static_cast<unsigned char>(n >> 16), 0});
+        head.insert(head.end(), b.data.begin(), b.data.end());
+    }
+    return head;
+}
+
+TEST_F(Szx, BadFilesAreRefusedWhole) {
+    Boot(48);
+    FillState(1);
+    const Bytes good = Build(CaptureSnapshot(), true);
+    const std::vector<Block> blocks = Blocks(good);
+    auto without = [&](const std::string& id) {
+        std::vector<Block> kept;
+        for (const Block& b : blocks)
+            if (b.id != id) kept.push_back(b);
+        return Assemble(kept);
+    };
+    auto changed = [&](const std::string& id, auto change) {
+        std::vector<Block> copy = blocks;
+        for (Block& b : copy)
+            if (b.id == id) {
+                change(b.data);
+                break;
+            }
+        return Assemble(copy);
+    };
+    // A zlib bomb: 16 MB of zeros packed into a few kilobytes as a page.
+    Bytes zeros(16 << 20, 0);
+    uLongf bombSize = compressBound(zeros.size());
+    Bytes bomb(bombSize);
+    ASSERT_EQ(compress2(bomb.data(), &bombSize, zeros.data(), zeros.size(), 9), Z_OK);
+    bomb.resize(bombSize);
+    const std::string p = "<PATH>";
+    struct Case {
+        const char* rule;
+        Bytes file;
+        std::string message;
+    } cases[] = {
+        {"not an SZX", Bytes{'Z', 'X', 'S', 'X', 1, 4, 1, 0},
+         "<PATH> is no SZX snapshot: it does not begin with ZXST"},
+        {"header cut short", Bytes{'Z', 'X', 'S', 'T', 1},
+         "couldn't read snapshot header: <PATH> has only 5 bytes"},
+        {"another major version", Assemble(blocks, {'Z', 'X', 'S', 'T', 2, 0, 1, 0}),
+         "<PATH> is SZX version 2, only version 1 is read"},
+        {"a machine not emulated", Assemble(blocks, {'Z', 'X', 'S', 'T', 1, 4, 7, 0}),
+         "<PATH> is of machine 7, which Qelo does not emulate"},
+        {"cut inside a block", Bytes(good.begin(), good.end() - 100), "block RAMP of "},
+        {"cut inside a block header", Bytes(good.begin(), good.begin() + 8 + 45 + 3),
+         "<PATH> ends inside a block header, after 56 bytes"},
+        {"a lying block length",
+         [&] {
+             Bytes f = good;
+             f[8 + 4 + 3] = 0x7F;
+             return f;
+         }(),
+         "block Z80R of 2130706469 bytes is cut short: <PATH> ends "},
+        {"no registers", without("Z80R"), "<PATH> holds no Z80R block with the registers"},
+        {"no page 5",
+         [&] {
+             std::vector<Block> kept;
+             for (const Block& b : blocks)
+                 if (!(b.id == "RAMP" && b.data[2] == 5)) kept.push_back(b);
+             return Assemble(kept);
+         }(),
+         "no RAM page 5 in <PATH>"},
+        {"an absurd page number", changed("RAMP", [](Bytes& d) { d[2] = 200; }),
+         "invalid RAM page number (200) in <PATH>"},
+        {"a stored page of the wrong size",
+         changed("RAMP",
+                 [](Bytes& d) {
+                     d[0] = 0;
+                     d.resize(3 + 1000);
+                 }),
+         "RAM page 0 of <PATH> holds 1000 bytes, not 16384"},
+        {"a page that does not inflate",
+         changed("RAMP", [](Bytes& d) { d[5] ^= 0xFF, d[9] ^= 0x55; }),
+         "RAM page 0 of <PATH> does not expand to 16384 bytes"},
+        {"a zlib bomb",
+         changed("RAMP",
+                 [&](Bytes& d) {
+                     d.resize(3);
+                     d.insert(d.end(), bomb.begin(), bomb.end());
+                 }),
+         "RAM page 0 of <PATH> does not expand to 16384 bytes"},
+        {"a short page",
+         changed("RAMP",
+                 [&](Bytes& d) {
+                     Bytes half(8192, 1);
+                     uLongf n = compressBound(half.size());
+                     Bytes packed(n);
+                     compress2(packed.data(), &n, half.data(), half.size(), 9);
+                     d.resize(3);
+                     d.insert(d.end(), packed.begin(), packed.begin() + static_cast<long>(n));
+                 }),
+         "RAM page 0 of <PATH> does not expand to 16384 bytes"},
+        {"a short registers block", changed("Z80R", [](Bytes& d) { d.resize(20); }),
+         "block Z80R of <PATH> has 20 bytes, fewer than 35"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        Boot(48);
+        FillState(11);
+        const MachineState before = Capture();
+        const std::string path = File("bad.szx");
+        WriteFile(path, c.file);
+        EXPECT_EQ(readSzxFormat(path.c_str()), -1);
+        std::string message = c.message;
+        if (message.find(p) != std::string::npos)
+            message.replace(message.find(p), p.size(), "<" + path + ">");
+        ASSERT_FALSE(spy::Messages().empty());
+        EXPECT_NE(spy::Messages().back().find(message), std::string::npos)
+            << spy::Messages().back();
+        EXPECT_EQ(Capture(), before);
+    }
+}
+
+} // namespace
+} // namespace qelo::test
