@@ -7,13 +7,13 @@
 #include "core/dialog.h"
 #include "core/pacing.h"
 #include "core/util.h"
+#include "machine/cpu.h"
 #include "machine/joystick.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
 #include "media/snapshot.h"
 #include "peripherals/fdc.h"
 #include "peripherals/if1.h"
-#include "z80/emul.h"
 
 #include <atomic>
 #include <cerrno>

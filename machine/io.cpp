@@ -2,11 +2,11 @@
 
 #include "config/ZXConfig.h"
 #include "core/util.h"
+#include "machine/cpu.h"
 #include "machine/joystick.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
 #include "peripherals/if1.h"
-#include "z80/emul.h"
 
 std::atomic<uint8_t> KeyPorts[9] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 std::atomic<uint8_t> InPorts[256];

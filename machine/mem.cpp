@@ -2,9 +2,9 @@
 #include "peripherals/if1.h"
 
 #include "core/util.h"
+#include "machine/cpu.h"
 #include "machine/io.h"
 #include "media/loadsave.h"
-#include "z80/emul.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -10,11 +10,11 @@
 #include "host/kit/Screen.h"
 #include "host/kit/Window.h"
 #include "machine/ZXView.h"
+#include "machine/cpu.h"
 #include "machine/mem.h"
 #include "machine/tables.h"
 #include "media/snapshot.h"
 #include "peripherals/fdc.h"
-#include "z80/emul.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The multiload level trap (ED FB): a game converted to a snapshot loads
 // level A from a host file named after the snapshot, into memory from HL.
 #include "core/util.h"
+#include "machine/cpu.h"
 #include "machine/mem.h"
 #include "media/snapshot.h"
-#include "z80/emul.h"
 
 #include <cstring>
 

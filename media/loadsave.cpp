@@ -3,9 +3,9 @@
 #include "media/loadsave.h"
 
 #include "config/ZXConfig.h"
+#include "machine/cpu.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
-#include "z80/emul.h"
 
 const header prepared = {3, {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}, 0, 0x8000, 0};
 
@@ -61,7 +61,7 @@ int TransferBytes(FILE* file, bool load, uint8_t& parity) {
     while (Cpu.DE--) {
         const int c = getc(file);
         if (c == EOF) {
-            CarryFlag = 0;
+            Cpu.SetCarry(0);
             break;
         }
         count++;
@@ -70,7 +70,7 @@ int TransferBytes(FILE* file, bool load, uint8_t& parity) {
         if (load) {
             WriteByte(Cpu.IX, byte);
         } else if (ReadByte(Cpu.IX) != byte) {
-            CarryFlag = 0;
+            Cpu.SetCarry(0);
             break;
         }
         Cpu.IX++;

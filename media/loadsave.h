@@ -77,7 +77,7 @@ constexpr uint16_t kTapeErrorAddress = 0x0806;
 // Moves DE bytes between the file and memory at IX as the ROM's routine
 // leaves its registers: IX advances per byte and DE counts down, ending at
 // 0xFFFF after a full transfer. LOAD stores through the write rule, VERIFY
-// compares. The end of the file or a VERIFY difference clears CarryFlag and
+// compares. The end of the file or a VERIFY difference clears Cpu.Carry() and
 // stops. Every byte read is folded into parity; returns the bytes read.
 int TransferBytes(FILE* file, bool load, uint8_t& parity);
 

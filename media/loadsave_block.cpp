@@ -3,10 +3,10 @@
 // headerless data. These files hold no flag bytes and no checksums.
 #include "config/ZXConfig.h"
 #include "core/util.h"
+#include "machine/cpu.h"
 #include "machine/mem.h"
 #include "media/loadsave.h"
 #include "media/snapshot.h"
-#include "z80/emul.h"
 
 #include <algorithm>
 #include <climits>
@@ -125,7 +125,7 @@ void LoadSingleBlockHeader() {
 }
 
 void LoadSingleBlockData() {
-    const bool load = CarryFlag != 0;
+    const bool load = Cpu.Carry() != 0;
     if (!in) {
         std::string name;
         if (!Ask("Enter file name for headerless load", name)) {
@@ -139,12 +139,12 @@ void LoadSingleBlockData() {
             in = OpenOrvFile(name.c_str() + 2, "r", kTapeFileType);
         if (!in) {
             OrvMesg(MESG_WARNING, "can't open %s", name.c_str());
-            CarryFlag = 0;
+            Cpu.SetCarry(0);
             PopPc();
             return;
         }
     }
-    CarryFlag = 1;
+    Cpu.SetCarry(1);
     uint8_t parity = 0;
     TransferBytes(in, load, parity);
     CloseIn();

@@ -5,10 +5,10 @@
 // file of the name comes back from its .bak) and the ROM gets the error exit,
 // so a failed SAVE never looks like a good one.
 #include "core/util.h"
+#include "machine/cpu.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
 #include "media/loadsave.h"
-#include "z80/emul.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -104,11 +104,10 @@ int SaveSnapshotBytes(const char* name, const SnapshotBytes& bytes, int fileType
 
 SnapshotImage CaptureSnapshot() {
     const ZXConfig& conf = *ZXConfig::smpConf;
-    Z80_StoreFlags();
     SnapshotImage image;
     image.machine = conf.machine;
     image.cpu = Cpu;
-    image.eiLast = delayedEI != 0;
+    image.eiLast = EiPending();
     image.border = LastBorderColor & 7;
     image.issue = conf.issue;
     // The +3 has no Interface 1, whatever `if1` says; its ROM 2 (+3DOS, page
@@ -145,9 +144,7 @@ int ApplySnapshot(const SnapshotImage& image) {
     }
 
     Cpu = image.cpu;
-    Z80_RetrieveFlags();
-    delayedEI = 0;
-    EIcount = 0;
+    CancelEi();
     if (Cpu.IM > 2) Cpu.IM = 2;
     OutByte(0xFE, static_cast<uint8_t>(image.border & 7));
     if (image.issue == 2 || image.issue == 3) conf.issue = image.issue;

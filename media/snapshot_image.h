@@ -8,7 +8,7 @@
 // Threads: emulation thread only.
 #pragma once
 
-#include "z80/emul.h"
+#include "machine/cpu.h"
 
 #include <array>
 #include <cstdint>
@@ -18,12 +18,12 @@
 using SnapshotBytes = std::vector<uint8_t>;
 
 struct SnapshotImage {
-    int machine = 48;    // the model it runs on: 48, 128 or 3
-    bool ram16 = false;  // a 16K machine: only bank 5 holds RAM
-    Z80Registers cpu{};  // F holds the flags
-    uint16_t memptr = 0; // the processor's hidden address register
-    bool eiLast = false; // the last instruction was EI (no interrupt yet)
-    bool popPc = false;  // PC lies on the stack (48K SNA): popped once applied
+    int machine = 48;     // the model it runs on: 48, 128 or 3
+    bool ram16 = false;   // a 16K machine: only bank 5 holds RAM
+    z80::Registers cpu{}; // F holds the flags
+    uint16_t memptr = 0;  // the processor's hidden address register
+    bool eiLast = false;  // the last instruction was EI (no interrupt yet)
+    bool popPc = false;   // PC lies on the stack (48K SNA): popped once applied
     int border = 7;
     int issue = 0; // keyboard issue 2 or 3; 0 leaves the setting
     bool if1 = false, if1Paged = false;

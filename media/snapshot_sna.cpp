@@ -40,7 +40,7 @@ enum {
 constexpr int kDumpBanks48[3] = {5, 2, 0};
 
 void ReadHeader(const uint8_t* h, SnapshotImage& image) {
-    Z80Registers& c = image.cpu;
+    z80::Registers& c = image.cpu;
     c.I = h[kI];
     c.HL_ = Word(h, kHLx);
     c.DE_ = Word(h, kDEx);
@@ -65,7 +65,7 @@ void ReadHeader(const uint8_t* h, SnapshotImage& image) {
 }
 
 void WriteHeader(const SnapshotImage& image, uint16_t sp, uint8_t* h) {
-    const Z80Registers& c = image.cpu;
+    const z80::Registers& c = image.cpu;
     h[kI] = c.I;
     PutWord(h, kHLx, c.HL_);
     PutWord(h, kDEx, c.DE_);

@@ -130,7 +130,7 @@ int ParseMachine(uint8_t id, const char* name, SnapshotImage& image) {
 }
 
 void ReadZ80r(const uint8_t* p, size_t size, SnapshotImage& image) {
-    Z80Registers& c = image.cpu;
+    z80::Registers& c = image.cpu;
     uint16_t* words[12] = {&c.AF,  &c.BC,  &c.DE, &c.HL, &c.AF_, &c.BC_,
                            &c.DE_, &c.HL_, &c.IX, &c.IY, &c.SP,  &c.PC};
     for (int i = 0; i < 12; ++i)
@@ -251,7 +251,7 @@ void BuildSzx(const SnapshotImage& image, SnapshotBytes& bytes, bool compress) {
                                                    : kPlus3;
     bytes = {'Z', 'X', 'S', 'T', kMajor, kMinor, machine, 0};
 
-    const Z80Registers& c = image.cpu;
+    const z80::Registers& c = image.cpu;
     SnapshotBytes z80r;
     for (uint16_t w : {c.AF, c.BC, c.DE, c.HL, c.AF_, c.BC_, c.DE_, c.HL_, c.IX, c.IY, c.SP, c.PC})
         z80r.insert(z80r.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)});

@@ -3,8 +3,8 @@
 // the data). One trap call consumes one block, so the ROM's search for a
 // header walks through the file block by block.
 #include "core/util.h"
+#include "machine/cpu.h"
 #include "media/loadsave.h"
-#include "z80/emul.h"
 
 namespace {
 
@@ -37,13 +37,13 @@ void Skip(int count) {
 } // namespace
 
 void LoadTapBlock() {
-    const bool load = CarryFlag != 0;
+    const bool load = Cpu.Carry() != 0;
     const int length = NextBlockLength();
     if (length < 0) {
         TapeErrorExit();
         return;
     }
-    CarryFlag = 0;
+    Cpu.SetCarry(0);
     if (length < 2) {
         // Not even a flag byte and a checksum: a damaged file. Skipped like a
         // block that does not match.
@@ -58,20 +58,20 @@ void LoadTapBlock() {
         return;
     }
     int consumed = 1;
-    CarryFlag = 1;
+    Cpu.SetCarry(1);
     if (flag != Cpu.A || length != Cpu.DE + 2) {
-        CarryFlag = 0;
+        Cpu.SetCarry(0);
         Skip(length - consumed);
         PopPc();
         return;
     }
     uint8_t parity = static_cast<uint8_t>(flag);
     consumed += TransferBytes(in, load, parity);
-    if (CarryFlag) {
+    if (Cpu.Carry()) {
         const int checksum = getc(in);
         if (checksum != EOF) consumed++;
-        if (checksum == EOF || checksum != parity) CarryFlag = 0;
+        if (checksum == EOF || checksum != parity) Cpu.SetCarry(0);
     }
-    if (!CarryFlag) Skip(length - consumed);
+    if (!Cpu.Carry()) Skip(length - consumed);
     PopPc();
 }

@@ -19,7 +19,7 @@ constexpr size_t kMaxZ80Size = 1 << 20;
 
 // The registers, border and keyboard issue of the common header.
 void ReadCommonHeader(const uint8_t* h, SnapshotImage& image) {
-    Z80Registers& c = image.cpu;
+    z80::Registers& c = image.cpu;
     const uint8_t flags = h[12] == 255 ? 1 : h[12];
     c.A = h[0];
     c.F = h[1];

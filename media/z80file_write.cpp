@@ -29,7 +29,7 @@ void PutTstates(uint8_t* h) {
 }
 
 void FillHeader(const SnapshotImage& image, uint8_t* h, int size) {
-    const Z80Registers& c = image.cpu;
+    const z80::Registers& c = image.cpu;
     h[0] = c.A;
     h[1] = c.F;
     PutWord(h, 2, c.BC);

@@ -4,9 +4,9 @@
 
 #include "config/ZXConfig.h"
 #include "core/util.h"
+#include "machine/cpu.h"
 #include "machine/io.h"
 #include "machine/mem.h"
-#include "z80/emul.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,15 +21,15 @@ diskDef fdc::drives[2] = {
 namespace {
 
 void Succeed() {
-    HalfCarryFlag = 0;
-    AddSubFlag = 0;
-    CarryFlag = 1;
+    Cpu.SetHalfCarry(0);
+    Cpu.SetSubtract(0);
+    Cpu.SetCarry(1);
 }
 
 void Fail(int code) {
-    HalfCarryFlag = 1;
-    AddSubFlag = 0;
-    CarryFlag = 0;
+    Cpu.SetHalfCarry(1);
+    Cpu.SetSubtract(0);
+    Cpu.SetCarry(0);
     Cpu.A = static_cast<uint8_t>(code);
 }
 
@@ -144,7 +144,7 @@ void fdc::ddCheckSector() {
     }
     if (result == kDiskOk) {
         // The ROM's convention: zero set means the check failed.
-        ZeroFlag = equal ? 0 : 1;
+        Cpu.SetZero(!equal);
         Succeed();
     } else {
         Fail(result);

@@ -6,9 +6,9 @@
 #include "config/ZXConfig.h"
 #include "core/os/os.h"
 #include "core/util.h"
+#include "machine/cpu.h"
 #include "machine/mem.h"
 #include "peripherals/if1.h"
-#include "z80/emul.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,8 +33,8 @@ void Return() {
 }
 
 void NoByteWaiting() {
-    CarryFlag = 0;
-    ZeroFlag = 1;
+    Cpu.SetCarry(0);
+    Cpu.SetZero(1);
 }
 
 // Writes one byte to descriptor 1. The descriptor's flags are never changed
@@ -103,8 +103,8 @@ void RS232IpTrap() {
         }
     } else if (stdinFileType == kStreamFile) {
         if (n == 0) {
-            CarryFlag = 0;
-            ZeroFlag = 0;
+            Cpu.SetCarry(0);
+            Cpu.SetZero(0);
         } else {
             OrvMesg(MESG_ERROR_ERRNO, "read error on stdin - got %d bytes", static_cast<int>(n));
             NoByteWaiting();

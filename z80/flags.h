@@ -1,61 +1,18 @@
-// Flag tables of the Z80 core. Part of the processor area: only the
-// instruction decoders (included into emul.cpp) and the processor's tests use
-// them.
-//
-// The arithmetic instructions take H and P/V from four 8-entry tables through
-// one packed index instead of bit logic: for a bit position k of the first
-// operand x, the second operand y and the untruncated result r the index is
-// 4 * x[k] + 2 * y[k] + r[k]. Because r[k] already contains the carry coming
-// into bit k, the carry (borrow) out of bit k and the signed overflow follow
-// from these three bits alone, which is why the same tables serve ADC and SBC.
-// H uses k = 3 (11 for 16-bit), P/V k = 7 (15). The entries are the truth
-// tables of a full adder's carry out and of two's complement overflow.
+// Flag tables of the processor: S, Z and P/V of a result byte, the flags of
+// INC and DEC, H, P/V and C of an addition or subtraction from its carries,
+// and DAA, each computed at compile time so that an instruction takes its
+// flags as F bits in one lookup.
 #pragma once
+
+#include "z80/registers.h"
 
 #include <array>
 #include <cstdint>
 
 namespace z80 {
 
-// Carry out of bit k of x + y.
-inline constexpr int halfCarryTbl[8] = {0, 0, 1, 0, 1, 0, 1, 1};
-// Borrow out of bit k of x - y.
-inline constexpr int subHalfCarryTbl[8] = {0, 1, 1, 1, 0, 0, 0, 1};
-// x + y: both operands have one sign and the result the other.
-inline constexpr int overflowTbl[8] = {0, 1, 0, 0, 0, 0, 1, 0};
-// x - y: the operands' signs differ and the result's sign is not x's.
-inline constexpr int subOverflowTbl[8] = {0, 0, 0, 1, 1, 0, 0, 0};
-
-// Entry n is 1 when n has an even number of set bits (P/V of the logical
-// operations, rotates, shifts, DAA, IN r,(C), RRD and RLD).
-inline constexpr auto parityTbl = [] {
-    std::array<int, 256> table{};
-    for (int n = 0; n < 256; ++n) {
-        int bits = 0;
-        for (int b = 0; b < 8; ++b)
-            bits += (n >> b) & 1;
-        table[n] = (bits & 1) ? 0 : 1;
-    }
-    return table;
-}();
-
-// The packed index of 8-bit arithmetic: bits 0..2 select the half-carry entry
-// (bit 3 of x, y, r), bits 4..6 the overflow entry (bit 7 of x, y, r).
-constexpr int PackedIndex8(unsigned x, unsigned y, unsigned r) {
-    return static_cast<int>(((x & 0x88) >> 1) | ((y & 0x88) >> 2) | ((r >> 3) & 0x11));
-}
-// The same for 16-bit arithmetic: bits 11 and 15.
-constexpr int PackedIndex16(uint32_t x, uint32_t y, uint32_t r) {
-    return static_cast<int>(((x >> 9) & 0x44) | ((y >> 10) & 0x22) | ((r >> 11) & 0x11));
-}
-
-// The flags' bits in F. Bits 5 and 3 are not modelled.
-inline constexpr unsigned kFlagS = 0x80, kFlagZ = 0x40, kFlagH = 0x10, kFlagV = 0x04, kFlagN = 0x02,
-                          kFlagC = 0x01;
-
-// Tables derived from the ones above at compile time, so that an instruction
-// takes its flags as F bits in one lookup:
-// S and Z of a result byte; the same with P/V as its parity.
+// S and Z of a result byte; the same with P/V as its parity (set for an even
+// number of set bits).
 inline constexpr auto szTbl = [] {
     std::array<uint8_t, 256> table{};
     for (int n = 0; n < 256; ++n)
@@ -65,27 +22,14 @@ inline constexpr auto szTbl = [] {
 inline constexpr auto szpTbl = [] {
     std::array<uint8_t, 256> table{};
     for (int n = 0; n < 256; ++n)
-        table[n] = static_cast<uint8_t>(szTbl[n] | (parityTbl[n] ? kFlagV : 0));
+        table[n] = static_cast<uint8_t>(szTbl[n] | (__builtin_parity(n) ? 0 : kFlagV));
     return table;
 }();
-// H and P/V by the packed index (PackedIndex8 or PackedIndex16), for
-// additions and subtractions.
-constexpr std::array<uint8_t, 128> HvTable(const int (&half)[8], const int (&overflow)[8]) {
-    std::array<uint8_t, 128> table{};
-    for (int idx = 0; idx < 128; ++idx)
-        table[idx] = static_cast<uint8_t>((half[idx & 7] ? kFlagH : 0) |
-                                          (overflow[(idx >> 4) & 7] ? kFlagV : 0));
-    return table;
-}
-inline constexpr auto hvAddTbl = HvTable(halfCarryTbl, overflowTbl);
-inline constexpr auto hvSubTbl = HvTable(subHalfCarryTbl, subOverflowTbl);
-
 // H, P/V and C of an addition or subtraction in one lookup. With x and y the
 // operands and w the untruncated result, k = x ^ y ^ w holds in each bit the
 // carry (borrow) into it, so bits 4..8 of k (12..16 at 16 bits) decide the
 // three flags: the carry into bit 4 is H, a carry into the sign bit that
-// differs from the carry out of it is P/V, the carry out is C. The unit
-// tests check it against the packed-index tables for every pair of operands.
+// differs from the carry out of it is P/V, the carry out is C.
 inline constexpr int kCarryShift8 = 4, kCarryShift16 = 12;
 inline constexpr auto carryTbl = [] {
     std::array<uint8_t, 32> table{};

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "config/ZXConfig.h"
+#include "machine/cpu.h"
 #include "machine/io.h"
 #include "machine/mem.h"
 #include "media/snapshot.h"
-#include "z80/emul.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -64,7 +64,7 @@ inline void StartFrom(uint8_t choice) {
 }
 
 struct State {
-    Z80Registers cpu;
+    z80::Registers cpu;
     std::vector<uint8_t> ram;
 };
 
@@ -81,7 +81,7 @@ inline State Capture() {
 }
 
 inline bool SameState(const State& a, const State& b) {
-    const Z80Registers &x = a.cpu, &y = b.cpu;
+    const z80::Registers &x = a.cpu, &y = b.cpu;
     return x.A == y.A && x.BC == y.BC && x.DE == y.DE && x.HL == y.HL && x.AF_ == y.AF_ &&
            x.BC_ == y.BC_ && x.DE_ == y.DE_ && x.HL_ == y.HL_ && x.IX == y.IX && x.IY == y.IY &&
            x.SP == y.SP && x.PC == y.PC && x.R == y.R && x.I == y.I && x.IM == y.IM &&

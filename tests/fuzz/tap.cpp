@@ -5,9 +5,9 @@
 // exit, which it must reach once the file is used up and the next file
 // question is cancelled.
 #include "config/ZXConfig.h"
+#include "machine/cpu.h"
 #include "machine/mem.h"
 #include "media/loadsave.h"
-#include "z80/emul.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -52,7 +52,7 @@ void Setup() {
 
 void Request(uint8_t a, bool load, uint16_t ix, uint16_t de) {
     Cpu.A = a;
-    CarryFlag = load;
+    Cpu.SetCarry(load);
     Cpu.IX = ix;
     Cpu.DE = de;
     Cpu.SP = 0xFF00;

@@ -1,12 +1,12 @@
 #include "tests/support/Machine.h"
 
 #include "core/main.h"
+#include "machine/cpu.h"
 #include "machine/io.h"
 #include "machine/mem.h"
 #include "machine/screentext.h"
 #include "peripherals/fdc.h"
 #include "peripherals/if1.h"
-#include "z80/emul.h"
 
 #include <cstring>
 

@@ -7,13 +7,13 @@
 #include "host/ZXWindow.h"
 #include "host/kit/Application.h"
 #include "host/kit/headless/Headless.h"
+#include "machine/cpu.h"
 #include "machine/io.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
 #include "machine/screentext.h"
 #include "media/snapshot.h"
 #include "tools/qelo-run/Png.h"
-#include "z80/emul.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // from screen memory with the ROM's own character set.
 #include "tests/support/Machine.h"
 
+#include "machine/cpu.h"
 #include "machine/io.h"
 #include "machine/mem.h"
-#include "z80/emul.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // again, through the NMI hook and its paging ports.
 #include "tests/support/Machine.h"
 
+#include "machine/cpu.h"
 #include "machine/mem.h"
-#include "z80/emul.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "host/ZXApplication.h"
 #include "host/ZXWindow.h"
 #include "machine/ZXView.h"
+#include "machine/cpu.h"
 #include "tests/support/TestSupport.h"
-#include "z80/emul.h"
 
 #include <atomic>
 #include <csignal>

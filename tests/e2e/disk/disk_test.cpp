@@ -9,10 +9,10 @@
 
 #include "host/kit/headless/Headless.h"
 #include "machine/ZXView.h"
+#include "machine/cpu.h"
 #include "machine/io.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
-#include "z80/emul.h"
 
 #include <gtest/gtest.h>
 

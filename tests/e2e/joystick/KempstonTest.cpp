@@ -9,11 +9,11 @@
 #include "host/kit/headless/Headless.h"
 #include "host/kit/headless/JoystickFake.h"
 #include "machine/ZXView.h"
+#include "machine/cpu.h"
 #include "machine/io.h"
 #include "machine/joystick.h"
 #include "machine/mem.h"
 #include "tests/support/Machine.h"
-#include "z80/emul.h"
 
 #include <gtest/gtest.h>
 

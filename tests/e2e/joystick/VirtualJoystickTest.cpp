@@ -4,10 +4,10 @@
 // the event device does not appear) skip with the reason.
 #include "core/os/os.h"
 #include "host/kit/Joystick.h"
+#include "machine/cpu.h"
 #include "machine/joystick.h"
 #include "machine/mem.h"
 #include "tests/support/Machine.h"
-#include "z80/emul.h"
 
 #include <cerrno>
 #include <cstring>

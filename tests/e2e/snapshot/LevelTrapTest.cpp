@@ -1,11 +1,11 @@
 // A converted multiload game loads its level with ED FB: the level lands at
 // HL (on the screen here, so the display learns of it) and the program goes
 // on after the two trap bytes with its registers as they were.
+#include "machine/cpu.h"
 #include "machine/mem.h"
 #include "media/snapshot.h"
 #include "tests/support/Machine.h"
 #include "tests/support/TestSupport.h"
-#include "z80/emul.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // A BASIC program counting on screen, saved in a snapshot, the machine reset
 // (its ROM clears the memory), the snapshot loaded: the count goes on from
 // where it was saved.
+#include "machine/cpu.h"
 #include "machine/mem.h"
 #include "media/snapshot.h"
 #include "tests/support/Machine.h"
 #include "tests/support/TapeQuestions.h"
 #include "tests/support/TestSupport.h"
-#include "z80/emul.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -43,8 +43,8 @@ class ResumeTest : public ::testing::TestWithParam<Resume> {
         const auto* cpu = reinterpret_cast<const uint8_t*>(&Cpu);
         image.insert(image.end(), cpu, cpu + 24);
         image.insert(image.end(), {Cpu.R, Cpu.I, Cpu.IM, Cpu.IFF1, Cpu.IFF2});
-        for (int flag :
-             {SignFlag, ZeroFlag, HalfCarryFlag, ParityOverflowFlag, AddSubFlag, CarryFlag})
+        for (int flag : {Cpu.Sign(), Cpu.Zero(), Cpu.HalfCarry(), Cpu.ParityOverflow(),
+                         Cpu.Subtract(), Cpu.Carry()})
             image.push_back(static_cast<uint8_t>(flag));
         return image;
     }

@@ -4,8 +4,8 @@
 #include "core/main.h"
 #include "core/os/os.h"
 #include "core/util.h"
+#include "machine/cpu.h"
 #include "tests/support/Settings.h"
-#include "z80/emul.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

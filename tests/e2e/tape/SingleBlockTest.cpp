@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "z80/emul.h"
+#include "machine/cpu.h"
 
 #include <cstring>
 #include <filesystem>

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "config/ZXConfig.h"
+#include "machine/cpu.h"
 #include "machine/mem.h"
 #include "peripherals/fdc.h"
 #include "tests/support/TestSupport.h"
 #include "tests/unit/fdc/DskImage.h"
-#include "z80/emul.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +75,11 @@ class FdcTest : public ::testing::Test {
     }
 
     static bool Returned() { return Cpu.PC == kCaller && Cpu.SP == kStack + 2; }
-    static bool Succeeded() { return CarryFlag == 1 && HalfCarryFlag == 0 && AddSubFlag == 0; }
+    static bool Succeeded() {
+        return Cpu.Carry() == 1 && Cpu.HalfCarry() == 0 && Cpu.Subtract() == 0;
+    }
     static bool Failed(int code) {
-        return CarryFlag == 0 && HalfCarryFlag == 1 && AddSubFlag == 0 && Cpu.A == code;
+        return Cpu.Carry() == 0 && Cpu.HalfCarry() == 1 && Cpu.Subtract() == 0 && Cpu.A == code;
     }
 
     // A byte of a RAM bank, whatever is paged in.

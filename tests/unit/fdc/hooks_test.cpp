@@ -27,10 +27,10 @@ TEST_F(HookTest, PlainAnswersOfTheHookTable) {
         Cpu.DE = 0x3456;
         Cpu.HL = 0x789A;
         Cpu.IX = 0xBCDE;
-        CarryFlag = 0;
-        HalfCarryFlag = 1;
-        AddSubFlag = 1;
-        ZeroFlag = 1;
+        Cpu.SetCarry(0);
+        Cpu.SetHalfCarry(1);
+        Cpu.SetSubtract(1);
+        Cpu.SetZero(1);
         CallRom(c.pc);
         EXPECT_TRUE(Returned()) << std::hex << c.pc;
         EXPECT_EQ(Cpu.A, c.answer == kStatus ? 0x23 : 0x5A) << std::hex << c.pc;
@@ -38,11 +38,11 @@ TEST_F(HookTest, PlainAnswersOfTheHookTable) {
         EXPECT_EQ(Cpu.DE, 0x3456);
         EXPECT_EQ(Cpu.HL, 0x789A);
         EXPECT_EQ(Cpu.IX, 0xBCDE);
-        EXPECT_EQ(ZeroFlag, 1);
+        EXPECT_EQ(Cpu.Zero(), 1);
         if (c.answer == kSuccess)
             EXPECT_TRUE(Succeeded()) << std::hex << c.pc;
         else
-            EXPECT_TRUE(CarryFlag == 0 && HalfCarryFlag == 1 && AddSubFlag == 1)
+            EXPECT_TRUE(Cpu.Carry() == 0 && Cpu.HalfCarry() == 1 && Cpu.Subtract() == 1)
                 << std::hex << c.pc;
     }
 }
@@ -171,10 +171,10 @@ TEST_F(HookTest, CheckSectorComparesWithMemory) {
             RealMemory[4 + 1][0x1000 + j] = Pattern(9, 4, j);
         if (c.differentAt >= 0) RealMemory[4 + 1][0x1000 + c.differentAt] ^= 1;
         Registers(0, 1, 9, 3, 0xD000);
-        ZeroFlag = 1 - c.zero;
+        Cpu.SetZero(1 - c.zero);
         CallRom(0x1C16);
         EXPECT_TRUE(Succeeded()) << c.differentAt;
-        EXPECT_EQ(ZeroFlag, c.zero) << c.differentAt;
+        EXPECT_EQ(Cpu.Zero(), c.zero) << c.differentAt;
         EXPECT_TRUE(Returned());
         EXPECT_EQ(RealPageNumbers[3], 4);
     }

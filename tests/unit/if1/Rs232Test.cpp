@@ -2,8 +2,8 @@
 // full output, and the CR/LF settings.
 #include "If1Test.h"
 
+#include "machine/cpu.h"
 #include "machine/mem.h"
-#include "z80/emul.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +65,14 @@ TEST_F(Rs232, AnEmptyPipeGivesNoByteAndLeavesA) {
     Redirect r(0, in.r());
     stdinFileType = kStreamPipe;
     for (int stale : {0, EIO}) { // a stale error indicator changes nothing
-        CarryFlag = 1;
-        ZeroFlag = 0;
+        Cpu.SetCarry(1);
+        Cpu.SetZero(0);
         errno = stale;
         testing::internal::CaptureStderr();
         Trap(RS232IpTrap, 0x42);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(CarryFlag, 0);
-        EXPECT_EQ(ZeroFlag, 1);
+        EXPECT_EQ(Cpu.Carry(), 0);
+        EXPECT_EQ(Cpu.Zero(), 1);
         EXPECT_EQ(Cpu.A, 0x42);
     }
 }
@@ -83,19 +83,19 @@ TEST_F(Rs232, BytesFromAPipeArriveInA) {
     ASSERT_EQ(write(in.w(), "hi", 2), 2);
     Redirect r(0, in.r());
     stdinFileType = kStreamPipe;
-    CarryFlag = 1;
-    ZeroFlag = 0;
+    Cpu.SetCarry(1);
+    Cpu.SetZero(0);
     Trap(RS232IpTrap);
     EXPECT_EQ(Cpu.A, 'h');
     Trap(RS232IpTrap);
     EXPECT_EQ(Cpu.A, 'i');
-    EXPECT_EQ(CarryFlag, 1) << "flags are left as the ROM set them";
-    EXPECT_EQ(ZeroFlag, 0);
+    EXPECT_EQ(Cpu.Carry(), 1) << "flags are left as the ROM set them";
+    EXPECT_EQ(Cpu.Zero(), 0);
     // The writer gone: no byte, as from an empty pipe.
     in.CloseWrite();
     Trap(RS232IpTrap, 0x42);
-    EXPECT_EQ(CarryFlag, 0);
-    EXPECT_EQ(ZeroFlag, 1);
+    EXPECT_EQ(Cpu.Carry(), 0);
+    EXPECT_EQ(Cpu.Zero(), 1);
     EXPECT_EQ(Cpu.A, 0x42);
 }
 
@@ -108,15 +108,15 @@ TEST_F(Rs232, AFileOfThreeBytesThenEndOfFile) {
     close(fd);
     stdinFileType = kStreamFile;
     for (char expected : {'a', 'b', 'c'}) {
-        CarryFlag = 1;
-        ZeroFlag = 1;
+        Cpu.SetCarry(1);
+        Cpu.SetZero(1);
         Trap(RS232IpTrap);
         EXPECT_EQ(Cpu.A, expected);
-        EXPECT_EQ(CarryFlag, 1);
+        EXPECT_EQ(Cpu.Carry(), 1);
     }
     Trap(RS232IpTrap, 0x42);
-    EXPECT_EQ(CarryFlag, 0);
-    EXPECT_EQ(ZeroFlag, 0);
+    EXPECT_EQ(Cpu.Carry(), 0);
+    EXPECT_EQ(Cpu.Zero(), 0);
     EXPECT_EQ(Cpu.A, 0x42);
 }
 
@@ -126,13 +126,13 @@ TEST_F(Rs232, UnknownInputIsReportedAndGivesNoByte) {
     close(fd);
     stdinFileType = ClassifyStream(0);
     ASSERT_EQ(stdinFileType, kStreamUnknown);
-    CarryFlag = 1;
+    Cpu.SetCarry(1);
     testing::internal::CaptureStderr();
     Trap(RS232IpTrap);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("don't know what I'm reading"), std::string::npos) << err;
-    EXPECT_EQ(CarryFlag, 0);
-    EXPECT_EQ(ZeroFlag, 1);
+    EXPECT_EQ(Cpu.Carry(), 0);
+    EXPECT_EQ(Cpu.Zero(), 1);
 }
 
 TEST_F(Rs232, LineEndingsOnInput) {

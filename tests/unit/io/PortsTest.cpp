@@ -2,7 +2,7 @@
 // Multiface, the unhandled +3 ports and the unconnected bus.
 #include "tests/support/spies/PoolFixture.h"
 
-#include "z80/emul.h"
+#include "machine/cpu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The page pool, the slot map and the model switch.
 #include "tests/support/spies/PoolFixture.h"
 
-#include "z80/emul.h"
+#include "machine/cpu.h"
 
 #include <gtest/gtest.h>
 

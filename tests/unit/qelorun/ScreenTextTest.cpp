@@ -1,10 +1,10 @@
 // The screen read as characters of the BASIC ROM's character set, and the
 // batch runner's text lines and figures.
 #include "machine/screentext.h"
+#include "machine/cpu.h"
 #include "machine/mem.h"
 #include "tests/support/Settings.h"
 #include "tools/qelo-run/RunSession.h"
-#include "z80/emul.h"
 
 #include <gtest/gtest.h>
 

@@ -42,7 +42,7 @@ TEST_F(Levels, LoadsTheLevelAtHlThroughTheWriteRule) {
     WriteFile(File("game3.dat"), {1, 2, 3, 4});
     Cpu.A = 3;
     Cpu.HL = 0x57FE; // the last two bitmap bytes and the first attributes
-    const Z80Registers before = Cpu;
+    const z80::Registers before = Cpu;
     LevelLoaderTrap();
     EXPECT_EQ(ReadByte(0x57FE), 1);
     EXPECT_EQ(ReadByte(0x5801), 4);

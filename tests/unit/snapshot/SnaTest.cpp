@@ -18,12 +18,11 @@ TEST_F(Sna, WritesTheHeaderFieldByFieldAndPushesPc) {
     Cpu.PC = 0x1234;
     Cpu.IFF2 = Cpu.IFF1 = 1;
     Cpu.IM = 2;
-    Z80_StoreFlags();
     const std::string path = File("a.sna");
     ASSERT_EQ(writeSnaFormat(path.c_str()), 0);
     const Bytes f = ReadFile(path);
     ASSERT_EQ(f.size(), kSnaSize);
-    const Z80Registers& c = Cpu;
+    const z80::Registers& c = Cpu;
     const Bytes header = {c.I,   c.L_,  c.H_,
                           c.E_,  c.D_,  c.C_,
                           c.B_,  c.F_,  c.A_,

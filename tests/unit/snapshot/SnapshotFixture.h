@@ -6,13 +6,13 @@
 #pragma once
 
 #include "config/ZXConfig.h"
+#include "machine/cpu.h"
 #include "machine/io.h"
 #include "machine/mem.h"
 #include "media/snapshot.h"
 #include "tests/support/Settings.h"
 #include "tests/support/TapeBytes.h"
 #include "tests/support/spies/Spies.h"
-#include "z80/emul.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ using Lines = std::vector<std::string>;
 
 // Everything a snapshot may carry or a save may touch.
 struct MachineState {
-    Z80Registers cpu;
+    z80::Registers cpu;
     int flags[6];
     int border;
     uint8_t last7ffd, last1ffd, lastfffd;
@@ -38,8 +38,8 @@ struct MachineState {
     std::vector<Bytes> ram; // banks 0..7
 
     bool operator==(const MachineState& o) const {
-        const Z80Registers& a = cpu;
-        const Z80Registers& b = o.cpu;
+        const z80::Registers& a = cpu;
+        const z80::Registers& b = o.cpu;
         const bool registers = a.AF == b.AF && a.BC == b.BC && a.DE == b.DE && a.HL == b.HL &&
                                a.AF_ == b.AF_ && a.BC_ == b.BC_ && a.DE_ == b.DE_ &&
                                a.HL_ == b.HL_ && a.IX == b.IX && a.IY == b.IY && a.SP == b.SP &&
@@ -54,7 +54,7 @@ struct MachineState {
 };
 
 inline std::ostream& operator<<(std::ostream& os, const MachineState& s) {
-    const Z80Registers& c = s.cpu;
+    const z80::Registers& c = s.cpu;
     char text[400];
     snprintf(text, sizeof text,
              "AF=%04x BC=%04x DE=%04x HL=%04x AF'=%04x BC'=%04x DE'=%04x HL'=%04x IX=%04x "
@@ -123,7 +123,7 @@ class SnapshotTest : public ::testing::Test {
     // left out) and all eight RAM banks. IFF1 equals IFF2 (an SNA file keeps
     // only IFF2).
     void FillState(unsigned seed, bool soundChip = true) {
-        Z80Registers& c = Cpu;
+        z80::Registers& c = Cpu;
         uint16_t* words[] = {&c.AF,  &c.BC,  &c.DE,  &c.HL, &c.AF_,
                              &c.BC_, &c.DE_, &c.HL_, &c.IX, &c.IY};
         unsigned x = seed;
@@ -137,10 +137,10 @@ class SnapshotTest : public ::testing::Test {
         c.I = static_cast<uint8_t>(0x3F + seed);
         c.IM = static_cast<uint8_t>(seed % 3);
         c.IFF1 = c.IFF2 = seed & 1;
-        int* flags[] = {&SignFlag,           &ZeroFlag,   &HalfCarryFlag,
-                        &ParityOverflowFlag, &AddSubFlag, &CarryFlag};
+        const uint8_t flags[] = {0x80, 0x40, 0x10, 0x04, 0x02, 0x01}; // S Z H P/V N C
+        c.F &= 0x28;
         for (int i = 0; i < 6; ++i)
-            *flags[i] = (seed >> i) & 1;
+            if ((seed >> i) & 1) c.F |= flags[i];
         OutByte(0xFE, static_cast<uint8_t>(seed % 7 + 1));
         if (soundChip) {
             for (int r = 0; r < 16; ++r) {
@@ -153,7 +153,6 @@ class SnapshotTest : public ::testing::Test {
             const Bytes p = PagePattern(seed * 8 + bank);
             memcpy(RealMemory[bank + 4], p.data(), kPageSize);
         }
-        Z80_StoreFlags();
         spy::Clear();
     }
 
@@ -161,8 +160,8 @@ class SnapshotTest : public ::testing::Test {
     static MachineState Capture(bool banks48 = false) {
         MachineState s;
         s.cpu = Cpu;
-        const int flags[6] = {SignFlag,           ZeroFlag,   HalfCarryFlag,
-                              ParityOverflowFlag, AddSubFlag, CarryFlag};
+        const int flags[6] = {Cpu.Sign(),           Cpu.Zero(),     Cpu.HalfCarry(),
+                              Cpu.ParityOverflow(), Cpu.Subtract(), Cpu.Carry()};
         memcpy(s.flags, flags, sizeof flags);
         s.border = LastBorderColor;
         s.last7ffd = Last0x7FFD;

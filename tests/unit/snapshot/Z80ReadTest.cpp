@@ -41,7 +41,7 @@ TEST_F(Z80Read, Version1PlainSetsEveryRegister) {
     const std::string path = File("v1.z80");
     WriteFile(path, Cat({h, image}));
     ASSERT_EQ(readZ80Format(path.c_str()), 0);
-    const Z80Registers& c = Cpu;
+    const z80::Registers& c = Cpu;
     EXPECT_EQ(c.A, h[0]);
     EXPECT_EQ(c.F, h[1]);
     EXPECT_EQ(c.BC, h[2] | h[3] << 8);

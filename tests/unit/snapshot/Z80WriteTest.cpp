@@ -101,11 +101,10 @@ TEST_F(Z80Write, HeaderFieldByField) {
     Cpu.IFF2 = 0;
     Cpu.PC = 0xABCD;
     OutByte(0xFE, 5);
-    Z80_StoreFlags();
     const std::string path = File("h.z80");
     ASSERT_EQ(writeZ80Format(path.c_str()), 0);
     const Bytes f = ReadFile(path);
-    const Z80Registers& c = Cpu;
+    const z80::Registers& c = Cpu;
     const std::vector<int> fields = {
         c.A,         c.F,       c.C,   c.B,       c.L,
         c.H,         0,         0,                      // PC 0: a v2 header follows

@@ -38,9 +38,9 @@ TEST_F(SaverTest, HeaderAndDataMakeOneSingleBlockFile) {
     EXPECT_TRUE(Returned());
     EXPECT_EQ(Cpu.IX, kHeaderAt + 17);
     EXPECT_EQ(Cpu.DE, 0);
-    EXPECT_EQ(CarryFlag, 1) << "unchanged";
+    EXPECT_EQ(Cpu.Carry(), 1) << "unchanged";
     ASSERT_NE(out, nullptr);
-    CarryFlag = 0;
+    Cpu.SetCarry(0);
     Poke(kDataAt, kProgram);
     Cpu.A = 0xFF;
     Cpu.IX = kDataAt;
@@ -48,7 +48,7 @@ TEST_F(SaverTest, HeaderAndDataMakeOneSingleBlockFile) {
     Cpu.SP = kStack;
     Saver();
     EXPECT_TRUE(Returned());
-    EXPECT_EQ(CarryFlag, 0) << "unchanged";
+    EXPECT_EQ(Cpu.Carry(), 0) << "unchanged";
     EXPECT_EQ(Cpu.IX, kDataAt + 123);
     EXPECT_EQ(Cpu.DE, 0);
     EXPECT_EQ(out, nullptr);
@@ -156,7 +156,7 @@ TEST_F(SaverTest, SavedFileLoadsBackAndVerifies) {
         }
         Request(0xFF, load, 0x9000, 123);
         Loader();
-        EXPECT_EQ(CarryFlag, 1) << (load ? "LOAD" : "VERIFY");
+        EXPECT_EQ(Cpu.Carry(), 1) << (load ? "LOAD" : "VERIFY");
         EXPECT_EQ(Peek(0x9000, 123), kProgram);
     }
     // VERIFY against a changed file fails.
@@ -167,7 +167,7 @@ TEST_F(SaverTest, SavedFileLoadsBackAndVerifies) {
     Loader();
     Request(0xFF, false, 0x9000, 123);
     Loader();
-    EXPECT_EQ(CarryFlag, 0);
+    EXPECT_EQ(Cpu.Carry(), 0);
 }
 
 // The host takes only so many bytes per file (as on a full disk): the save

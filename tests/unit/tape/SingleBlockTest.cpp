@@ -46,7 +46,7 @@ TEST_F(SingleBlockTest, NamedLoadOpensTheFileWithoutAsking) {
     AskHeader(0, "game");
     Loader();
     EXPECT_TRUE(Returned());
-    EXPECT_EQ(CarryFlag, 1) << "a header load leaves the carry as it was";
+    EXPECT_EQ(Cpu.Carry(), 1) << "a header load leaves the carry as it was";
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(Loaded(), HeaderBytes(0, "game", 300, 10, 300)) << "named after the wanted name";
     ASSERT_NE(in, nullptr);
@@ -54,7 +54,7 @@ TEST_F(SingleBlockTest, NamedLoadOpensTheFileWithoutAsking) {
     Request(0xFF, true, 0x8000, 300);
     Loader();
     EXPECT_TRUE(Returned());
-    EXPECT_EQ(CarryFlag, 1);
+    EXPECT_EQ(Cpu.Carry(), 1);
     EXPECT_EQ(Peek(0x8000, 300), kData);
     EXPECT_EQ(Cpu.DE, 0xFFFF);
     EXPECT_EQ(Cpu.IX, 0x8000 + 300);
@@ -192,7 +192,7 @@ TEST_F(SingleBlockTest, PlainFilesArePresentedAsCodeAt32768) {
         // The data load that follows reads the whole file from its start.
         Request(0xFF, true, 0x4000, size);
         Loader();
-        EXPECT_EQ(CarryFlag, 1) << c.rule;
+        EXPECT_EQ(Cpu.Carry(), 1) << c.rule;
         EXPECT_EQ(Peek(0x4000, size), c.content) << c.rule;
         EXPECT_EQ(in, nullptr);
     }
@@ -285,7 +285,7 @@ TEST_F(SingleBlockTest, HeaderlessLoadAsksAndReadsBareData) {
         Loader();
         EXPECT_EQ(prompts, std::vector<std::string>{"Enter file name for headerless load"});
         EXPECT_TRUE(Returned()) << c.rule;
-        EXPECT_EQ(CarryFlag, c.carry) << c.rule;
+        EXPECT_EQ(Cpu.Carry(), c.carry) << c.rule;
         EXPECT_EQ(Peek(0x8000, 64), c.load ? data : c.memory) << c.rule;
         EXPECT_EQ(in, nullptr) << c.rule;
     }
@@ -302,7 +302,7 @@ TEST_F(SingleBlockTest, HeaderlessLoadFailures) {
     Loader();
     EXPECT_TRUE(Mentions(testing::internal::GetCapturedStderr(), "can't open missing"));
     EXPECT_TRUE(Returned());
-    EXPECT_EQ(CarryFlag, 0);
+    EXPECT_EQ(Cpu.Carry(), 0);
 }
 
 TEST_F(SingleBlockTest, PlusThreeTapeNamesDropTheirPrefix) {
@@ -321,7 +321,7 @@ TEST_F(SingleBlockTest, PlusThreeTapeNamesDropTheirPrefix) {
         testing::internal::CaptureStderr();
         Loader();
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(CarryFlag, c.carry) << c.machine << " " << c.answer;
+        EXPECT_EQ(Cpu.Carry(), c.carry) << c.machine << " " << c.answer;
         EXPECT_EQ(Peek(0x8000, 2), c.carry ? (Bytes{5, 6}) : (Bytes{0, 0}));
     }
 }

@@ -31,7 +31,7 @@ TEST_F(TapTest, LoadsHeaderThenDataAndKeepsTheFileOpen) {
     Request(0, true, kData, 17);
     Loader();
     EXPECT_TRUE(Returned());
-    EXPECT_EQ(CarryFlag, 1);
+    EXPECT_EQ(Cpu.Carry(), 1);
     EXPECT_EQ(Peek(kData, 17), kHeader);
     EXPECT_EQ(Cpu.IX, kData + 17);
     EXPECT_EQ(Cpu.DE, 0xFFFF);
@@ -42,7 +42,7 @@ TEST_F(TapTest, LoadsHeaderThenDataAndKeepsTheFileOpen) {
     Request(0xFF, true, 0x9000, 5);
     Loader();
     EXPECT_TRUE(Returned());
-    EXPECT_EQ(CarryFlag, 1);
+    EXPECT_EQ(Cpu.Carry(), 1);
     EXPECT_EQ(Peek(0x9000, 5), kData5);
     EXPECT_EQ(Cpu.IX, 0x9005);
     EXPECT_EQ(Cpu.DE, 0xFFFF);
@@ -55,11 +55,11 @@ TEST_F(TapTest, EndOfTheFileAsksForTheNextOne) {
     answers.push_back(File("second.tap"));
     Request(0, true, kData, 17);
     Loader();
-    ASSERT_EQ(CarryFlag, 1);
+    ASSERT_EQ(Cpu.Carry(), 1);
     Request(0, true, kData, 17);
     Loader();
     EXPECT_TRUE(Returned());
-    EXPECT_EQ(CarryFlag, 1);
+    EXPECT_EQ(Cpu.Carry(), 1);
     EXPECT_EQ(Peek(kData, 17), HeaderBytes(3, "next", 1, 2, 3));
     EXPECT_EQ(prompts, std::vector<std::string>(2, "Enter .TAP file name for load"));
 
@@ -87,12 +87,12 @@ TEST_F(TapTest, MismatchedBlocksAreSkippedWholeWithCarryClear) {
         Request(c.a, true, kData, c.de);
         Loader();
         EXPECT_TRUE(Returned()) << c.rule;
-        EXPECT_EQ(CarryFlag, 0) << c.rule;
+        EXPECT_EQ(Cpu.Carry(), 0) << c.rule;
         EXPECT_EQ(Peek(kData, 17), Bytes(17, 0xAA)) << c.rule;
         // The next request meets the data block.
         Request(0xFF, true, 0x9000, 5);
         Loader();
-        EXPECT_EQ(CarryFlag, 1) << c.rule;
+        EXPECT_EQ(Cpu.Carry(), 1) << c.rule;
         EXPECT_EQ(Peek(0x9000, 5), kData5) << c.rule;
         fclose(in);
         in = nullptr;
@@ -104,11 +104,11 @@ TEST_F(TapTest, WrongChecksumLoadsTheDataAndFails) {
     Request(0xFF, true, kData, 5);
     Loader();
     EXPECT_TRUE(Returned());
-    EXPECT_EQ(CarryFlag, 0);
+    EXPECT_EQ(Cpu.Carry(), 0);
     EXPECT_EQ(Peek(kData, 5), kData5);
     Request(0xFF, true, kData, 1);
     Loader();
-    EXPECT_EQ(CarryFlag, 1);
+    EXPECT_EQ(Cpu.Carry(), 1);
     EXPECT_EQ(Peek(kData, 1), Bytes{9});
 }
 
@@ -122,19 +122,19 @@ TEST_F(TapTest, VerifyComparesAndStopsAtTheFirstDifference) {
     Request(0xFF, false, kData, 20);
     Loader();
     EXPECT_TRUE(Returned());
-    EXPECT_EQ(CarryFlag, 1) << "same bytes";
+    EXPECT_EQ(Cpu.Carry(), 1) << "same bytes";
     EXPECT_EQ(Peek(kData, 20), block);
 
     Request(0xFF, false, kData, 20);
     Loader();
-    EXPECT_EQ(CarryFlag, 0) << "10th byte differs";
+    EXPECT_EQ(Cpu.Carry(), 0) << "10th byte differs";
     EXPECT_EQ(Cpu.IX, kData + 9);
     EXPECT_EQ(Peek(kData, 20), block) << "VERIFY stores nothing";
 
     Poke(0x9000, {7});
     Request(0xFF, false, 0x9000, 1);
     Loader();
-    EXPECT_EQ(CarryFlag, 1) << "the next VERIFY starts at the following block";
+    EXPECT_EQ(Cpu.Carry(), 1) << "the next VERIFY starts at the following block";
 }
 
 TEST_F(TapTest, FileEndingInsideABlockFails) {
@@ -159,7 +159,7 @@ TEST_F(TapTest, FileEndingInsideABlockFails) {
             continue;
         }
         EXPECT_TRUE(Returned()) << c.rule;
-        EXPECT_EQ(CarryFlag, 0) << c.rule;
+        EXPECT_EQ(Cpu.Carry(), 0) << c.rule;
         Request(0xFF, true, kData, 100);
         Loader();
         EXPECT_TRUE(ErrorExit()) << c.rule << ": then the end of the file";
@@ -175,14 +175,14 @@ TEST_F(TapTest, BlocksShorterThanTwoBytesAreReportedAndSkipped) {
         Loader();
         const std::string messages = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(Returned());
-        EXPECT_EQ(CarryFlag, 0);
+        EXPECT_EQ(Cpu.Carry(), 0);
         EXPECT_TRUE(Mentions(messages, "damaged .TAP block of length " +
                                            std::to_string(damaged[0]) + " skipped"));
         testing::internal::CaptureStderr();
         Request(0xFF, true, kData, 5);
         Loader();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "reported once";
-        EXPECT_EQ(CarryFlag, 1);
+        EXPECT_EQ(Cpu.Carry(), 1);
         EXPECT_EQ(Peek(kData, 5), kData5);
         fclose(in);
         in = nullptr;
@@ -207,7 +207,7 @@ TEST_F(TapTest, TrapInRamLoadsLikeTheRom) {
     Tape(TapBlock(0xFF, data));
     Request(0xFF, true, 0xFFF0, 0x20);
     Loader();
-    EXPECT_EQ(CarryFlag, 1);
+    EXPECT_EQ(Cpu.Carry(), 1);
     EXPECT_EQ(Peek(0xFFF0, 16), Bytes(data.begin(), data.begin() + 16));
     EXPECT_EQ(Peek(0x0000, 16), Bytes(16, 0));
     EXPECT_EQ(Cpu.IX, 0x0010);

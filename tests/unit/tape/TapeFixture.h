@@ -6,12 +6,12 @@
 #pragma once
 
 #include "config/ZXConfig.h"
+#include "machine/cpu.h"
 #include "machine/mem.h"
 #include "media/loadsave.h"
 #include "tests/support/TapeBytes.h"
 #include "tests/support/TapeQuestions.h"
 #include "tests/support/TestSupport.h"
-#include "z80/emul.h"
 
 #include <deque>
 #include <gtest/gtest.h>
@@ -97,7 +97,7 @@ class TapeTest : public ::testing::Test {
     // first address in IX, count in DE.
     void Request(uint8_t a, bool load, uint16_t ix, uint16_t de) {
         Cpu.A = a;
-        CarryFlag = load ? 1 : 0;
+        Cpu.SetCarry(load ? 1 : 0);
         Cpu.IX = ix;
         Cpu.DE = de;
         Cpu.SP = kStack;

@@ -4,10 +4,10 @@
 #include "host/kit/Application.h"
 #include "host/kit/InterfaceDefs.h"
 #include "host/kit/headless/Headless.h"
+#include "machine/cpu.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
 #include "tests/support/MainView.h"
-#include "z80/emul.h"
 
 #include <gtest/gtest.h>
 #include <string>

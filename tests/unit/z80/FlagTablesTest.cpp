@@ -1,11 +1,60 @@
-// The flag tables: the eight-entry tables the core is defined by, and those derived
-// from them that the instructions use, checked against them exhaustively.
+// The processor's flag tables against the definition of the flags by
+// eight-entry truth tables: for a bit position k of the first operand x, the
+// second operand y and the untruncated result r the index is
+// 4 * x[k] + 2 * y[k] + r[k]. Because r[k] already contains the carry coming
+// into bit k, the carry (borrow) out of bit k and the signed overflow follow
+// from these three bits alone, which is why the same tables serve ADC and SBC.
+// H uses k = 3 (11 for 16-bit), P/V k = 7 (15).
 #include "z80/flags.h"
 
 #include <gtest/gtest.h>
 
 namespace z80 {
 namespace {
+
+// Carry out of bit k of x + y.
+constexpr int halfCarryTbl[8] = {0, 0, 1, 0, 1, 0, 1, 1};
+// Borrow out of bit k of x - y.
+constexpr int subHalfCarryTbl[8] = {0, 1, 1, 1, 0, 0, 0, 1};
+// x + y: both operands have one sign and the result the other.
+constexpr int overflowTbl[8] = {0, 1, 0, 0, 0, 0, 1, 0};
+// x - y: the operands' signs differ and the result's sign is not x's.
+constexpr int subOverflowTbl[8] = {0, 0, 0, 1, 1, 0, 0, 0};
+
+// Entry n is 1 when n has an even number of set bits (P/V of the logical
+// operations, rotates, shifts, DAA, IN r,(C), RRD and RLD).
+constexpr auto parityTbl = [] {
+    std::array<int, 256> table{};
+    for (int n = 0; n < 256; ++n) {
+        int bits = 0;
+        for (int b = 0; b < 8; ++b)
+            bits += (n >> b) & 1;
+        table[n] = (bits & 1) ? 0 : 1;
+    }
+    return table;
+}();
+
+// The packed index of 8-bit arithmetic: bits 0..2 select the half-carry entry
+// (bit 3 of x, y, r), bits 4..6 the overflow entry (bit 7 of x, y, r).
+constexpr int PackedIndex8(unsigned x, unsigned y, unsigned r) {
+    return static_cast<int>(((x & 0x88) >> 1) | ((y & 0x88) >> 2) | ((r >> 3) & 0x11));
+}
+// The same for 16-bit arithmetic: bits 11 and 15.
+constexpr int PackedIndex16(uint32_t x, uint32_t y, uint32_t r) {
+    return static_cast<int>(((x >> 9) & 0x44) | ((y >> 10) & 0x22) | ((r >> 11) & 0x11));
+}
+
+// H and P/V by the packed index (PackedIndex8 or PackedIndex16), for
+// additions and subtractions.
+constexpr std::array<uint8_t, 128> HvTable(const int (&half)[8], const int (&overflow)[8]) {
+    std::array<uint8_t, 128> table{};
+    for (int idx = 0; idx < 128; ++idx)
+        table[idx] = static_cast<uint8_t>((half[idx & 7] ? kFlagH : 0) |
+                                          (overflow[(idx >> 4) & 7] ? kFlagV : 0));
+    return table;
+}
+constexpr auto hvAddTbl = HvTable(halfCarryTbl, overflowTbl);
+constexpr auto hvSubTbl = HvTable(subHalfCarryTbl, subOverflowTbl);
 
 TEST(FlagTables, ParityOfTheByte) {
     EXPECT_EQ(parityTbl[0x00], 1);

@@ -3,9 +3,6 @@
 // expected and the T-states. Flags are written f=<the flags set>.
 #include "tests/unit/z80/Z80Harness.h"
 
-#include "machine/mem.h"
-#include "z80/emul.h"
-
 namespace qelo::test::z80 {
 namespace {
 
@@ -53,7 +50,7 @@ TEST_F(Instructions, ArithmeticAndLogic) {
 
 TEST_F(Instructions, LoadsExchangesStackAndPorts) {
     LoadProgram("load");
-    PortAnswer[0x7FFE] = 0x1E;
+    bus.portAnswer[0x7FFE] = 0x1E;
     const Case cases[] = {
         {"ld_chain", "A=5A", "B=5A C=5A D=5A E=5A H=5A L=5A", 24},
         {"ld_a_a", "A=12 f=SC", "A=12 f=SC", 4},
@@ -70,8 +67,8 @@ TEST_F(Instructions, LoadsExchangesStackAndPorts) {
         {"ld_nn_hl", "HL=ABCD", "(9000)=CD (9001)=AB", 16},
         {"ld_sp_hl", "HL=4321", "SP=4321", 6},
         {"push_pop", "BC=1234", "DE=1234 SP=FFF0 (FFEE)=34 (FFEF)=12", 21},
-        // F = FF popped, XOR A, PUSH AF: F = 6C, bits 5 and 3 kept.
-        {"push_af_bits", "", "DE=006C", 56},
+        // F = FF popped, XOR A, PUSH AF: F = 44 (bits 5 and 3 of the result, 0).
+        {"push_af_bits", "", "DE=0044", 56},
         {"push_af_wrap", "SP=0001 A=12 f=C", "SP=FFFF (FFFF)=01 (0000)=12", 11},
         {"ex_de_hl", "DE=1111 HL=2222", "DE=2222 HL=1111", 4},
         {"exx", "BC=0001 DE=0002 HL=0003 BC'=0004 DE'=0005 HL'=0006",
@@ -169,21 +166,9 @@ TEST_F(Instructions, BitGroup) {
     RunTable(cases);
 }
 
-TEST_F(Instructions, StoresIntoRomAreDroppedButTakeTheirTime) {
-    // RES 7,(HL) on the ROM page in slot 0.
-    TheMemory[0] = RealMemory[0];
-    RealPageNumbers[0] = 0;
-    RealMemory[0][0x0100] = 0x80;
-    Load(0x8000, {0xCB, 0xBE, 0x76});
-    Cpu.HL = 0x0100;
-    EXPECT_EQ(RunFrom(0x8000), 15);
-    EXPECT_EQ(RealMemory[0][0x0100], 0x80);
-}
-
 TEST_F(Instructions, ExtendedGroup) {
     LoadProgram("ed");
-    PortAnswer = {{0x12FE, 0x80}, {0x0010, 0x00}, {0x0210, 0xAB}, {0x0110, 0xCD}};
-    TrapAction = nullptr;
+    bus.portAnswer = {{0x12FE, 0x80}, {0x0010, 0x00}, {0x0210, 0xAB}, {0x0110, 0xCD}};
     const Case cases[] = {
         {"in_r_c", "BC=12FE f=C", "D=80 f=SC", 12, "InByte(12FE)"},
         {"in_c", "BC=0010 A=55", "A=55 BC=0010 f=ZV", 12, "InByte(0010)"},
@@ -240,11 +225,11 @@ TEST_F(Instructions, ExtendedGroup) {
          "OutByte(0110,DD) OutByte(0010,CC)"},
         {"ed_00", "A=12 f=SC", "A=12 f=SC", 8, ""},
         {"ed_77", "A=12 f=SC", "A=12 f=SC", 8, ""},
-        {"trap_fb", "", "", 8, "LevelLoaderTrap()"},
-        {"trap_fc", "", "", 8, "Loader()"},
-        {"trap_fd", "", "", 8, "Saver()"},
-        {"trap_fe", "", "", 8, "RS232IpTrap()"},
-        {"trap_ff", "", "", 8, "RS232OpTrap()"},
+        {"trap_fb", "", "", 8, "Trap(FB)"},
+        {"trap_fc", "", "", 8, "Trap(FC)"},
+        {"trap_fd", "", "", 8, "Trap(FD)"},
+        {"trap_fe", "", "", 8, "Trap(FE)"},
+        {"trap_ff", "", "", 8, "Trap(FF)"},
     };
     RunTable(cases);
 }
@@ -252,11 +237,12 @@ TEST_F(Instructions, ExtendedGroup) {
 TEST_F(Instructions, TrapRoutineReturnsByPoppingPc) {
     LoadProgram("ed");
     // The routine stands in for a subroutine: it performs the RET itself.
-    TrapAction = [] {
-        Cpu.PC = ReadByte(Cpu.SP) | ReadByte(static_cast<uint16_t>(Cpu.SP + 1)) << 8;
+    bus.trapAction = [this] {
+        Cpu.PC = static_cast<uint16_t>(bus.memory[Cpu.SP] |
+                                       bus.memory[static_cast<uint16_t>(Cpu.SP + 1)] << 8);
         Cpu.SP = static_cast<uint16_t>(Cpu.SP + 2);
     };
-    RunOne({"trap_call", "", "A=00 SP=FFF0", 17 + 8, "Loader()"});
+    RunOne({"trap_call", "", "A=00 SP=FFF0", 17 + 8, "Trap(FC)"});
 }
 
 TEST_F(Instructions, IndexGroup) {
@@ -298,13 +284,13 @@ TEST_F(Instructions, IndexGroup) {
         {"res_iy_d_a", "IY=9000 (9002)=FF", "(9002)=7F A=7F", 23},
         // Prefix chains: the last prefix decides, each earlier costs 4
         // T-states and counts twice into R.
-        {"fd_dd_21", "", "IX=1234 IY=0000 R=04", 4 + 14},
+        {"fd_dd_21", "", "IX=1234 IY=0000 R=03", 4 + 14},
         // A prefix before an opcode without an index form: 4 T-states, then
         // the opcode as unprefixed; R counts both once.
         {"dd_3e_05", "B=10", "A=05 B=10 R=02", 4 + 7},
         {"dd_ex_de_hl", "DE=1111 HL=2222 IX=3333", "DE=2222 HL=1111 IX=3333", 4 + 4},
         {"fd_ed_neg", "A=01", "A=FF f=SHNC R=03", 4 + 8},
-        {"dd_76", "", "R=01", 4},
+        {"dd_76", "", "R=02", 4 + 4},
     };
     RunTable(cases);
 }
@@ -312,13 +298,13 @@ TEST_F(Instructions, IndexGroup) {
 TEST_F(Instructions, PrefixBeforeHaltHalts) {
     Load(0x8000, {0xDD, 0x76});
     Cpu.PC = 0x8000;
-    EXPECT_EQ(Step(), 4);
+    EXPECT_EQ(Step(), 4 + 4); // the prefix and the HALT, with nothing in between
     EXPECT_EQ(Cpu.PC, 0x8001);
     for (int n = 0; n < 3; ++n) {
         EXPECT_EQ(Step(), 4);
         EXPECT_EQ(Cpu.PC, 0x8001); // halted on the HALT
     }
-    EXPECT_EQ(Cpu.R, 4);
+    EXPECT_EQ(Cpu.R, 5);
 }
 
 TEST_F(Instructions, RefreshCountsOpcodeFetchesAndKeepsBit7) {

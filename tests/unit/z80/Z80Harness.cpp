@@ -1,10 +1,8 @@
 #include "tests/unit/z80/Z80Harness.h"
 
-#include "machine/mem.h"
-#include "z80/emul.h"
+#include "tests/support/TestSupport.h"
 
 #include <climits>
-#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -19,89 +17,66 @@ std::string Hex(unsigned v, int digits) {
     return s;
 }
 
+struct Field {
+    const char* name;
+    int bits;
+    size_t offset;
+};
+
+#define QELO_FIELD(name, member, bits)                                                             \
+    { name, bits, offsetof(::z80::Registers, member) }
+const Field kFields[] = {
+    QELO_FIELD("A", A, 8),      QELO_FIELD("F", F, 8),      QELO_FIELD("B", B, 8),
+    QELO_FIELD("C", C, 8),      QELO_FIELD("D", D, 8),      QELO_FIELD("E", E, 8),
+    QELO_FIELD("H", H, 8),      QELO_FIELD("L", L, 8),      QELO_FIELD("AF", AF, 16),
+    QELO_FIELD("BC", BC, 16),   QELO_FIELD("DE", DE, 16),   QELO_FIELD("HL", HL, 16),
+    QELO_FIELD("AF'", AF_, 16), QELO_FIELD("BC'", BC_, 16), QELO_FIELD("DE'", DE_, 16),
+    QELO_FIELD("HL'", HL_, 16), QELO_FIELD("F'", F_, 8),    QELO_FIELD("A'", A_, 8),
+    QELO_FIELD("IX", IX, 16),   QELO_FIELD("IY", IY, 16),   QELO_FIELD("IXH", IXH, 8),
+    QELO_FIELD("IXL", IXL, 8),  QELO_FIELD("IYH", IYH, 8),  QELO_FIELD("IYL", IYL, 8),
+    QELO_FIELD("SP", SP, 16),   QELO_FIELD("PC", PC, 16),   QELO_FIELD("I", I, 8),
+    QELO_FIELD("R", R, 8),      QELO_FIELD("IM", IM, 8),    QELO_FIELD("IFF1", IFF1, 8),
+    QELO_FIELD("IFF2", IFF2, 8)};
+#undef QELO_FIELD
+
+// The F bit of a flag letter.
+uint8_t FlagBit(char letter) {
+    switch (letter) {
+    case 'S': return 0x80;
+    case 'Z': return 0x40;
+    case 'H': return 0x10;
+    case 'V': return 0x04;
+    case 'N': return 0x02;
+    default: return 0x01;
+    }
+}
+
+// Calls back with (name, value) for each token.
+template <typename F> void ForEachToken(const std::string& state, F f) {
+    std::istringstream in(state);
+    std::string token;
+    while (in >> token) {
+        const size_t eq = token.find('=');
+        if (eq == std::string::npos) throw std::runtime_error("bad state token " + token);
+        f(token.substr(0, eq), token.substr(eq + 1));
+    }
+}
+
+const Field& FieldNamed(const std::string& name) {
+    for (const Field& field : kFields)
+        if (name == field.name) return field;
+    throw std::runtime_error("unknown register " + name);
+}
+
 } // namespace
 
-std::vector<std::string>& Calls() {
-    static std::vector<std::string> calls;
-    return calls;
-}
-std::map<uint16_t, uint8_t> PortAnswer;
-void (*DdCheckAction)() = nullptr;
-void (*TrapAction)() = nullptr;
-
-} // namespace qelo::test::z80
-
-using qelo::test::z80::Calls;
-
-// The recorders that replace the real functions in this test program.
-extern "C" {
-uint8_t __wrap__Z6InBytet(uint16_t port) {
-    char text[32];
-    std::snprintf(text, sizeof text, "InByte(%04X)", port);
-    Calls().push_back(text);
-    const auto it = qelo::test::z80::PortAnswer.find(port);
-    return it == qelo::test::z80::PortAnswer.end() ? 0xFF : it->second;
-}
-void __wrap__Z7OutByteth(uint16_t port, uint8_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "OutByte(%04X,%02X)", port, value);
-    Calls().push_back(text);
-}
-void __wrap__Z11CheckEventsv() {
-    Calls().push_back("CheckEvents()");
-}
-void __wrap__Z10DoFlashingv() {
-    Calls().push_back("DoFlashing()");
-}
-void __wrap__Z13ScreenRefreshv() {
-    Calls().push_back("ScreenRefresh()");
-}
-void __wrap__Z18ForceScreenRefreshv() {
-    Calls().push_back("ForceScreenRefresh()");
-}
-void __wrap__Z11ScreenWriteth(uint16_t, uint8_t) {}
-void __wrap__Z9AttrWriteth(uint16_t, uint8_t) {}
-void __wrap__Z7DdCheckv() {
-    Calls().push_back("DdCheck()");
-    if (qelo::test::z80::DdCheckAction) qelo::test::z80::DdCheckAction();
-}
-#define QELO_TRAP(symbol, name)                                                                    \
-    void symbol() {                                                                                \
-        Calls().push_back(name);                                                                   \
-        if (qelo::test::z80::TrapAction) qelo::test::z80::TrapAction();                            \
-    }
-QELO_TRAP(__wrap__Z15LevelLoaderTrapv, "LevelLoaderTrap()")
-QELO_TRAP(__wrap__Z6Loaderv, "Loader()")
-QELO_TRAP(__wrap__Z5Saverv, "Saver()")
-QELO_TRAP(__wrap__Z11RS232IpTrapv, "RS232IpTrap()")
-QELO_TRAP(__wrap__Z11RS232OpTrapv, "RS232OpTrap()")
-#undef QELO_TRAP
-}
-
-namespace qelo::test::z80 {
-
-Z80Test::Z80Test(std::vector<std::string> options) : mOptions(std::move(options)) {}
-
-void Z80Test::SetUp() {
-    mSettings = std::make_unique<Settings>(mOptions);
-    InitMemory();
-    // RAM in every slot, also at 0x0000 (which PageIn allows only on the +3).
-    for (int slot = 0; slot < 4; ++slot) {
-        TheMemory[slot] = RealMemory[4 + slot];
-        RealPageNumbers[slot] = 4 + slot;
-    }
-    ScreenSelect = -1; // no page is displayed
-    ASSERT_EQ(EmulateSetup(), 0);
-    Unpaced = true;
-    cyclesPerLine = INT_MAX / 2;
+Z80Test::Z80Test() {
     ClearState();
 }
 
 void Z80Test::Load(uint16_t address, const std::vector<uint8_t>& bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const uint16_t a = static_cast<uint16_t>(address + i);
-        TheMemory[a >> 14][a & 0x3FFF] = bytes[i];
-    }
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bus.memory[static_cast<uint16_t>(address + i)] = bytes[i];
 }
 
 void Z80Test::LoadProgram(const std::string& group) {
@@ -129,60 +104,21 @@ uint16_t Z80Test::CaseAddress(const std::string& name) const {
     return it->second;
 }
 
-namespace {
-
-struct Field {
-    const char* name;
-    int bits;
-    void* where;
-};
-
-std::vector<Field> Fields() {
-    return {
-        {"A", 8, &Cpu.A},      {"F", 8, &Cpu.F},       {"B", 8, &Cpu.B},      {"C", 8, &Cpu.C},
-        {"D", 8, &Cpu.D},      {"E", 8, &Cpu.E},       {"H", 8, &Cpu.H},      {"L", 8, &Cpu.L},
-        {"AF", 16, &Cpu.AF},   {"BC", 16, &Cpu.BC},    {"DE", 16, &Cpu.DE},   {"HL", 16, &Cpu.HL},
-        {"AF'", 16, &Cpu.AF_}, {"BC'", 16, &Cpu.BC_},  {"DE'", 16, &Cpu.DE_}, {"HL'", 16, &Cpu.HL_},
-        {"F'", 8, &Cpu.F_},    {"A'", 8, &Cpu.A_},     {"IX", 16, &Cpu.IX},   {"IY", 16, &Cpu.IY},
-        {"IXH", 8, &Cpu.IXH},  {"IXL", 8, &Cpu.IXL},   {"IYH", 8, &Cpu.IYH},  {"IYL", 8, &Cpu.IYL},
-        {"SP", 16, &Cpu.SP},   {"PC", 16, &Cpu.PC},    {"I", 8, &Cpu.I},      {"R", 8, &Cpu.R},
-        {"IM", 8, &Cpu.IM},    {"IFF1", 8, &Cpu.IFF1}, {"IFF2", 8, &Cpu.IFF2}};
-}
-
-int* FlagVariable(char letter) {
-    switch (letter) {
-    case 'S': return &SignFlag;
-    case 'Z': return &ZeroFlag;
-    case 'H': return &HalfCarryFlag;
-    case 'V': return &ParityOverflowFlag;
-    case 'N': return &AddSubFlag;
-    case 'C': return &CarryFlag;
-    default: return nullptr;
-    }
-}
-
-// Calls back with (name, address or -1, value) for each token; flags as
-// name "f" with the letters in the name's place.
-template <typename F> void ForEachToken(const std::string& state, F f) {
-    std::istringstream in(state);
-    std::string token;
-    while (in >> token) {
-        const size_t eq = token.find('=');
-        if (eq == std::string::npos) throw std::runtime_error("bad state token " + token);
-        const std::string name = token.substr(0, eq), value = token.substr(eq + 1);
-        f(name, value);
-    }
-}
-
-} // namespace
-
 void Z80Test::ClearState() {
-    Cpu = Z80Registers{};
+    Cpu = ::z80::Registers{};
     Cpu.SP = 0xFFF0;
-    SignFlag = ZeroFlag = HalfCarryFlag = ParityOverflowFlag = AddSubFlag = CarryFlag = 0;
-    delayedEI = 0;
-    EIcount = 1;
-    Calls().clear();
+    cpu.ei = {};
+    cpu.halted = false;
+    cpu.t = 0;
+    bus.accesses.clear();
+    bus.calls.clear();
+}
+
+std::string Z80Test::Joined() const {
+    std::string s;
+    for (const std::string& call : bus.calls)
+        s += (s.empty() ? "" : " ") + call;
+    return s;
 }
 
 void Z80Test::RunOne(const Case& c) {
@@ -192,81 +128,68 @@ void Z80Test::RunOne(const Case& c) {
     EXPECT_EQ(RunCase(c.name), c.tstates) << "T-states";
     Check(c.expected);
     if (c.calls) {
-        std::string calls;
-        for (const std::string& call : Calls())
-            calls += (calls.empty() ? "" : " ") + call;
-        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(Joined(), c.calls);
     }
 }
 
 void Z80Test::Set(const std::string& state) {
-    ForEachToken(state, [](const std::string& name, const std::string& value) {
+    ForEachToken(state, [this](const std::string& name, const std::string& value) {
         if (name == "f") {
+            Cpu.F &= 0x28;
             for (char c : std::string("SZHVNC"))
-                *FlagVariable(c) = value.find(c) != std::string::npos;
+                if (value.find(c) != std::string::npos) Cpu.F |= FlagBit(c);
             return;
         }
         const unsigned v = static_cast<unsigned>(std::stoul(value, nullptr, 16));
         if (name.front() == '(') {
-            const uint16_t a = static_cast<uint16_t>(std::stoul(name.substr(1), nullptr, 16));
-            TheMemory[a >> 14][a & 0x3FFF] = static_cast<uint8_t>(v);
+            bus.memory[std::stoul(name.substr(1), nullptr, 16) & 0xFFFF] = static_cast<uint8_t>(v);
             return;
         }
-        for (const Field& field : Fields()) {
-            if (name == field.name) {
-                if (field.bits == 8)
-                    *static_cast<uint8_t*>(field.where) = static_cast<uint8_t>(v);
-                else
-                    *static_cast<uint16_t*>(field.where) = static_cast<uint16_t>(v);
-                return;
-            }
-        }
-        throw std::runtime_error("unknown register " + name);
+        const Field& field = FieldNamed(name);
+        uint8_t* where = reinterpret_cast<uint8_t*>(&Cpu) + field.offset;
+        if (field.bits == 8)
+            *where = static_cast<uint8_t>(v);
+        else
+            *reinterpret_cast<uint16_t*>(where) = static_cast<uint16_t>(v);
     });
 }
 
 void Z80Test::Check(const std::string& state) {
-    ForEachToken(state, [](const std::string& name, const std::string& value) {
+    ForEachToken(state, [this](const std::string& name, const std::string& value) {
         if (name == "f") {
-            std::string actual;
-            for (char c : std::string("SZHVNC"))
-                if (*FlagVariable(c)) actual += c;
-            std::string expected;
-            for (char c : std::string("SZHVNC"))
+            std::string actual, expected;
+            for (char c : std::string("SZHVNC")) {
+                if (Cpu.F & FlagBit(c)) actual += c;
                 if (value.find(c) != std::string::npos) expected += c;
+            }
             EXPECT_EQ(actual, expected) << "flags";
             return;
         }
         const unsigned v = static_cast<unsigned>(std::stoul(value, nullptr, 16));
         if (name.front() == '(') {
-            const uint16_t a = static_cast<uint16_t>(std::stoul(name.substr(1), nullptr, 16));
-            EXPECT_EQ(Hex(TheMemory[a >> 14][a & 0x3FFF], 2), Hex(v, 2)) << name;
+            const unsigned a = std::stoul(name.substr(1), nullptr, 16) & 0xFFFF;
+            EXPECT_EQ(Hex(bus.memory[a], 2), Hex(v, 2)) << name;
             return;
         }
-        for (const Field& field : Fields()) {
-            if (name == field.name) {
-                const unsigned actual = field.bits == 8 ? *static_cast<uint8_t*>(field.where)
-                                                        : *static_cast<uint16_t*>(field.where);
-                EXPECT_EQ(Hex(actual, field.bits / 4), Hex(v, field.bits / 4)) << name;
-                return;
-            }
-        }
-        throw std::runtime_error("unknown register " + name);
+        const Field& field = FieldNamed(name);
+        const uint8_t* where = reinterpret_cast<const uint8_t*>(&Cpu) + field.offset;
+        const unsigned actual =
+            field.bits == 8 ? *where : *reinterpret_cast<const uint16_t*>(where);
+        EXPECT_EQ(Hex(actual, field.bits / 4), Hex(v, field.bits / 4)) << name;
     });
 }
 
 int Z80Test::Step() {
-    const int before = Tstates, line = Vline, lineLength = cyclesPerLine;
-    EmulateStep();
-    // A completed line took its length off Tstates.
-    return Tstates - before + (Vline != line ? lineLength : 0);
+    const int before = cpu.t;
+    cpu.Run<true>(INT_MAX, true);
+    return cpu.t - before;
 }
 
-int Z80Test::RunFrom(uint16_t start, int maxPasses) {
+int Z80Test::RunFrom(uint16_t start, int maxSteps) {
     Cpu.PC = start;
     int total = 0;
-    for (int n = 0; n < maxPasses; ++n) {
-        if (ReadByte(Cpu.PC) == 0x76) return total;
+    for (int n = 0; n < maxSteps; ++n) {
+        if (bus.memory[Cpu.PC] == 0x76) return total;
         total += Step();
     }
     ADD_FAILURE() << "no HALT reached from " << Hex(start, 4);

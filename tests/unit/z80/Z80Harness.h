@@ -1,14 +1,9 @@
-// A harness for the processor's unit tests: the execution loop driven pass
-// by pass over a plain 64 KB RAM map (pages 4..7 in the four slots), with the
-// processor's calls into other areas recorded instead of performed (see
-// extra.cmake): port accesses, the frame work, screen marking, the +3 disk
-// hook and the traps each append a line to Calls(), e.g.
-//   "InByte(FEFE)"  "OutByte(00FE,07)"  "CheckEvents()"  "Loader()"
-// InByte answers from PortAnswer (0xFF for ports not listed).
+// A harness for the processor's unit tests: a processor on the test bus
+// (TestBus.h), run instruction by instruction.
 //
 // State strings set and check registers, flags and memory, one token each:
 //   "A=7F BC=1234 IX=8000 F'=00 R=05 IM=2 IFF1=1"  registers (hex values)
-//   "f=SZHVNC"  the six live flags: the letters given are 1, the others 0
+//   "f=SZHVNC"  the six flags of F: the letters given are 1, the others 0
 //   "(9000)=12" a memory byte
 // Check() compares only what the string names.
 //
@@ -19,49 +14,42 @@
 // the next instruction to execute is a HALT and returns the T-states taken.
 #pragma once
 
-#include "tests/support/Settings.h"
+#include "tests/unit/z80/TestBus.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace qelo::test::z80 {
 
-std::vector<std::string>& Calls();
-extern std::map<uint16_t, uint8_t> PortAnswer;
-// Called by the recorded DdCheck and trap functions when set.
-extern void (*DdCheckAction)();
-extern void (*TrapAction)();
-
 class Z80Test : public ::testing::Test {
   protected:
-    // The settings options (e.g. {"--machine", "128"}) before SetUp runs.
-    explicit Z80Test(std::vector<std::string> options = {"--machine", "48"});
-    void SetUp() override;
-    // Replaces the options; for the constructors of derived fixtures.
-    void SetOptions(std::vector<std::string> options) { mOptions = std::move(options); }
+    Z80Test();
 
-    ZXConfig& conf() { return mSettings->conf(); }
+    TestBus bus;
+    TestCpu cpu{bus};
+    ::z80::Registers& Cpu = cpu.regs;
 
     void Load(uint16_t address, const std::vector<uint8_t>& bytes);
     // Loads tests/asm/z80_<group>.asm at 0x8000 and reads its directory.
     void LoadProgram(const std::string& group);
     uint16_t CaseAddress(const std::string& name) const;
 
-    // Zero registers, flags and R; SP = 0xFFF0; interrupts off; no calls.
+    // Zero registers, flags and R; SP = 0xFFF0; interrupts off; nothing
+    // recorded.
     void ClearState();
     void Set(const std::string& state);
     void Check(const std::string& state);
 
-    // One pass of the loop; the T-states it took (lines end only where the
-    // test set cyclesPerLine).
+    // One instruction; the T-states it took.
     int Step();
-    // Passes from PC = start until the next instruction is a HALT.
+    // Instructions from PC = start until the next instruction is a HALT.
     int RunCase(const std::string& name);
-    int RunFrom(uint16_t start, int maxPasses = 1000000);
+    int RunFrom(uint16_t start, int maxSteps = 1000000);
+    // The calls the bus recorded, joined by spaces.
+    std::string Joined() const;
 
     // One case of an instruction table: a case of the loaded program, the
     // state before, the state expected after, the T-states, and (when not
@@ -80,8 +68,6 @@ class Z80Test : public ::testing::Test {
     void RunOne(const Case& c);
 
   private:
-    std::vector<std::string> mOptions;
-    std::unique_ptr<Settings> mSettings;
     std::map<std::string, uint16_t> mCases;
 };
 

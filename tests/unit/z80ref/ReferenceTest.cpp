@@ -3,9 +3,9 @@
 // on both, and the documented state compared after each instruction:
 // registers, S Z H P/V N C, memory written, port writes and T-states.
 //
-// Both cores see one flat 64 KB of RAM (ours through the page table, four RAM
-// pages) and the same port model: a read returns a fixed function of the
-// port, writes are recorded. The instruction at PC is written before each
+// Both cores see one flat 64 KB of RAM and the same port model: a read
+// returns a fixed function of the port, writes are recorded (ours through a
+// bus of this test). The instruction at PC is written before each
 // step, so every page is exercised evenly; a repeating block instruction is
 // left in place now and then so that its repeats run too. Emulator traps
 // (ED FB..ED FF) are never generated: they call host routines.
@@ -13,17 +13,12 @@
 // Where this core is defined differently from the Z80 on purpose, the
 // comparison takes this core's own rule instead (each is named at its place):
 //   - F bits 5 and 3 are not computed.
-//   - A DD/FD prefix followed by another one counts two opcode fetches into R.
 //   - INI/IND/OUTI/OUTD and their repeats set only Z (from B) and N.
 //   - BIT b sets S only for a set bit 7 and otherwise leaves it.
 //   - RETI does not copy IFF2 to IFF1.
 //   - EI takes effect after the following instruction (IFF1/IFF2 and the P/V
 //     of LD A,I / LD A,R in that instruction still show the old state).
-#include "tests/support/Settings.h"
-#include "z80/emul.h"
-#include "z80/opcodes.h"
-
-#include "machine/mem.h"
+#include "z80/z80.h"
 
 #include <array>
 #include <cstdint>
@@ -53,24 +48,32 @@ struct PortWrite {
 };
 std::vector<PortWrite> ourPortWrites, refPortWrites;
 
-} // namespace
-
-extern "C" uint8_t __wrap__Z6InBytet(uint16_t port) {
-    return PortValue(port);
-}
-extern "C" void __wrap__Z7OutByteth(uint16_t port, uint8_t value) {
-    ourPortWrites.push_back({port, value});
-}
-
-namespace {
-
-uint8_t ourRam[4][kPageSize];
+uint8_t ourMem[65536];
 uint8_t refMem[65536];
 std::vector<uint16_t> refWrites;
 
 uint8_t& Our(uint16_t address) {
-    return ourRam[address >> 14][address & 0x3FFF];
+    return ourMem[address];
 }
+
+// Our processor's bus: the flat RAM and the port model.
+struct Bus {
+    uint8_t Fetch(uint16_t address, int&) { return ourMem[address]; }
+    uint8_t Read(uint16_t address, int&) { return ourMem[address]; }
+    void Write(uint16_t address, uint8_t value, int&) { ourMem[address] = value; }
+    uint8_t In(uint16_t port, int&) { return PortValue(port); }
+    void Out(uint16_t port, uint8_t value, int&) { ourPortWrites.push_back({port, value}); }
+    void Internal(uint16_t, int, int&) {}
+    uint8_t Acknowledge(int&) { return 0xFF; }
+    uint8_t Peek(uint16_t address) const { return ourMem[address]; }
+    bool Hooked(unsigned, bool) const { return false; }
+    void BeforeFetch(uint16_t) {}
+    void AfterFetch(uint16_t) {}
+    void Trap(uint8_t, int) {}
+};
+Bus ourBus;
+z80::Processor<Bus> ourCpu{ourBus};
+z80::Registers& Cpu = ourCpu.regs;
 
 Z80EX_BYTE RefRead(Z80EX_CONTEXT*, Z80EX_WORD address, int, void*) {
     return refMem[address];
@@ -111,30 +114,9 @@ struct State {
     bool operator==(const State&) const = default;
 };
 
-uint8_t OurF() {
-    return static_cast<uint8_t>((Cpu.F & 0x28) | SignFlag << 7 | ZeroFlag << 6 |
-                                HalfCarryFlag << 4 | ParityOverflowFlag << 2 | AddSubFlag << 1 |
-                                CarryFlag);
-}
-
 State Ours() {
-    return {static_cast<uint16_t>(Cpu.A << 8 | OurF()),
-            Cpu.BC,
-            Cpu.DE,
-            Cpu.HL,
-            Cpu.AF_,
-            Cpu.BC_,
-            Cpu.DE_,
-            Cpu.HL_,
-            Cpu.IX,
-            Cpu.IY,
-            Cpu.SP,
-            Cpu.PC,
-            Cpu.I,
-            Cpu.R,
-            Cpu.IM,
-            Cpu.IFF1,
-            Cpu.IFF2};
+    return {Cpu.AF, Cpu.BC, Cpu.DE, Cpu.HL, Cpu.AF_, Cpu.BC_, Cpu.DE_,  Cpu.HL_, Cpu.IX,
+            Cpu.IY, Cpu.SP, Cpu.PC, Cpu.I,  Cpu.R,   Cpu.IM,  Cpu.IFF1, Cpu.IFF2};
 }
 
 State Ref(Z80EX_CONTEXT* cpu) {
@@ -160,7 +142,6 @@ State Ref(Z80EX_CONTEXT* cpu) {
 
 void SetOurs(const State& s) {
     Cpu.AF = s.af;
-    Z80_RetrieveFlags();
     Cpu.BC = s.bc;
     Cpu.DE = s.de;
     Cpu.HL = s.hl;
@@ -177,8 +158,7 @@ void SetOurs(const State& s) {
     Cpu.IM = s.im;
     Cpu.IFF1 = s.iff1;
     Cpu.IFF2 = s.iff2;
-    delayedEI = 0;
-    EIcount = 1;
+    ourCpu.ei = {};
 }
 
 void SetRef(Z80EX_CONTEXT* cpu, const State& s, bool reset) {
@@ -320,19 +300,6 @@ std::pair<Page, uint8_t> Effective(const std::vector<uint8_t>& b) {
     return {kBase, b[i]};
 }
 
-// DD/FD prefixes directly followed by another DD/FD: this core counts each of
-// them twice into R (the second prefix is fetched again by the next pass).
-int ChainedPrefixes(const std::vector<uint8_t>& bytes) {
-    int n = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
-        const bool prefix = bytes[i] == 0xDD || bytes[i] == 0xFD;
-        const bool nextPrefix = bytes[i + 1] == 0xDD || bytes[i + 1] == 0xFD;
-        if (!prefix) break;
-        n += nextPrefix;
-    }
-    return n;
-}
-
 std::string Bytes(const std::vector<uint8_t>& bytes) {
     std::string s;
     for (uint8_t b : bytes)
@@ -345,41 +312,20 @@ std::string Bytes(const std::vector<uint8_t>& bytes) {
 class Reference : public ::testing::Test {
   protected:
     void SetUp() override {
-        mSettings = std::make_unique<qelo::test::Settings>(std::vector<std::string>{});
-        mSettings->conf().if1 = false;
-        mSettings->conf().mf128 = false;
-        for (int slot = 0; slot < 4; ++slot) {
-            RealMemory[4 + slot] = ourRam[slot];
-            TheMemory[slot] = ourRam[slot];
-            RealPageNumbers[slot] = 4 + slot;
-        }
-        ScreenSelect = -1; // no page is displayed: no screen reports
-        cyclesPerLine = 1 << 30;
         mRef = z80ex_create(RefRead, nullptr, RefWrite, nullptr, RefIn, nullptr, RefOut, nullptr,
                             RefIntVector, nullptr);
     }
     void TearDown() override { z80ex_destroy(mRef); }
 
-    std::unique_ptr<qelo::test::Settings> mSettings;
     Z80EX_CONTEXT* mRef = nullptr;
 };
 
-// One instruction on our core: passes until a pass is not a DD/FD prefix
-// alone (a prefix before an opcode without an index form, or before another
-// prefix, is a pass of its own). Returns the T-states.
+// One instruction on our core (a prefix before an opcode without an index
+// form, or before another prefix, is part of it). Returns the T-states.
 int StepOurs() {
-    int total = 0;
-    for (int passes = 0; passes < 8; ++passes) {
-        const uint16_t pc = Cpu.PC;
-        const uint8_t first = Our(pc);
-        Tstates = 0;
-        EmulateStep();
-        total += Tstates;
-        const bool prefixAlone = (first == 0xDD || first == 0xFD) && Tstates == 4 &&
-                                 Cpu.PC == static_cast<uint16_t>(pc + 1);
-        if (!prefixAlone) break;
-    }
-    return total;
+    ourCpu.t = 0;
+    ourCpu.Run<true>(1 << 30, true);
+    return ourCpu.t;
 }
 
 int StepRef(Z80EX_CONTEXT* cpu) {
@@ -441,7 +387,7 @@ TEST_F(Reference, MillionsOfRandomInstructionsAgreeWithZ80ex) {
 
             const State before = Ours();
             const State refBefore = Ref(mRef);
-            const bool eiPending = delayedEI;
+            const bool eiPending = ourCpu.ei.pending;
             ourPortWrites.clear();
             refPortWrites.clear();
             refWrites.clear();
@@ -464,22 +410,12 @@ TEST_F(Reference, MillionsOfRandomInstructionsAgreeWithZ80ex) {
             }
             if (page == kED && op == 0x4D) // RETI leaves IFF1
                 ref.iff1 = before.iff1;
-            if (delayedEI && ref.iff1 && ref.iff2) { // EI (perhaps after a prefix): not yet
+            if (ourCpu.ei.pending && ref.iff1 && ref.iff2) { // EI (perhaps after a prefix): not yet
                 ref.iff1 = ours.iff1;
                 ref.iff2 = ours.iff2;
             }
             if (eiPending && page == kED && (op == 0x57 || op == 0x5F))
                 ref.af = static_cast<uint16_t>((ref.af & ~0x04) | (before.iff2 ? 0x04 : 0));
-            const int chained = ChainedPrefixes(in.bytes);
-            if (!(page == kED && op == 0x4F)) // LD R,A sets R afresh
-                ref.r = static_cast<uint8_t>((ref.r & 0x80) | ((ref.r + chained) & 0x7F));
-            if (chained && page == kED && op == 0x5F) { // LD A,R reads those counts
-                const uint8_t a = static_cast<uint8_t>(((ref.af >> 8) & 0x80) |
-                                                       (((ref.af >> 8) + chained) & 0x7F));
-                const uint8_t f =
-                    static_cast<uint8_t>((ref.af & 0x3F) | (a & 0x80) | (a == 0 ? 0x40 : 0));
-                ref.af = static_cast<uint16_t>(a << 8 | f);
-            }
             ours.af &= static_cast<uint16_t>(0xFF00 | fMask);
             ref.af &= static_cast<uint16_t>(0xFF00 | fMask);
             ours.af_ &= 0xFFD7;
@@ -516,7 +452,7 @@ TEST_F(Reference, MillionsOfRandomInstructionsAgreeWithZ80ex) {
             // design allows does not carry over. A HALT holds both cores on
             // it: both step past it.
             State s = Ours();
-            if (delayedEI) s.iff1 = s.iff2 = 1;
+            if (ourCpu.ei.pending) s.iff1 = s.iff2 = 1;
             const bool halted = z80ex_doing_halt(mRef);
             if (halted) {
                 s.pc = static_cast<uint16_t>(s.pc + 1);

@@ -4,21 +4,21 @@
 // the same order. The plain body defers its EI steps, skips the passes of a
 // HALT to the end of the line and dispatches from every instruction; this
 // shows that none of that changes what the machine does.
-#include "tests/unit/z80/Z80Harness.h"
+#include "tests/unit/loop/LoopHarness.h"
 
+#include "machine/bus.h"
+#include "machine/cpu.h"
 #include "machine/mem.h"
-#include "z80/emul.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-namespace qelo::test::z80 {
+namespace qelo::test::loop {
 namespace {
 
 struct State {
-    Z80Registers cpu;
-    int flags[6];
+    z80::Registers cpu;
     int tstates, vline, frames, delayed, count;
     std::vector<uint8_t> ram;
     std::vector<std::string> calls;
@@ -27,14 +27,11 @@ struct State {
 State Take() {
     State s;
     s.cpu = Cpu;
-    const int flags[6] = {SignFlag,           ZeroFlag,   HalfCarryFlag,
-                          ParityOverflowFlag, AddSubFlag, CarryFlag};
-    std::memcpy(s.flags, flags, sizeof flags);
     s.tstates = Tstates;
     s.vline = Vline;
     s.frames = nInterrupts;
-    s.delayed = delayedEI;
-    s.count = EIcount;
+    s.delayed = TheCpu.ei.pending;
+    s.count = TheCpu.ei.count;
     for (int slot = 0; slot < 4; ++slot)
         s.ram.insert(s.ram.end(), TheMemory[slot], TheMemory[slot] + kPageSize);
     s.calls = Calls();
@@ -44,7 +41,6 @@ State Take() {
 std::string Differences(const State& a, const State& b) {
     std::string d;
     if (std::memcmp(&a.cpu, &b.cpu, sizeof a.cpu) != 0) d += " registers";
-    if (std::memcmp(a.flags, b.flags, sizeof a.flags) != 0) d += " flags";
     if (a.tstates != b.tstates || a.vline != b.vline || a.frames != b.frames) d += " time";
     if (a.delayed != b.delayed || a.count != b.count) d += " EI";
     if (a.ram != b.ram) d += " memory";
@@ -77,7 +73,6 @@ class FastBody : public Z80Test {
                              &Cpu.DE_, &Cpu.HL_, &Cpu.IX, &Cpu.IY, &Cpu.SP,  &Cpu.PC};
         for (uint16_t* w : words)
             *w = static_cast<uint16_t>(next());
-        Z80_RetrieveFlags();
         Cpu.I = static_cast<uint8_t>(next());
         Cpu.R = static_cast<uint8_t>(next());
         Cpu.IM = static_cast<uint8_t>(next() % 3);
@@ -126,4 +121,4 @@ TEST_F(FastBody, HaltWaitsRunAlike) {
 }
 
 } // namespace
-} // namespace qelo::test::z80
+} // namespace qelo::test::loop

@@ -1,16 +1,17 @@
 // The execution loop: scan lines and frames, the frame work in its order,
-// the frame semaphore, interrupts in IM 0/1/2, delayed EI, HALT, NMI, reset,
+// interrupts in IM 0/1/2, delayed EI, HALT, NMI, reset,
 // the fixed-address hooks and StopAtPc.
-#include "tests/unit/z80/Z80Harness.h"
+#include "tests/unit/loop/LoopHarness.h"
 
 #include "core/util.h"
+#include "machine/bus.h"
+#include "machine/cpu.h"
 #include "machine/io.h"
 #include "machine/mem.h"
-#include "z80/emul.h"
 
 #include <string>
 
-namespace qelo::test::z80 {
+namespace qelo::test::loop {
 namespace {
 
 std::string Joined() {
@@ -211,7 +212,7 @@ TEST_F(Interrupts, ASecondEiEnablesAtItsOwnEnd) {
     EXPECT_EQ(Cpu.IFF1, 0);
     Step();
     EXPECT_EQ(Cpu.IFF1, 1);
-    EXPECT_EQ(delayedEI, 0);
+    EXPECT_FALSE(TheCpu.ei.pending);
 }
 
 TEST_F(Interrupts, ReturnAddressMovesOnlyAfterTheUnprefixedHalt) {
@@ -281,29 +282,33 @@ TEST_F(Loop, StopAtPcHookRunsWhenPcArrives) {
     StopAtPcHook = nullptr;
 }
 
-TEST_F(Loop, StoreAndRetrieveFlagsKeepBits5And3) {
-    Cpu.F = 0x28;
-    SignFlag = ZeroFlag = HalfCarryFlag = ParityOverflowFlag = AddSubFlag = CarryFlag = 1;
-    Z80_StoreFlags();
-    EXPECT_EQ(Cpu.F, 0xFF);
-    SignFlag = ZeroFlag = HalfCarryFlag = ParityOverflowFlag = AddSubFlag = CarryFlag = 0;
-    Z80_StoreFlags();
-    EXPECT_EQ(Cpu.F, 0x28);
+// The flags are bits of F; the accessors the trap routines use change one
+// bit each.
+TEST_F(Loop, FlagAccessorsChangeOneBitOfF) {
     const struct {
-        uint8_t f;
-        const char* flags;
-    } rows[] = {{0x80, "f=S"}, {0x40, "f=Z"}, {0x10, "f=H"}, {0x04, "f=V"},
-                {0x02, "f=N"}, {0x01, "f=C"}, {0x28, "f="},  {0xD7, "f=SZHVNC"}};
+        void (z80::Registers::*set)(bool);
+        bool (z80::Registers::*get)() const;
+        uint8_t bit;
+    } rows[] = {{&z80::Registers::SetSign, &z80::Registers::Sign, 0x80},
+                {&z80::Registers::SetZero, &z80::Registers::Zero, 0x40},
+                {&z80::Registers::SetHalfCarry, &z80::Registers::HalfCarry, 0x10},
+                {&z80::Registers::SetParityOverflow, &z80::Registers::ParityOverflow, 0x04},
+                {&z80::Registers::SetSubtract, &z80::Registers::Subtract, 0x02},
+                {&z80::Registers::SetCarry, &z80::Registers::Carry, 0x01}};
     for (const auto& row : rows) {
-        Cpu.F = row.f;
-        Z80_RetrieveFlags();
-        SCOPED_TRACE(row.flags);
-        Check(row.flags);
+        Cpu.F = 0x28;
+        (Cpu.*row.set)(true);
+        EXPECT_EQ(Cpu.F, 0x28 | row.bit);
+        EXPECT_TRUE((Cpu.*row.get)());
+        Cpu.F = 0xFF;
+        (Cpu.*row.set)(false);
+        EXPECT_EQ(Cpu.F, 0xFF & ~row.bit);
+        EXPECT_FALSE((Cpu.*row.get)());
     }
 }
 
 TEST_F(Loop, InitClearsTheFlagsAndResets) {
-    SignFlag = CarryFlag = 1;
+    Cpu.F = 0x81;
     Cpu.PC = 0x1234;
     EXPECT_EQ(Z80_Init(), 0);
     Check("f= PC=0000");
@@ -317,6 +322,18 @@ TEST_F(Loop, ResetKeepsTheRegistersAndTouchesNoSoundPortOn48K) {
     EXPECT_EQ(Joined(), "");
     EXPECT_EQ(RealPageNumbers[0], 0);
     EXPECT_EQ(ScreenSelect, 9);
+}
+
+TEST_F(Loop, StoresIntoRomAreDroppedButTakeTheirTime) {
+    // RES 7,(HL) on the ROM page in slot 0.
+    TheMemory[0] = RealMemory[0];
+    RealPageNumbers[0] = 0;
+    RealMemory[0][0x0100] = 0x80;
+    Load(0x8000, {0xCB, 0xBE, 0x76});
+    Cpu.HL = 0x0100;
+    cyclesPerLine = 100000;
+    EXPECT_EQ(RunFrom(0x8000), 15);
+    EXPECT_EQ(RealMemory[0][0x0100], 0x80);
 }
 
 class Loop128 : public Loop {
@@ -455,4 +472,4 @@ TEST_F(HooksPlus3, Interface1AndMultifaceHooksStayQuiet) {
 }
 
 } // namespace
-} // namespace qelo::test::z80
+} // namespace qelo::test::loop

@@ -1,5 +1,5 @@
-# The processor's calls into other areas are redirected to the recorders of
-# Z80Harness.cpp, so the tests see the port accesses, the frame work and the
+# The loop's calls into other areas are redirected to the recorders of
+# LoopHarness.cpp, so the tests see the port accesses, the frame work and the
 # traps in order, without the real port map, display or peripherals.
 foreach(symbol
         _Z6InBytet              # InByte(uint16_t)

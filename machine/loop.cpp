@@ -1,0 +1,217 @@
+// The execution loop: the processor run up to the end of each scan line of
+// cyclesPerLine T-states, the frame work when line 0 completes (events,
+// flashing, refresh, the wait for the frame timer, the maskable interrupt),
+// and the Spectrum's bus: the hooks around opcode fetches, the ports and
+// the traps.
+//
+// The processor has two bodies: a plain one for speed, and a careful one
+// that also looks at StopAtPc and the +3's slot 0 before every fetch, and
+// takes a pending EI's steps. Each line runs in the body it needs.
+#include "core/main.h"
+#include "core/pacing.h"
+#include "core/util.h"
+#include "machine/bus.h"
+#include "machine/io.h"
+#include "machine/mem.h"
+#include "machine/screen.h"
+#include "media/loadsave.h"
+#include "media/snapshot.h"
+#include "peripherals/fdc.h"
+#include "peripherals/if1.h"
+
+SpectrumBus TheBus;
+SpectrumCpu TheCpu{TheBus};
+z80::Registers& Cpu = TheCpu.regs;
+int& Tstates = TheCpu.t;
+
+int Vline, cyclesPerLine, refreshInterval, nInterrupts;
+bool Unpaced = false;
+void (*FrameHook)() = nullptr;
+int StopAtPc = -1;
+void (*StopAtPcHook)() = nullptr;
+
+// --- the bus ----------------------------------------------------------------
+
+void SpectrumBus::Remap() {
+    for (int slot = 0; slot < 4; ++slot) {
+        mBase[slot] =
+            reinterpret_cast<uintptr_t>(TheMemory[slot]) - static_cast<uintptr_t>(slot) * 0x4000;
+        const int page = RealPageNumbers[slot];
+        const uint32_t start = static_cast<uint32_t>(slot) * 0x4000;
+        mPlainFrom[slot] = page < 4 ? 0x10000 : page == ScreenSelect ? start + 0x1B00 : start;
+    }
+}
+
+uint8_t SpectrumBus::In(uint16_t port, int&) {
+    const uint8_t value = InByte(port);
+    Remap(); // the Multiface ports page
+    return value;
+}
+
+void SpectrumBus::Out(uint16_t port, uint8_t value, int&) {
+    OutByte(port, value);
+    Remap();
+}
+
+// The hooks before the fetch, on Cpu.PC: StopAtPc, the +3 disk hook (which
+// may move PC), the Interface 1 and Multiface ROMs paging in.
+void SpectrumBus::BeforeFetch(uint16_t pc) {
+    if (pc == StopAtPc && StopAtPcHook) {
+        StopAtPcHook();
+        pc = Cpu.PC;
+    }
+    const ZXConfig& conf = *ZXConfig::smpConf;
+    if (conf.machine == 3) {
+        if (RealPageNumbers[0] == 2) DdCheck();
+    } else if (RealPageNumbers[0] == BasicRom) {
+        if ((pc == 0x0008 || pc == 0x1708) && conf.if1)
+            PageIn(0, 2);
+        else if (pc == 0x0066 && conf.mf128)
+            PageIn(0, 3);
+    }
+    Remap();
+}
+
+// The opcode at 0x0700 of the Interface 1 ROM still executes; then BASIC
+// comes back.
+void SpectrumBus::AfterFetch(uint16_t pc) {
+    const ZXConfig& conf = *ZXConfig::smpConf;
+    if (pc == 0x0700 && conf.machine != 3 && RealPageNumbers[0] == 2 && conf.if1) {
+        PageIn(0, BasicRom);
+        Remap();
+    }
+}
+
+void SpectrumBus::Trap(uint8_t op, int) {
+    switch (op) {
+    case 0xFB: LevelLoaderTrap(); break;
+    case 0xFC: Loader(); break;
+    case 0xFD: Saver(); break;
+    case 0xFE: RS232IpTrap(); break;
+    default: RS232OpTrap(); break;
+    }
+    Remap();
+}
+
+// --- the processor's life -----------------------------------------------------
+
+int Z80_Init() {
+    Cpu.F = 0;
+    Z80_Reset();
+    return 0;
+}
+
+void Z80_Reset() {
+    // The other registers, the flags and the loop's counters survive a reset.
+    TheCpu.Reset();
+    LastSnapshotName[0] = '\0';
+    InitPages();
+    Last0x7FFD = 0;
+    Last0x1FFD = 0;
+    Last0xFFFD = 0;
+    if (ScreenSelect != 9) {
+        ScreenSelect = 9;
+        ForceScreenRefresh();
+    }
+    if (ZXConfig::smpConf->machine != 48) {
+        for (int reg = 0; reg < 16; ++reg) {
+            OutByte(0xFFFD, static_cast<uint8_t>(reg));
+            OutByte(0xBFFD, 0);
+        }
+    }
+}
+
+bool EiPending() {
+    return TheCpu.ei.pending;
+}
+
+void CancelEi() {
+    TheCpu.ei = {};
+}
+
+void Z80_NMI() {
+    TheBus.Remap();
+    TheCpu.Nmi();
+}
+
+// --- the loop -------------------------------------------------------------------
+
+namespace {
+
+constexpr int kLinesPerFrame = 312;
+
+__attribute__((noinline, cold)) void FrameWork(bool afterHalt) {
+    ++nInterrupts;
+    CheckSignals();
+    // A snapshot, reset or NMI from the events moves PC off the HALT.
+    const uint16_t pcBefore = Cpu.PC;
+    CheckEvents();
+    if (FrameHook) FrameHook();
+    if (nInterrupts % 25 == 0) DoFlashing();
+    if (nInterrupts % refreshInterval == 0) ScreenRefresh();
+    if (!Unpaced) WaitForFrame();
+    if (Cpu.IFF1) {
+        TheBus.Remap();
+        TheCpu.Interrupt(afterHalt && Cpu.PC == pcBefore && ReadByte(Cpu.PC) == 0x76);
+    }
+}
+
+// Line accounting; true when line 0 completed and the frame work ran.
+bool LineDone() {
+    Tstates -= cyclesPerLine;
+    const bool frame = Vline == 0;
+    if (frame) FrameWork(TheCpu.halted);
+    TheCpu.halted = false;
+    Vline = (Vline + 1) % kLinesPerFrame;
+    return frame;
+}
+
+bool Careful() {
+    return (StopAtPc >= 0 && StopAtPcHook) || TheCpu.ei.pending || ZXConfig::smpConf->machine == 3;
+}
+
+// Up to the frame work and the instruction after it.
+void RunFrame() {
+    for (;;) {
+        if (Tstates >= cyclesPerLine && LineDone()) {
+            TheBus.Remap();
+            TheCpu.Run<true>(cyclesPerLine, true);
+            return;
+        }
+        TheBus.Remap();
+        if (Careful())
+            TheCpu.Run<true>(cyclesPerLine);
+        else
+            TheCpu.Run<false>(cyclesPerLine);
+    }
+}
+
+} // namespace
+
+int EmulateSetup() {
+    const ZXConfig& conf = *ZXConfig::smpConf;
+    BasicRom = conf.machine == 48 ? 0 : conf.machine == 128 ? 1 : 3;
+    cyclesPerLine = conf.cycles / kLinesPerFrame;
+    // The modulo of the frame work needs at least 1.
+    refreshInterval = conf.refresh < 1 ? 1 : conf.refresh;
+    StartPacing(FramePeriodNs(conf.machine, cyclesPerLine * kLinesPerFrame, conf.ms));
+    return 0;
+}
+
+void EmulateStep() {
+    if (Tstates >= cyclesPerLine) LineDone();
+    TheBus.Remap();
+    TheCpu.Run<true>(cyclesPerLine, true);
+}
+
+void EmulateFrames(int frames) {
+    for (int n = 0; n < frames; ++n)
+        RunFrame();
+}
+
+int Emulate() {
+    const int status = EmulateSetup();
+    if (status < 0) return status;
+    for (;;)
+        RunFrame();
+}

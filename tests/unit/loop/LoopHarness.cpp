@@ -1,0 +1,281 @@
+#include "tests/unit/loop/LoopHarness.h"
+
+#include "machine/bus.h"
+#include "machine/cpu.h"
+#include "machine/mem.h"
+
+#include <climits>
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+namespace qelo::test::loop {
+
+namespace {
+
+std::string Hex(unsigned v, int digits) {
+    std::string s(static_cast<size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, v >>= 4)
+        s[static_cast<size_t>(i)] = "0123456789ABCDEF"[v & 15];
+    return s;
+}
+
+} // namespace
+
+std::vector<std::string>& Calls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+std::map<uint16_t, uint8_t> PortAnswer;
+void (*DdCheckAction)() = nullptr;
+void (*TrapAction)() = nullptr;
+
+} // namespace qelo::test::loop
+
+using qelo::test::loop::Calls;
+
+// The recorders that replace the real functions in this test program.
+extern "C" {
+uint8_t __wrap__Z6InBytet(uint16_t port) {
+    char text[32];
+    std::snprintf(text, sizeof text, "InByte(%04X)", port);
+    Calls().push_back(text);
+    const auto it = qelo::test::loop::PortAnswer.find(port);
+    return it == qelo::test::loop::PortAnswer.end() ? 0xFF : it->second;
+}
+void __wrap__Z7OutByteth(uint16_t port, uint8_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "OutByte(%04X,%02X)", port, value);
+    Calls().push_back(text);
+}
+void __wrap__Z11CheckEventsv() {
+    Calls().push_back("CheckEvents()");
+}
+void __wrap__Z10DoFlashingv() {
+    Calls().push_back("DoFlashing()");
+}
+void __wrap__Z13ScreenRefreshv() {
+    Calls().push_back("ScreenRefresh()");
+}
+void __wrap__Z18ForceScreenRefreshv() {
+    Calls().push_back("ForceScreenRefresh()");
+}
+void __wrap__Z11ScreenWriteth(uint16_t, uint8_t) {}
+void __wrap__Z9AttrWriteth(uint16_t, uint8_t) {}
+void __wrap__Z7DdCheckv() {
+    Calls().push_back("DdCheck()");
+    if (qelo::test::loop::DdCheckAction) qelo::test::loop::DdCheckAction();
+}
+#define QELO_TRAP(symbol, name)                                                                    \
+    void symbol() {                                                                                \
+        Calls().push_back(name);                                                                   \
+        if (qelo::test::loop::TrapAction) qelo::test::loop::TrapAction();                          \
+    }
+QELO_TRAP(__wrap__Z15LevelLoaderTrapv, "LevelLoaderTrap()")
+QELO_TRAP(__wrap__Z6Loaderv, "Loader()")
+QELO_TRAP(__wrap__Z5Saverv, "Saver()")
+QELO_TRAP(__wrap__Z11RS232IpTrapv, "RS232IpTrap()")
+QELO_TRAP(__wrap__Z11RS232OpTrapv, "RS232OpTrap()")
+#undef QELO_TRAP
+}
+
+namespace qelo::test::loop {
+
+Z80Test::Z80Test(std::vector<std::string> options) : mOptions(std::move(options)) {}
+
+void Z80Test::SetUp() {
+    mSettings = std::make_unique<Settings>(mOptions);
+    InitMemory();
+    // RAM in every slot, also at 0x0000 (which PageIn allows only on the +3).
+    for (int slot = 0; slot < 4; ++slot) {
+        TheMemory[slot] = RealMemory[4 + slot];
+        RealPageNumbers[slot] = 4 + slot;
+    }
+    ScreenSelect = -1; // no page is displayed
+    ASSERT_EQ(EmulateSetup(), 0);
+    Unpaced = true;
+    cyclesPerLine = INT_MAX / 2;
+    ClearState();
+}
+
+void Z80Test::Load(uint16_t address, const std::vector<uint8_t>& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint16_t a = static_cast<uint16_t>(address + i);
+        TheMemory[a >> 14][a & 0x3FFF] = bytes[i];
+    }
+}
+
+void Z80Test::LoadProgram(const std::string& group) {
+    const std::vector<unsigned char> bin = ReadAsmBinary("z80_" + group);
+    Load(0x8000, std::vector<uint8_t>(bin.begin(), bin.end()));
+    mCases.clear();
+    size_t at = 0;
+    for (;;) {
+        if (at + 2 > bin.size())
+            throw std::runtime_error("directory of z80_" + group + " not ended by dw 0");
+        const uint16_t address = static_cast<uint16_t>(bin[at] | bin[at + 1] << 8);
+        at += 2;
+        if (address == 0) break;
+        std::string name;
+        while (at < bin.size() && bin[at] != 0)
+            name += static_cast<char>(bin[at++]);
+        ++at;
+        mCases[name] = address;
+    }
+}
+
+uint16_t Z80Test::CaseAddress(const std::string& name) const {
+    const auto it = mCases.find(name);
+    if (it == mCases.end()) throw std::runtime_error("no case " + name + " in the program");
+    return it->second;
+}
+
+namespace {
+
+struct Field {
+    const char* name;
+    int bits;
+    void* where;
+};
+
+std::vector<Field> Fields() {
+    return {
+        {"A", 8, &Cpu.A},      {"F", 8, &Cpu.F},       {"B", 8, &Cpu.B},      {"C", 8, &Cpu.C},
+        {"D", 8, &Cpu.D},      {"E", 8, &Cpu.E},       {"H", 8, &Cpu.H},      {"L", 8, &Cpu.L},
+        {"AF", 16, &Cpu.AF},   {"BC", 16, &Cpu.BC},    {"DE", 16, &Cpu.DE},   {"HL", 16, &Cpu.HL},
+        {"AF'", 16, &Cpu.AF_}, {"BC'", 16, &Cpu.BC_},  {"DE'", 16, &Cpu.DE_}, {"HL'", 16, &Cpu.HL_},
+        {"F'", 8, &Cpu.F_},    {"A'", 8, &Cpu.A_},     {"IX", 16, &Cpu.IX},   {"IY", 16, &Cpu.IY},
+        {"IXH", 8, &Cpu.IXH},  {"IXL", 8, &Cpu.IXL},   {"IYH", 8, &Cpu.IYH},  {"IYL", 8, &Cpu.IYL},
+        {"SP", 16, &Cpu.SP},   {"PC", 16, &Cpu.PC},    {"I", 8, &Cpu.I},      {"R", 8, &Cpu.R},
+        {"IM", 8, &Cpu.IM},    {"IFF1", 8, &Cpu.IFF1}, {"IFF2", 8, &Cpu.IFF2}};
+}
+
+// The F bit of a flag letter.
+uint8_t FlagBit(char letter) {
+    switch (letter) {
+    case 'S': return 0x80;
+    case 'Z': return 0x40;
+    case 'H': return 0x10;
+    case 'V': return 0x04;
+    case 'N': return 0x02;
+    default: return 0x01;
+    }
+}
+
+// Calls back with (name, address or -1, value) for each token; flags as
+// name "f" with the letters in the name's place.
+template <typename F> void ForEachToken(const std::string& state, F f) {
+    std::istringstream in(state);
+    std::string token;
+    while (in >> token) {
+        const size_t eq = token.find('=');
+        if (eq == std::string::npos) throw std::runtime_error("bad state token " + token);
+        const std::string name = token.substr(0, eq), value = token.substr(eq + 1);
+        f(name, value);
+    }
+}
+
+} // namespace
+
+void Z80Test::ClearState() {
+    Cpu = z80::Registers{};
+    Cpu.SP = 0xFFF0;
+    TheCpu.ei = {};
+    TheCpu.halted = false;
+    Calls().clear();
+}
+
+void Z80Test::RunOne(const Case& c) {
+    SCOPED_TRACE(std::string(c.name) + " given \"" + c.given + "\"");
+    ClearState();
+    Set(c.given);
+    EXPECT_EQ(RunCase(c.name), c.tstates) << "T-states";
+    Check(c.expected);
+    if (c.calls) {
+        std::string calls;
+        for (const std::string& call : Calls())
+            calls += (calls.empty() ? "" : " ") + call;
+        EXPECT_EQ(calls, c.calls);
+    }
+}
+
+void Z80Test::Set(const std::string& state) {
+    ForEachToken(state, [](const std::string& name, const std::string& value) {
+        if (name == "f") {
+            Cpu.F &= 0x28;
+            for (char c : std::string("SZHVNC"))
+                if (value.find(c) != std::string::npos) Cpu.F |= FlagBit(c);
+            return;
+        }
+        const unsigned v = static_cast<unsigned>(std::stoul(value, nullptr, 16));
+        if (name.front() == '(') {
+            const uint16_t a = static_cast<uint16_t>(std::stoul(name.substr(1), nullptr, 16));
+            TheMemory[a >> 14][a & 0x3FFF] = static_cast<uint8_t>(v);
+            return;
+        }
+        for (const Field& field : Fields()) {
+            if (name == field.name) {
+                if (field.bits == 8)
+                    *static_cast<uint8_t*>(field.where) = static_cast<uint8_t>(v);
+                else
+                    *static_cast<uint16_t*>(field.where) = static_cast<uint16_t>(v);
+                return;
+            }
+        }
+        throw std::runtime_error("unknown register " + name);
+    });
+}
+
+void Z80Test::Check(const std::string& state) {
+    ForEachToken(state, [](const std::string& name, const std::string& value) {
+        if (name == "f") {
+            std::string actual;
+            for (char c : std::string("SZHVNC"))
+                if (Cpu.F & FlagBit(c)) actual += c;
+            std::string expected;
+            for (char c : std::string("SZHVNC"))
+                if (value.find(c) != std::string::npos) expected += c;
+            EXPECT_EQ(actual, expected) << "flags";
+            return;
+        }
+        const unsigned v = static_cast<unsigned>(std::stoul(value, nullptr, 16));
+        if (name.front() == '(') {
+            const uint16_t a = static_cast<uint16_t>(std::stoul(name.substr(1), nullptr, 16));
+            EXPECT_EQ(Hex(TheMemory[a >> 14][a & 0x3FFF], 2), Hex(v, 2)) << name;
+            return;
+        }
+        for (const Field& field : Fields()) {
+            if (name == field.name) {
+                const unsigned actual = field.bits == 8 ? *static_cast<uint8_t*>(field.where)
+                                                        : *static_cast<uint16_t*>(field.where);
+                EXPECT_EQ(Hex(actual, field.bits / 4), Hex(v, field.bits / 4)) << name;
+                return;
+            }
+        }
+        throw std::runtime_error("unknown register " + name);
+    });
+}
+
+int Z80Test::Step() {
+    const int before = Tstates, line = Vline, lineLength = cyclesPerLine;
+    EmulateStep();
+    // A completed line took its length off Tstates.
+    return Tstates - before + (Vline != line ? lineLength : 0);
+}
+
+int Z80Test::RunFrom(uint16_t start, int maxPasses) {
+    Cpu.PC = start;
+    int total = 0;
+    for (int n = 0; n < maxPasses; ++n) {
+        if (ReadByte(Cpu.PC) == 0x76) return total;
+        total += Step();
+    }
+    ADD_FAILURE() << "no HALT reached from " << Hex(start, 4);
+    return total;
+}
+
+int Z80Test::RunCase(const std::string& name) {
+    return RunFrom(CaseAddress(name));
+}
+
+} // namespace qelo::test::loop

@@ -1,0 +1,247 @@
+// The Z80 processor, as a template over the bus it is wired to.
+//
+// What is modelled: every documented and undocumented opcode (the DD/FD
+// forms on IXH, IXL, IYH, IYL, SLL, the DD CB / FD CB forms that also load a
+// register, ED holes as 8 T-state no-ops, IN (C) and OUT (C),0); S, Z, H,
+// P/V, N and C as the NMOS Z80 sets them, except BIT b on a clear bit 7,
+// which leaves S alone; the T-states of every instruction, split into the
+// bus cycles of the real chip (opcode fetch 4, memory 3, I/O 4 and the
+// internal cycles with the address the chip puts on the bus), each bus call
+// told the T-state at which its cycle starts; R counting opcode fetches
+// (7 bits, bit 7 only written by LD R,A); a DD or FD prefix before an opcode
+// without an index form, or before another prefix, as a 4 T-state no-op;
+// HALT; IM 0, 1 and 2 (IM 0 acts as IM 1); NMI; EI taking effect after the
+// instruction that follows it.
+//
+// What is not: F bits 5 and 3 (they read 0 after an instruction sets the
+// flags, and keep what POP AF or EX AF,AF' brought otherwise), MEMPTR, the
+// real H, P/V and C of INI/IND/OUTI/OUTD and their repeats (only Z and N),
+// the Q register of SCF/CCF; an interrupt acknowledge counting into R. IM 2
+// reads its vector at I * 256 + the byte the bus answers the acknowledge
+// with; accepting an interrupt copies IFF1 into IFF2 before clearing IFF1.
+//
+// The bus: a class with these members, all inlined into the loop (a bus for
+// tests records every call with its T-state; the Spectrum's is in machine/):
+//   uint8_t Fetch(uint16_t address, int& t);              // M1, 4 T-states
+//   uint8_t Read(uint16_t address, int& t);               // 3
+//   void Write(uint16_t address, uint8_t value, int& t);  // 3
+//   uint8_t In(uint16_t port, int& t);                    // 4
+//   void Out(uint16_t port, uint8_t value, int& t);       // 4
+//   void Internal(uint16_t address, int n, int& t);       // n, address on the bus
+//   uint8_t Acknowledge(int& t);                          // interrupt acknowledge (7)
+//   uint8_t Peek(uint16_t address);                       // no cycle (HALT skip, NMI)
+//   bool Hooked(unsigned pc, bool careful);               // the fetch at pc needs a look
+//   void BeforeFetch(uint16_t pc);                        // ...before it (may change PC)
+//   void AfterFetch(uint16_t pc);                         // ...and after it
+//   void Trap(uint8_t op, int t);                         // ED FB..ED FF
+// t is the T-state at which the cycle starts; the processor adds the
+// cycle's length after the call. A bus that delays the processor (memory
+// contention) adds the wait states to t. I/O, hooks and traps are called
+// with the registers written back to Processor::regs and t to
+// Processor::t; the hooks and traps may change both.
+//
+// Nothing here knows a computer around the processor: the caller runs it up
+// to a T-state (Run) and raises its interrupts (Interrupt, Nmi).
+#pragma once
+
+#include "z80/core.h"
+#include "z80/decode_main.h"
+#include "z80/opcodes.h"
+
+namespace z80 {
+
+template <class Bus> class Processor {
+  public:
+    explicit Processor(Bus& bus) : bus(bus) {}
+
+    Bus& bus;
+    Registers regs{};
+    int t = 0;           // T-states, counted from wherever the caller set it
+    EiState ei;          // an EI waiting to take effect
+    bool halted = false; // the instruction executed last was the unprefixed HALT
+
+    // Runs instructions from an instruction boundary, at least one, until t
+    // reaches limit at the end of one, or a trap has run; with single, one
+    // instruction. The plain body (kCareful false) asks the bus for hooks
+    // only at the addresses it names with careful false, must be entered
+    // with no EI pending, and skips the passes of a HALT up to limit at once
+    // (each 4 T-states and one fetch counted into R, as if run). The careful
+    // body asks the bus before every fetch.
+    template <bool kCareful> void Run(int limit, bool single = false);
+
+    // The maskable interrupt, accepted (the caller has tested IFF1);
+    // afterHalt when the processor sits on a HALT, which it leaves.
+    void Interrupt(bool afterHalt);
+    // The non-maskable interrupt: 15 T-states, to 0x0066, IFF1 into IFF2.
+    void Nmi();
+    // PC, I, R, IM and both IFFs to 0; the other registers keep their values.
+    void Reset();
+
+  private:
+    Core<Bus> Local() { return {bus, regs, t, ei, regs.PC, t, regs.F, 0, false, halted}; }
+};
+
+// Whether an opcode after DD or FD is an instruction of the index page (its
+// own code in the DD and FD dispatch); any other runs unprefixed.
+constexpr bool IndexPage(int op) {
+    return op == 0xCB || HasIndexForm(op);
+}
+
+template <class Bus> void Processor<Bus>::Interrupt(bool afterHalt) {
+    if (afterHalt) regs.PC = static_cast<uint16_t>(regs.PC + 1);
+    halted = false;
+    regs.IFF2 = regs.IFF1;
+    regs.IFF1 = 0;
+    Core<Bus> c = Local();
+    const uint8_t data = bus.Acknowledge(c.t);
+    c.t += 7;
+    c.Push(c.pc);
+    if (regs.IM == 2) {
+        c.pc = c.Read16(static_cast<uint16_t>(regs.I << 8 | data));
+    } else {
+        c.pc = 0x0038;
+    }
+    c.Flush();
+}
+
+template <class Bus> void Processor<Bus>::Nmi() {
+    Core<Bus> c = Local();
+    regs.IFF2 = regs.IFF1;
+    regs.IFF1 = 0;
+    // A halted processor sits on its HALT: return to the byte after it.
+    if (bus.Peek(c.pc) == 0x76) c.pc = static_cast<uint16_t>(c.pc + 1);
+    c.Internal(c.IR(), 9);
+    c.Push(c.pc);
+    c.pc = 0x0066;
+    halted = false;
+    c.Flush();
+}
+
+template <class Bus> void Processor<Bus>::Reset() {
+    regs.PC = 0;
+    regs.I = 0;
+    regs.R = 0;
+    regs.IM = 0;
+    regs.IFF1 = 0;
+    regs.IFF2 = 0;
+}
+
+template <class Bus>
+template <bool kCareful>
+__attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
+    using C = Core<Bus>;
+    // One table per opcode page; the prefixes dispatch on the next byte. The
+    // DD and FD pages send an opcode without an index form to the unprefixed
+    // code (the prefix was its 4 T-state no-op).
+#define Z80_MAIN_ADDRESS(n)                                                                        \
+    (n) == 0xCB   ? &&prefix_cb                                                                    \
+    : (n) == 0xDD ? &&prefix_dd                                                                    \
+    : (n) == 0xED ? &&prefix_ed                                                                    \
+    : (n) == 0xFD ? &&prefix_fd                                                                    \
+                  : &&op_##n
+#define Z80_MAIN_ENTRY(n) Z80_MAIN_ADDRESS(n),
+#define Z80_CB_ENTRY(n) &&cb_##n,
+#define Z80_ED_ENTRY(n) &&ed_##n,
+#define Z80_DD_ENTRY(n) IndexPage(n) ? &&dd_##n : Z80_MAIN_ADDRESS(n),
+#define Z80_FD_ENTRY(n) IndexPage(n) ? &&fd_##n : Z80_MAIN_ADDRESS(n),
+    static void* const kDispatch[256] = {Z80_OPCODES(Z80_MAIN_ENTRY)};
+    static void* const kDispatchCB[256] = {Z80_OPCODES(Z80_CB_ENTRY)};
+    static void* const kDispatchED[256] = {Z80_OPCODES(Z80_ED_ENTRY)};
+    static void* const kDispatchDD[256] = {Z80_OPCODES(Z80_DD_ENTRY)};
+    static void* const kDispatchFD[256] = {Z80_OPCODES(Z80_FD_ENTRY)};
+#undef Z80_MAIN_ADDRESS
+#undef Z80_MAIN_ENTRY
+#undef Z80_CB_ENTRY
+#undef Z80_ED_ENTRY
+#undef Z80_DD_ENTRY
+#undef Z80_FD_ENTRY
+    C c = Local();
+    C::passEnd = INT_MIN; // the first pass looks
+    unsigned op;
+    goto enter;
+    for (;;) {
+    pass:
+        __attribute__((unused));
+        if (Z80_UNLIKELY(c.t >= C::passEnd)) {
+            if constexpr (!kCareful) {
+                if (ei.pending) c.EIStep(); // owed by the previous pass
+            }
+            if (c.leave || c.t >= limit) break;
+            if (!kCareful && !ei.pending && !bus.Hooked(c.pc, false) && bus.Peek(c.pc) == 0x76) {
+                // A HALT is next: its passes up to the limit, at once.
+                const int passes = (limit - c.t + 3) / 4;
+                c.t += 4 * passes;
+                c.fetches += static_cast<unsigned>(passes);
+                c.halted = true;
+                break;
+            }
+        enter:
+            c.halted = false;
+            C::passEnd = ei.pending ? INT_MIN : limit;
+        }
+        {
+            const unsigned pc = c.pc;
+            if (Z80_UNLIKELY(bus.Hooked(pc, kCareful))) {
+                c.Flush();
+                bus.BeforeFetch(static_cast<uint16_t>(pc));
+                c.Reload();
+                const uint16_t at = c.pc;
+                op = c.FetchOpcode();
+                bus.AfterFetch(at);
+            } else {
+                op = c.FetchOpcode();
+            }
+        }
+        goto* kDispatch[op];
+    prefix_cb:
+        op = c.FetchOpcode();
+        goto* kDispatchCB[op];
+    prefix_ed:
+        op = c.FetchOpcode();
+        goto* kDispatchED[op];
+    prefix_dd:
+        op = c.FetchOpcode();
+        goto* kDispatchDD[op];
+    prefix_fd:
+        op = c.FetchOpcode();
+        goto* kDispatchFD[op];
+// The end of an unprefixed instruction. The plain body goes on to the next
+// one from here, so that each has a dispatch of its own (which the host
+// predicts far better than one shared dispatch); whatever needs a look
+// (the limit, a hook address) goes back to the top of the pass.
+#define Z80_NEXT                                                                                   \
+    if constexpr (kCareful) {                                                                      \
+        goto executed;                                                                             \
+    } else {                                                                                       \
+        if (Z80_UNLIKELY(c.t >= C::passEnd || bus.Hooked(c.pc, false))) goto pass;                 \
+        op = c.FetchOpcode();                                                                      \
+        goto* kDispatch[op];                                                                       \
+    }
+// The prefixed pages share the dispatch at the top of the pass: giving them
+// their own would add much compile time for little speed.
+#define Z80_LABEL_CASES(n)                                                                         \
+    op_##n : Exec<kHL, (n)>(c);                                                                    \
+    Z80_NEXT                                                                                       \
+    cb_##n : CbOp<(n)>(c);                                                                         \
+    goto executed;                                                                                 \
+    ed_##n : EdOp<(n)>(c);                                                                         \
+    goto executed;                                                                                 \
+    dd_##n : if constexpr (IndexPage(n)) Exec<kIX, (n)>(c);                                        \
+    goto executed;                                                                                 \
+    fd_##n : if constexpr (IndexPage(n)) Exec<kIY, (n)>(c);                                        \
+    goto executed;
+        Z80_OPCODES(Z80_LABEL_CASES)
+#undef Z80_LABEL_CASES
+#undef Z80_NEXT
+    executed:
+        __attribute__((unused));
+        if constexpr (kCareful) {
+            if (ei.pending) c.EIStep();
+            if (single) break;
+        }
+    }
+    c.Flush();
+    halted = c.halted;
+}
+
+} // namespace z80
