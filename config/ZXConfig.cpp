@@ -112,8 +112,8 @@ ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
     hint |= !ClampPoint(kbdLocation, -kMaxPosition, kMaxPosition, "keyboard window position");
     hint |= !ClampPoint(kbdSize, 0, kMaxWindowSize, "keyboard window size");
     if (scale < 1 || scale > 3) {
-        OrvMesg(MESG_WARNING, "scale factor out of range, setting to default 1");
-        scale = 1;
+        OrvMesg(MESG_WARNING, "scale factor out of range, setting to default 2");
+        scale = 2;
         hint = true;
     }
     if (issue != 2 && issue != 3) {

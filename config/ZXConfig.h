@@ -71,7 +71,7 @@ class ZXConfig {
     BPoint kbdLocation{300, 300};
     BPoint kbdSize{0, 0};
     bool kbdShown = false;
-    int32_t scale = 1;
+    int32_t scale = 2; // the size the main window opens at
     bool flashing = true;
     int32_t refresh = 2;
     int32_t machine = 48;

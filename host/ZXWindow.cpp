@@ -10,17 +10,21 @@
 
 namespace {
 
+// The picture: the 256 x 192 screen in its border, a pixel per Spectrum pixel.
+constexpr int32 kPictureWidth = 316, kPictureHeight = 252;
+
 BRect FrameAt(BPoint location) {
-    const int32 scale = ZXConfig::smpConf->scale;
-    return BRect(location, location + BPoint(scale * 316 - 1, scale * 252 - 1));
+    return BRect(location, location + BPoint(kPictureWidth - 1, kPictureHeight - 1));
 }
 
 } // namespace
 
 ZXWindow::ZXWindow(BPoint location, int32 argc, char** argv)
-    : BWindow(FrameAt(location), argc >= 1 ? argv[0] : "Qelo", B_TITLED_WINDOW,
-              B_NOT_RESIZABLE | B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
+    : BWindow(FrameAt(location), "Qelo", B_TITLED_WINDOW, B_SCALED_PICTURE, B_CURRENT_WORKSPACE),
       mArgc(argc), mpArgv(argv) {
+    // Opens `scale` times the picture's size; the user may resize it.
+    const int32 scale = ZXConfig::smpConf->scale;
+    ResizeTo(float(scale * kPictureWidth - 1), float(scale * kPictureHeight - 1));
     SetPulseRate(100000);
     // A termination signal ends a file panel or alert the emulation waits in.
     SetSignalObserver([] { CloseAllQuestions(); });

@@ -52,16 +52,15 @@ void ReleaseEveryKey() {
         KeyPorts[i].store(0xFF, std::memory_order_relaxed);
 }
 
-int32 Scale() {
-    return ZXConfig::smpConf ? ZXConfig::smpConf->scale : 1;
-}
+// The border around the 256 x 192 picture, in bitmap pixels.
+constexpr float kBorder = 30.0f;
 
 } // namespace
 
 ZXView::ZXView(BRect frame, const char* name)
     : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW | B_PULSE_NEEDED), mArrowsUnshifted(false),
       mEventPort(create_port(kEventPortCapacity, "Emulator event port")) {
-    const float inset = 30.0f * Scale();
+    const float inset = kBorder;
     mBorderRegion.Include(frame);
     BRect display = frame;
     display.InsetBy(inset, inset);
@@ -89,8 +88,7 @@ void ZXView::Draw(BRect update) {
     FillRegion(&mBorderRegion, B_SOLID_HIGH);
     const BRect part = mDisplayRect & update;
     if (part.right >= part.left && part.bottom >= part.top) {
-        const float inset = 30.0f * Scale();
-        const BRect source = part.OffsetByCopy(-inset, -inset);
+        const BRect source = part.OffsetByCopy(-kBorder, -kBorder);
         std::lock_guard<std::mutex> guard(mBitmapLock);
         DrawBitmapAsync(mpBitmap, source, part);
     }
@@ -99,8 +97,7 @@ void ZXView::Draw(BRect update) {
 
 void ZXView::Refresh(BRect rect) {
     if (!LockLooper()) return;
-    const float inset = 30.0f * Scale();
-    DrawBitmapAsync(mpBitmap, rect, rect.OffsetByCopy(inset, inset));
+    DrawBitmapAsync(mpBitmap, rect, rect.OffsetByCopy(kBorder, kBorder));
     Flush();
     UnlockLooper();
 }

@@ -1,7 +1,7 @@
 // The emulator view: the one view of the main window. It shows the Spectrum
 // picture, which the display (screen.h) renders into the view's 8-bit
-// bitmap, inside a border of 30 x scale pixels in the Spectrum's border
-// colour; turns host key events into the Spectrum keyboard matrix (KeyPorts)
+// bitmap, inside a border of 30 pixels in the Spectrum's border colour (the
+// window shows the whole picture scaled); turns host key events into the Spectrum keyboard matrix (KeyPorts)
 // and the Kempston joystick bits; and turns the function keys (and the items
 // of its context menu) into command codes on its event port, which the
 // emulation thread drains once per frame (CheckEvents).

@@ -45,7 +45,6 @@ uint8_t* pDisplayBits;
 int bytesPerLine;
 uint8_t** bmAddrTable; // bitmap address of each pixel byte's leftmost pixel
 ZXView* pView;
-int scale = 1;
 
 void EmptyDirtyState() {
     x_min = hsize - 1;
@@ -92,31 +91,27 @@ void getColors(uint8_t* table) {
 void initImage() {
     pDisplayBits = static_cast<uint8_t*>(pView->Bitmap()->Bits());
     bytesPerLine = pView->Bitmap()->BytesPerRow();
-    if (bytesPerLine != 256 * scale)
-        OrvMesg(MESG_FATAL, "%d bytes per line not supported", bytesPerLine);
+    if (bytesPerLine != 256) OrvMesg(MESG_FATAL, "%d bytes per line not supported", bytesPerLine);
     bmAddrTable = static_cast<uint8_t**>(std::malloc(6144 * sizeof(uint8_t*)));
     if (!bmAddrTable) OrvMesg(MESG_FATAL, "malloc failed in initImage()");
     for (int o = 0; o < 6144; ++o)
-        bmAddrTable[o] = pDisplayBits + (DtblX[o] + DtblY[o] * hsize) * scale;
+        bmAddrTable[o] = pDisplayBits + DtblX[o] + DtblY[o] * hsize;
 }
 
-// Draws one pixel byte: scale bitmap pixels per Spectrum pixel on the first
-// row, copied to the next scale - 1 rows.
+// Draws one pixel byte: a bitmap pixel per Spectrum pixel. (The window shows
+// the picture scaled; see ZXWindow.)
 void screenWrite(unsigned offset, uint8_t byte) {
     const int x = DtblX[offset], y = DtblY[offset];
     const uint8_t attribute = RealMemory[ScreenSelect][6144 + (y >> 3) * 32 + (x >> 3)];
     uint8_t set = ink[attribute & 0x7F], clear = paper[attribute & 0x7F];
     if (flashPhase == 1 && (attribute & 0x80)) std::swap(set, clear);
-    uint8_t* const first = bmAddrTable[offset];
-    uint8_t* p = first;
-    for (int bit = 0x80; bit; bit >>= 1, p += scale)
-        std::memset(p, (byte & bit) ? set : clear, scale);
-    for (int row = 1; row < scale; ++row)
-        std::memcpy(first + row * bytesPerLine, first, 8 * scale);
-    x_min = std::min(x_min, x * scale);
-    x_max = std::max(x_max, x * scale + 8 * scale - 1);
-    y_min = std::min(y_min, y * scale);
-    y_max = std::max(y_max, y * scale + scale - 1);
+    uint8_t* p = bmAddrTable[offset];
+    for (int bit = 0x80; bit; bit >>= 1)
+        *p++ = (byte & bit) ? set : clear;
+    x_min = std::min(x_min, x);
+    x_max = std::max(x_max, x + 7);
+    y_min = std::min(y_min, y);
+    y_max = std::max(y_max, y);
     ++screenDirty;
 }
 
@@ -133,9 +128,8 @@ void MarkCell(unsigned address) {
 void InitScreen(ZXView& view) {
     const ZXConfig& conf = *ZXConfig::smpConf;
     pView = &view;
-    scale = conf.scale;
-    hsize = 256 * scale;
-    vsize = 192 * scale;
+    hsize = 256;
+    vsize = 192;
     getColors(colors);
     if (conf.mono)
         view.SetBorderColor(255, 255, 255);

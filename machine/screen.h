@@ -1,7 +1,8 @@
 // The display: marks changed screen bytes, converts them into the view's
-// 8-bit bitmap every few frames with colours, scaling and FLASH, keeps the
-// border colour, and (from this area) drains the view's command events and
-// asks the user for file names.
+// 8-bit bitmap (a pixel per Spectrum pixel; the window shows it scaled)
+// every few frames with colours and FLASH, keeps the border colour, and
+// (from this area) drains the view's command events and asks the user for
+// file names.
 //
 // Threads: InitScreen runs on the window's thread before the emulation
 // thread starts; everything else on the emulation thread. The bitmap is

@@ -37,6 +37,7 @@ void SetWindowToolTip(BWindow::Peer* peer, const std::string& text);
 void MoveWindow(BWindow::Peer* peer, BPoint where);
 void ResizeWindow(BWindow::Peer* peer, int32 pixelWidth, int32 pixelHeight);
 void SetPulseRate(BWindow::Peer* peer, bigtime_t rate);
+void SetFullScreen(BWindow::Peer* peer, bool fullScreen);
 // The rectangle (window pixels, inclusive) of the window's picture changed.
 void PictureChanged(BWindow::Peer* peer, const BRect& rect);
 

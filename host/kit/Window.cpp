@@ -163,6 +163,16 @@ void BWindow::ResizeTo(float width, float height) {
     kit::backend::ResizeWindow(mPeer, PixelsOf(width), PixelsOf(height));
 }
 
+void BWindow::SetFullScreen(bool fullScreen) {
+    kit::backend::SetFullScreen(mPeer, fullScreen);
+}
+
+void BWindow::SystemFullScreen(bool fullScreen) {
+    if (!Lock()) return;
+    mFullScreen = fullScreen;
+    Unlock();
+}
+
 void BWindow::SetPulseRate(bigtime_t rate) {
     mPulseRate = rate > 0 ? rate : 0;
     kit::backend::SetPulseRate(mPeer, mPulseRate);
@@ -252,7 +262,9 @@ void BWindow::SystemMoved(BPoint where) {
 }
 
 void BWindow::SystemResized(int32 pixelWidth, int32 pixelHeight) {
-    if (pixelWidth < 1 || pixelHeight < 1 || !Lock()) return;
+    if (pixelWidth < 1 || pixelHeight < 1) return;
+    if (mFlags & B_SCALED_PICTURE) return; // shown scaled; the picture stays
+    if (!Lock()) return;
     if (pixelWidth != mPicture.width || pixelHeight != mPicture.height) {
         const float dw = float(pixelWidth - mPicture.width);
         const float dh = float(pixelHeight - mPicture.height);

@@ -49,6 +49,13 @@ enum : uint32 {
     B_NOT_CLOSABLE = 0x00000020,
     B_NOT_ZOOMABLE = 0x00000040,
     B_AVOID_FOCUS = 0x00002000, // never takes the keyboard focus
+    // The picture keeps the frame's size however the window is resized or
+    // made full screen; the window system shows it scaled to the window,
+    // keeping its aspect: by the largest whole multiple that fits (pixels
+    // stay crisp), centred, with the colour of the picture's corner pixel
+    // around it; scaled down smoothly when the window is smaller than the
+    // picture. The views never see the shown size.
+    B_SCALED_PICTURE = 0x00010000,
     B_NOT_MINIMIZABLE = 0x00004000,
 };
 
@@ -92,6 +99,11 @@ class BWindow : public BLooper {
     // Width and height as Frame().Width() and Height() (pixels minus one).
     void ResizeTo(float width, float height);
 
+    // Full screen and back (the window system may refuse; IsFullScreen
+    // follows what it did).
+    void SetFullScreen(bool fullScreen);
+    bool IsFullScreen() const { return mFullScreen; }
+
     // Microseconds between Pulse calls of the views with B_PULSE_NEEDED; 0 stops.
     void SetPulseRate(bigtime_t rate);
 
@@ -126,6 +138,7 @@ class BWindow : public BLooper {
     void SystemMoved(BPoint where);
     void SystemResized(int32 pixelWidth, int32 pixelHeight);
     void SystemActivated(bool active);
+    void SystemFullScreen(bool fullScreen);
     void SystemCloseRequested(); // posts B_QUIT_REQUESTED
 
     // The window's picture: 0x00RRGGBB pixels, row after row. Read or write
@@ -163,6 +176,7 @@ class BWindow : public BLooper {
     uint32 mFlags = 0;
     bool mHidden = true;
     bool mActive = false;
+    bool mFullScreen = false;
     bool mStarted = false;
     bigtime_t mPulseRate = 500000;
     std::vector<BView*> mChildren;

@@ -19,7 +19,7 @@ answer() { # title text
     xdotool key Return
 }
 
-start_qelo -L "$ROMS"
+start_qelo -L "$ROMS" --scale 1
 wait_text "1982 Sinclair Research Ltd" || fail "no ready screen"
 keys p 2 plus 2 Return
 wait_text "0 OK, 0:1" || fail "PRINT 2+2 did not run"
@@ -73,7 +73,7 @@ grep -qx "currentDir=$TMP/other" "$SETTINGS" || fail "currentDir is not the fold
 note "the folder a cancelled panel was left in is saved"
 
 # The next run starts its panels there.
-start_qelo -L "$ROMS"
+start_qelo -L "$ROMS" --scale 1
 wait_text "1982 Sinclair Research Ltd" || fail "no ready screen"
 keys F10
 answer "Name of screen dump to save" "dump.scr"

@@ -29,7 +29,7 @@ wait_geometry() { # window, "w h x y"
 }
 
 # --- first start, no settings file: F1 shows it at 300,300 with the picture ---
-start_qelo "${ROMARGS[@]}" --location 20,20
+start_qelo "${ROMARGS[@]}" --scale 1 --location 20,20
 # The pointer away from the keyboard window, whose tooltip would cover the picture.
 xdotool mousemove 0 0
 sleep 1
@@ -100,7 +100,7 @@ grep -q "^kbdShown$" "$SETTINGS" && fail "closed, yet kbdShown saved"
 note "saved: kbdLocation 500,200, kbdSize $((W2 - 1)),$((H2 - 1)), not shown"
 
 # --- the next start uses the stored place and size; shown at quit stays shown ---
-start_qelo "${ROMARGS[@]}" --location 20,20
+start_qelo "${ROMARGS[@]}" --scale 1 --location 20,20
 sleep 1
 xdotool search --onlyvisible --name "^$KBD_TITLE\$" >/dev/null && fail "shown at start"
 keys F1
@@ -113,7 +113,7 @@ shot "$TMP/again.png" "$KW"
 keys F12
 wait_exit
 grep -q "^kbdShown$" "$SETTINGS" || fail "shown at quit, yet kbdShown not saved"
-start_qelo "${ROMARGS[@]}" --location 20,20
+start_qelo "${ROMARGS[@]}" --scale 1 --location 20,20
 KW=$(wait_window "$KBD_TITLE") || fail "kbdShown did not show it at start"
 # Both windows are up now: the main window is the other one.
 for _ in $(seq 100); do

@@ -15,7 +15,7 @@ nonblocking() { (($(awk '/^flags:/{print $2}' /proc/$$/fdinfo/3) & 04000)); }
 
 run_and_end() { # how, expected status
     rm -f "$SETTINGS"
-    start_qelo -L "$ROMS" --location 120,80
+    start_qelo -L "$ROMS" --scale 1 --location 120,80
     wait_text "1982 Sinclair Research Ltd" 1 || fail "$1: no ready screen"
     nonblocking && fail "$1: the Interface 1 made standard input non-blocking"
     case $1 in
@@ -36,7 +36,7 @@ run_and_end close 0
 run_and_end SIGTERM 2
 
 # A moved window starts where it was left.
-start_qelo -L "$ROMS" --location 120,80
+start_qelo -L "$ROMS" --scale 1 --location 120,80
 xdotool windowmove "$WIN" 300 200
 sleep 0.5
 keys F12

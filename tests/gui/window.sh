@@ -10,7 +10,7 @@ for scale in 1 2 3; do
     [ "$w $h" = "$((316 * scale)) $((252 * scale))" ] || fail "scale $scale: window is $w x $h"
     [ "$x $y" = "40 60" ] || fail "scale $scale: window at $x,$y, not 40,60"
     title=$(xdotool getwindowname "$WIN")
-    [ "$title" = "$QELO" ] || fail "title '$title', not the program as invoked"
+    [ "$title" = "Qelo" ] || fail "title '$title', not Qelo"
     wait_text "1982 Sinclair Research Ltd" "$scale" || fail "scale $scale: no ready screen"
     shot "$TMP/ready.png"
     line=$(screen_text "$TMP/ready.png" "$scale" | sed -n 24p)

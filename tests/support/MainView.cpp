@@ -7,12 +7,11 @@
 namespace qelo::test {
 
 MainView::MainView(const std::vector<std::string>& args) : mSettings(args) {
-    mScale = conf().scale;
     InitMemory();
     InitPages();
-    const BRect frame(0, 0, 316 * mScale - 1, 252 * mScale - 1);
-    mWindow = new BWindow(frame.OffsetByCopy(100, 100), "Qelo", B_TITLED_WINDOW,
-                          B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
+    // The picture has a pixel per Spectrum pixel; the window shows it scaled.
+    const BRect frame(0, 0, 316 - 1, 252 - 1);
+    mWindow = new BWindow(frame.OffsetByCopy(100, 100), "Qelo", B_TITLED_WINDOW, B_SCALED_PICTURE);
     mView = new ZXView(mWindow->Bounds(), "Qelo view");
     mWindow->AddChild(mView);
     InitScreen(*mView);

@@ -1,13 +1,13 @@
 // The main window's view on the headless kit for tests: a settings record
 // from an argument vector, the memory pages of a 48K (slot 1 on the
-// displayed bank), a window of the scaled size holding a ZXView, shown and
+// displayed bank), a window with the 316 x 252 picture holding a ZXView, shown and
 // focused, and the display set up on it (InitScreen). No emulation thread
 // runs: the test's thread calls the display and CheckEvents itself.
 //
 //   qelo::test::MainView v({"--scale", "2"});
 //   WriteByte(0x4000, 0xFF);
 //   ScreenRefresh();
-//   EXPECT_EQ(v.PicturePixel(60, 60), 0x000000u);
+//   EXPECT_EQ(v.PicturePixel(30, 30), 0x000000u);
 #pragma once
 
 #include "host/kit/Window.h"
@@ -30,7 +30,6 @@ class MainView {
     Settings& settings() { return mSettings; }
     BWindow* window() const { return mWindow; }
     ZXView* view() const { return mView; }
-    int scale() const { return mScale; }
 
     // The window's picture at (x, y), 0x00RRGGBB.
     uint32_t PicturePixel(int x, int y) const;
@@ -45,7 +44,6 @@ class MainView {
     Settings mSettings;
     BWindow* mWindow;
     ZXView* mView;
-    int mScale;
 };
 
 } // namespace qelo::test

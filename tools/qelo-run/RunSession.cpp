@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -82,8 +83,8 @@ class ViewKeys : public KeySink {
     BWindow* mWindow;
 };
 
-// Encodes the picture straight from the window (locked meanwhile), so that
-// a picture at scale 3 is not held twice.
+// Encodes the picture straight from the window (locked meanwhile), each
+// pixel as a square of `scale` pixels, as the desktop window opens.
 bool WritePicture(const std::string& path) {
     if (!gMainWindow || !gMainWindow->Lock()) {
         OrvMesg(MESG_ERROR, "no picture to write to <%s>", path.c_str());
@@ -105,9 +106,16 @@ bool WritePicture(const std::string& path) {
     PngEncoder png([file](const uint8_t* bytes, size_t size) {
         return std::fwrite(bytes, 1, size, file) == size;
     });
-    bool good = png.Begin(width, height);
-    for (int32 y = 0; good && y < height; ++y)
-        good = png.Row(picture.pixels.data() + size_t(y) * size_t(width));
+    const int32 scale = ZXConfig::smpConf ? ZXConfig::smpConf->scale : 1;
+    std::vector<uint32_t> row(size_t(width) * size_t(scale));
+    bool good = png.Begin(width * scale, height * scale);
+    for (int32 y = 0; good && y < height; ++y) {
+        const uint32_t* source = picture.pixels.data() + size_t(y) * size_t(width);
+        for (int32 x = 0; x < width * scale; ++x)
+            row[size_t(x)] = source[x / scale];
+        for (int32 copy = 0; good && copy < scale; ++copy)
+            good = png.Row(row.data());
+    }
     gMainWindow->Unlock();
     good = good && png.End() && std::fflush(file) == 0;
     const int error = errno;

@@ -9,7 +9,9 @@
 #include "host/kit/View.h"
 #include "host/kit/gtk/GtkInternal.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <gdk/gdkkeysyms.h>
@@ -21,12 +23,35 @@ struct BWindow::Peer {
     GtkWidget* gtkWindow = nullptr;
     GtkWidget* area = nullptr;
     guint pulseSource = 0;
-    std::mutex mutex; // guards the two below
-    BRect pending;    // picture changes not yet passed to GTK
+    bool scaled = false; // B_SCALED_PICTURE
+    std::mutex mutex;    // guards the two below
+    BRect pending;       // picture changes not yet passed to GTK
     bool scheduled = false;
 };
 
 namespace {
+
+// Where a scaled picture is shown in its drawing area: by the largest whole
+// multiple that fits (at least 1), or scaled down to fit, centred.
+struct Placement {
+    double factor = 1;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Placement Place(GtkWidget* area, const BWindow::Picture& picture) {
+    Placement p;
+    const int areaWidth = gtk_widget_get_allocated_width(area);
+    const int areaHeight = gtk_widget_get_allocated_height(area);
+    if (picture.width < 1 || picture.height < 1 || areaWidth < 1 || areaHeight < 1) return p;
+    const double fit =
+        std::min(double(areaWidth) / picture.width, double(areaHeight) / picture.height);
+    p.factor = fit >= 1 ? std::floor(fit) : fit;
+    p.width = int(std::lround(picture.width * p.factor));
+    p.height = int(std::lround(picture.height * p.factor));
+    p.x = (areaWidth - p.width) / 2;
+    p.y = (areaHeight - p.height) / 2;
+    return p;
+}
 
 std::atomic<bool> gGtkReady{false};
 std::thread::id gInterfaceThread;
@@ -153,8 +178,13 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer data) {
                            : event->button == 3 ? B_SECONDARY_MOUSE_BUTTON
                            : event->button == 2 ? B_TERTIARY_MOUSE_BUTTON
                                                 : 0u;
-    if (buttons)
-        peer->window->DispatchMouseDown(BPoint(float(event->x), float(event->y)), buttons, 1);
+    BPoint where(float(event->x), float(event->y));
+    if (peer->scaled && peer->window->Lock()) { // back to picture pixels
+        const Placement p = Place(peer->area, peer->window->GetPicture());
+        where = BPoint(float((event->x - p.x) / p.factor), float((event->y - p.y) / p.factor));
+        peer->window->Unlock();
+    }
+    if (buttons) peer->window->DispatchMouseDown(where, buttons, 1);
     return TRUE;
 }
 
@@ -166,9 +196,33 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(picture.pixels.data()), CAIRO_FORMAT_RGB24, picture.width,
         picture.height, picture.width * 4);
-    cairo_set_source_surface(cr, surface, 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
+    if (peer->scaled) {
+        // Scaled once, here, into the surface GTK shows.
+        const Placement p = Place(peer->area, picture);
+        const int areaWidth = gtk_widget_get_allocated_width(peer->area);
+        const int areaHeight = gtk_widget_get_allocated_height(peer->area);
+        if (p.width < areaWidth || p.height < areaHeight) {
+            const uint32 corner = picture.pixels.empty() ? 0 : picture.pixels[0];
+            cairo_set_source_rgb(cr, ((corner >> 16) & 0xFF) / 255.0,
+                                 ((corner >> 8) & 0xFF) / 255.0, (corner & 0xFF) / 255.0);
+            cairo_rectangle(cr, 0, 0, areaWidth, p.y);
+            cairo_rectangle(cr, 0, p.y + p.height, areaWidth, areaHeight - p.y - p.height);
+            cairo_rectangle(cr, 0, p.y, p.x, p.height);
+            cairo_rectangle(cr, p.x + p.width, p.y, areaWidth - p.x - p.width, p.height);
+            cairo_fill(cr);
+        }
+        cairo_translate(cr, p.x, p.y);
+        cairo_scale(cr, p.factor, p.factor);
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr),
+                                 p.factor >= 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+        cairo_rectangle(cr, 0, 0, picture.width, picture.height);
+        cairo_fill(cr);
+    } else {
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_paint(cr);
+    }
     cairo_surface_destroy(surface);
     w->Unlock();
     return TRUE;
@@ -186,7 +240,15 @@ gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
 
 void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
     auto* peer = static_cast<BWindow::Peer*>(data);
-    if (peer->window) peer->window->SystemResized(allocation->width, allocation->height);
+    if (peer->window && !peer->scaled)
+        peer->window->SystemResized(allocation->width, allocation->height);
+}
+
+gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto* peer = static_cast<BWindow::Peer*>(data);
+    if (peer->window && (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN))
+        peer->window->SystemFullScreen(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN);
+    return FALSE;
 }
 
 gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data) {
@@ -229,7 +291,15 @@ void CreateGtkWindow(BWindow::Peer* peer) {
         gtk_window_set_focus_on_map(GTK_WINDOW(win), FALSE);
     }
     GtkWidget* area = gtk_drawing_area_new();
-    if (resizable) {
+    peer->scaled = (w->Flags() & B_SCALED_PICTURE) != 0;
+    if (peer->scaled) {
+        // Resized by the user keeping the picture's aspect, down to half its size.
+        gtk_widget_set_size_request(area, std::max(1, width / 2), std::max(1, height / 2));
+        gtk_window_set_default_size(GTK_WINDOW(win), width, height);
+        GdkGeometry geometry = {};
+        geometry.min_aspect = geometry.max_aspect = double(width) / height;
+        gtk_window_set_geometry_hints(GTK_WINDOW(win), nullptr, &geometry, GDK_HINT_ASPECT);
+    } else if (resizable) {
         gtk_widget_set_size_request(area, 1, 1);
         gtk_window_set_default_size(GTK_WINDOW(win), width, height);
     } else {
@@ -247,6 +317,7 @@ void CreateGtkWindow(BWindow::Peer* peer) {
     g_signal_connect(win, "focus-in-event", G_CALLBACK(OnFocus), peer);
     g_signal_connect(win, "focus-out-event", G_CALLBACK(OnFocus), peer);
     g_signal_connect(win, "delete-event", G_CALLBACK(OnDelete), peer);
+    g_signal_connect(win, "window-state-event", G_CALLBACK(OnWindowState), peer);
     gtk_container_add(GTK_CONTAINER(win), area);
     gtk_widget_show(area);
     gtk_window_move(GTK_WINDOW(win), int(frame.left), int(frame.top));
@@ -366,6 +437,16 @@ void kit::backend::ResizeWindow(BWindow::Peer* peer, int32 width, int32 height) 
     });
 }
 
+void kit::backend::SetFullScreen(BWindow::Peer* peer, bool fullScreen) {
+    kit::gtk::RunOnInterface([peer, fullScreen] {
+        if (!peer->gtkWindow) return;
+        if (fullScreen)
+            gtk_window_fullscreen(GTK_WINDOW(peer->gtkWindow));
+        else
+            gtk_window_unfullscreen(GTK_WINDOW(peer->gtkWindow));
+    });
+}
+
 void kit::backend::SetPulseRate(BWindow::Peer* peer, bigtime_t rate) {
     kit::gtk::RunOnInterface([peer, rate] {
         if (peer->pulseSource) g_source_remove(peer->pulseSource);
@@ -392,9 +473,26 @@ void kit::backend::PictureChanged(BWindow::Peer* peer, const BRect& rect) {
             peer->pending = BRect();
             peer->scheduled = false;
         }
-        if (peer->area && r.IsValid())
-            gtk_widget_queue_draw_area(peer->area, int(r.left), int(r.top), int(r.Width()) + 1,
-                                       int(r.Height()) + 1);
+        if (!peer->area || !r.IsValid()) return;
+        if (peer->scaled && peer->window && peer->window->Lock()) {
+            const BWindow::Picture& picture = peer->window->GetPicture();
+            const Placement p = Place(peer->area, picture);
+            const bool edge = r.left <= 0 || r.top <= 0 || r.right >= picture.width - 1 ||
+                              r.bottom >= picture.height - 1;
+            peer->window->Unlock();
+            if (edge) { // the colour around the picture follows its corner
+                gtk_widget_queue_draw(peer->area);
+                return;
+            }
+            const int left = int(std::floor(p.x + r.left * p.factor));
+            const int top = int(std::floor(p.y + r.top * p.factor));
+            const int right = int(std::ceil(p.x + (r.right + 1) * p.factor));
+            const int bottom = int(std::ceil(p.y + (r.bottom + 1) * p.factor));
+            gtk_widget_queue_draw_area(peer->area, left, top, right - left, bottom - top);
+            return;
+        }
+        gtk_widget_queue_draw_area(peer->area, int(r.left), int(r.top), int(r.Width()) + 1,
+                                   int(r.Height()) + 1);
     });
 }
 

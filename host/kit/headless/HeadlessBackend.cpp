@@ -219,6 +219,10 @@ void kit::backend::ResizeWindow(BWindow::Peer* peer, int32 w, int32 h) {
     peer->window->SystemResized(w, h);
 }
 
+void kit::backend::SetFullScreen(BWindow::Peer* peer, bool fullScreen) {
+    peer->window->SystemFullScreen(fullScreen);
+}
+
 void kit::backend::SetPulseRate(BWindow::Peer* peer, bigtime_t rate) {
     {
         std::lock_guard<std::mutex> guard(gPeersMutex);

@@ -262,7 +262,7 @@ TEST(QeloRun, LeavesTheSettingsFileAlone) {
     const RunResult r = QeloRun(
         {"--run-fast", "--run-frames", "200", "--run-png", png, "--run-text"}, "", config.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(Identify(png, "%wx%h"), "316x252") << "scale 1: the file was not read";
+    EXPECT_EQ(Identify(png, "%wx%h"), "632x504") << "scale 2: the file was not read";
     EXPECT_TRUE(Contains(r.out, "Nine Tiles")) << "the 48K: the file was not read";
     const std::vector<unsigned char> after = ReadFile(settings);
     EXPECT_EQ(std::string(after.begin(), after.end()), text);
@@ -277,7 +277,7 @@ TEST(QeloRun, PassesTheOtherOptionsToTheSettingsParser) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.err, "unrecognized option '--bogus'")) << r.err;
     EXPECT_TRUE(
-        Contains(r.err, "qelo-run: warning: scale factor out of range, setting to default 1"))
+        Contains(r.err, "qelo-run: warning: scale factor out of range, setting to default 2"))
         << r.err;
     EXPECT_TRUE(Contains(r.err, "Type: " + QeloRunPath() + " -help to see a list of options.\n"))
         << r.err;

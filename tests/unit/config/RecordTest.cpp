@@ -20,7 +20,7 @@ TEST(ZXConfig, DefaultsWithoutSettingsFileOrOptions) {
     EXPECT_EQ(c.kbdLocation, BPoint(300, 300));
     EXPECT_EQ(c.kbdSize, BPoint(0, 0));
     EXPECT_FALSE(c.kbdShown);
-    EXPECT_EQ(c.scale, 1);
+    EXPECT_EQ(c.scale, 2);
     EXPECT_TRUE(c.flashing);
     EXPECT_EQ(c.refresh, 2);
     EXPECT_EQ(c.machine, 48);
@@ -87,7 +87,7 @@ TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
          "qelo: warning: invalid emulation mode 16, using 48\n",
          48,
          20,
-         1,
+         2,
          3,
          true,
          false},
@@ -95,7 +95,7 @@ TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
          "qelo: warning: timer value 0 out of range (1 to 1000), setting to default 20\n",
          48,
          20,
-         1,
+         2,
          3,
          true,
          false},
@@ -103,7 +103,7 @@ TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
          "qelo: warning: timer value 2147483647 out of range (1 to 1000), setting to default 20\n",
          48,
          20,
-         1,
+         2,
          3,
          true,
          false},
@@ -111,23 +111,23 @@ TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
          "qelo: warning: timer value 1001 out of range (1 to 1000), setting to default 20\n",
          48,
          20,
-         1,
+         2,
          3,
          true,
          false},
         {{"--scale", "4"},
-         "qelo: warning: scale factor out of range, setting to default 1\n",
+         "qelo: warning: scale factor out of range, setting to default 2\n",
          48,
          20,
-         1,
+         2,
          3,
          true,
          false},
         {{"--scale", "0"},
-         "qelo: warning: scale factor out of range, setting to default 1\n",
+         "qelo: warning: scale factor out of range, setting to default 2\n",
          48,
          20,
-         1,
+         2,
          3,
          true,
          false},
@@ -135,7 +135,7 @@ TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
          "qelo: warning: invalid issue type 5, using 3\n",
          48,
          20,
-         1,
+         2,
          3,
          true,
          false},
@@ -143,7 +143,7 @@ TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
          "qelo: Interface 1 not supported by the +3, disabling\n",
          3,
          20,
-         1,
+         2,
          3,
          false,
          false},
@@ -151,7 +151,7 @@ TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
          "qelo: Multiface 128 not supported by the +3, disabling\n",
          3,
          20,
-         1,
+         2,
          3,
          false,
          false},
@@ -160,18 +160,18 @@ TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
          "qelo: Multiface 128 not supported by the +3, disabling\n",
          3,
          20,
-         1,
+         2,
          3,
          false,
          false},
         {{"--machine", "7", "--ms", "-3", "--scale", "9", "--issue", "1"},
          "qelo: warning: invalid emulation mode 7, using 48\n"
          "qelo: warning: timer value -3 out of range (1 to 1000), setting to default 20\n"
-         "qelo: warning: scale factor out of range, setting to default 1\n"
+         "qelo: warning: scale factor out of range, setting to default 2\n"
          "qelo: warning: invalid issue type 1, using 3\n",
          48,
          20,
-         1,
+         2,
          3,
          true,
          false},
@@ -290,10 +290,10 @@ TEST(ZXConfig, ValidValuesAndUnreadableNumbersAreSilent) {
         Args options;
         int scale, machine;
     } cases[] = {
-        {{"--scale", "x"}, 1, 48},
+        {{"--scale", "x"}, 2, 48},
         {{"--scale", "3", "--machine", "128"}, 3, 128},
         {{"--scale", "2", "--scale", "x"}, 2, 48}, // the unreadable one keeps the value
-        {{"--machine", "99999999999"}, 1, 48},     // does not fit an int
+        {{"--machine", "99999999999"}, 2, 48},     // does not fit an int
     };
     for (const Case& c : cases) {
         ConfigRun run;

@@ -29,7 +29,7 @@ std::string Golden(bool flags) {
            "kbdLocation=300.000000,300.000000\n"
            "kbdSize=0.000000,0.000000\n" +
            (flags ? "kbdShown\n" : "") +
-           "scale=1\n"
+           "scale=2\n"
            "flashing=true\n"
            "refresh=2\n"
            "machine=48\n"
@@ -155,7 +155,7 @@ TEST(SettingsFile, HandEditedLinesAreAppliedOrReported) {
     EXPECT_FALSE(c.flashing);
     EXPECT_TRUE(c.mono) << "a flag ignores its value";
     EXPECT_TRUE(c.kbdShown);
-    EXPECT_EQ(c.scale, 1);
+    EXPECT_EQ(c.scale, 2);
     EXPECT_STREQ(c.libDir, "/a=b:/c") << "split at the first '='";
     EXPECT_STREQ(c.rom48, "spectrum.rom\r") << "a carriage return belongs to the value";
     EXPECT_TRUE(c.tapFormat);

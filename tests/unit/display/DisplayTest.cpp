@@ -1,5 +1,6 @@
 // The display: marking, ScreenRefresh with its rectangle, colours, FLASH,
-// mono and the border, at scales 1 and 2 (and 3 for the sizes).
+// mono and the border. The bitmap and the picture have a pixel per Spectrum
+// pixel at every scale (the window shows them scaled).
 #include "host/kit/Screen.h"
 #include "host/kit/headless/Headless.h"
 #include "machine/mem.h"
@@ -47,8 +48,8 @@ uint8_t Index(uint8_t r, uint8_t g, uint8_t b) {
 class DisplayScale : public ::testing::TestWithParam<int> {};
 
 TEST_P(DisplayScale, PixelByteFillsItsRunAndTheRectangle) {
-    const int s = GetParam();
-    MainView v({"--scale", Args(s)});
+    MainView v({"--scale", Args(GetParam())});
+    const int s = 1; // bitmap pixels per Spectrum pixel, whatever the scale
     CleanScreen();
     WriteByte(0x4000, 0xFF);
     ScreenRefresh();
@@ -64,8 +65,8 @@ TEST_P(DisplayScale, PixelByteFillsItsRunAndTheRectangle) {
 }
 
 TEST_P(DisplayScale, AttributeRedrawsItsCell) {
-    const int s = GetParam();
-    MainView v({"--scale", Args(s)});
+    MainView v({"--scale", Args(GetParam())});
+    const int s = 1; // bitmap pixels per Spectrum pixel, whatever the scale
     CleanScreen();
     WriteByte(0x5800, 0x0A); // red ink on blue paper
     ScreenRefresh();
@@ -75,8 +76,8 @@ TEST_P(DisplayScale, AttributeRedrawsItsCell) {
 }
 
 TEST_P(DisplayScale, RowInterleave) {
-    const int s = GetParam();
-    MainView v({"--scale", Args(s)});
+    MainView v({"--scale", Args(GetParam())});
+    const int s = 1; // bitmap pixels per Spectrum pixel, whatever the scale
     struct Case {
         uint16_t address;
         int x, y;
@@ -116,9 +117,9 @@ TEST(Display, ForceMarksTheWholeScreen) {
     CleanScreen();
     ForceScreenRefresh();
     ScreenRefresh();
-    EXPECT_EQ(Refreshes(), (std::vector<BRect>{BRect(0, 0, 767, 575)}));
-    EXPECT_EQ(hsize, 768);
-    EXPECT_EQ(vsize, 576);
+    EXPECT_EQ(Refreshes(), (std::vector<BRect>{BRect(0, 0, 255, 191)}));
+    EXPECT_EQ(hsize, 256);
+    EXPECT_EQ(vsize, 192);
 }
 
 TEST(Display, FlashAlternatesInkAndPaper) {
@@ -201,9 +202,9 @@ TEST(Display, BorderFollowsThePortColour) {
                           : std::vector<std::string>{"--scale", "2"});
         EXPECT_EQ(v.PicturePixel(0, 0), c.mono ? 0xFFFFFFu : 0xBFBFBFu);
         SetBorderColor(c.colour);
-        // Every corner and edge of the 60-pixel ring, and not the picture.
-        for (auto [x, y] : {std::pair{0, 0}, {631, 503}, {59, 300}, {600, 59}, {300, 444}})
+        // Every corner and edge of the 30-pixel ring, and not the picture.
+        for (auto [x, y] : {std::pair{0, 0}, {315, 251}, {29, 150}, {300, 29}, {150, 222}})
             EXPECT_EQ(v.PicturePixel(x, y), c.pixel) << c.colour << " at " << x << "," << y;
-        EXPECT_NE(v.PicturePixel(60, 60), c.pixel == 0 ? 0x123456u : c.pixel);
+        EXPECT_NE(v.PicturePixel(30, 30), c.pixel == 0 ? 0x123456u : c.pixel);
     }
 }

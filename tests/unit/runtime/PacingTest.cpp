@@ -19,10 +19,9 @@ struct PeriodCase {
 
 TEST(Pacing, FramePeriodIsTheRealMachines) {
     const PeriodCase cases[] = {
-        {48, 69888, 20, 19968000},  // 3.5 MHz: 50.08 frames a second
-        {128, 70908, 20, 19991541}, // 3.5469 MHz
-        {3, 70908, 20, 19991541},
-        {48, 69888, 40, 40000000}, // another ms: that many milliseconds
+        {48, 69888, 20, 19968000},                             // 3.5 MHz: 50.08 frames a second
+        {128, 70908, 20, 19991541},                            // 3.5469 MHz
+        {3, 70908, 20, 19991541},   {48, 69888, 40, 40000000}, // another ms: that many milliseconds
         {128, 70908, 1, 1000000},
     };
     for (const PeriodCase& c : cases)
