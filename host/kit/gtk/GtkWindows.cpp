@@ -43,8 +43,10 @@ Placement Place(GtkWidget* area, const BWindow::Picture& picture) {
     const int areaWidth = gtk_widget_get_allocated_width(area);
     const int areaHeight = gtk_widget_get_allocated_height(area);
     if (picture.width < 1 || picture.height < 1 || areaWidth < 1 || areaHeight < 1) return p;
+    // A window a pixel or two short of a whole multiple still shows it
+    // (the picture's outermost border pixels are cut).
     const double fit =
-        std::min(double(areaWidth) / picture.width, double(areaHeight) / picture.height);
+        std::min(double(areaWidth + 2) / picture.width, double(areaHeight + 2) / picture.height);
     p.factor = fit >= 1 ? std::floor(fit) : fit;
     p.width = int(std::lround(picture.width * p.factor));
     p.height = int(std::lround(picture.height * p.factor));
@@ -293,12 +295,11 @@ void CreateGtkWindow(BWindow::Peer* peer) {
     GtkWidget* area = gtk_drawing_area_new();
     peer->scaled = (w->Flags() & B_SCALED_PICTURE) != 0;
     if (peer->scaled) {
-        // Resized by the user keeping the picture's aspect, down to half its size.
+        // Any size down to half the picture's; the picture keeps its aspect
+        // inside. (An aspect hint lets window managers round the opening
+        // size a pixel short of a whole multiple.)
         gtk_widget_set_size_request(area, std::max(1, width / 2), std::max(1, height / 2));
         gtk_window_set_default_size(GTK_WINDOW(win), width, height);
-        GdkGeometry geometry = {};
-        geometry.min_aspect = geometry.max_aspect = double(width) / height;
-        gtk_window_set_geometry_hints(GTK_WINDOW(win), nullptr, &geometry, GDK_HINT_ASPECT);
     } else if (resizable) {
         gtk_widget_set_size_request(area, 1, 1);
         gtk_window_set_default_size(GTK_WINDOW(win), width, height);
