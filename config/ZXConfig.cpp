@@ -21,14 +21,6 @@ char* Copy(const char* text) {
     return copy;
 }
 
-char* Format(const char* format, const char* a, const char* b) {
-    const int size = std::snprintf(nullptr, 0, format, a, b) + 1;
-    char* text = static_cast<char*>(std::malloc(size));
-    if (!text) OrvMesg(MESG_FATAL, "malloc failed in ZXConfig()");
-    std::snprintf(text, size, format, a, b);
-    return text;
-}
-
 // Brings both coordinates into [low, high] with a warning; true when they
 // were in range already.
 bool ClampPoint(BPoint& point, float low, float high, const char* what) {
@@ -41,6 +33,11 @@ bool ClampPoint(BPoint& point, float low, float high, const char* what) {
 }
 
 } // namespace
+
+bool ZXConfig::Verbose() {
+    const char* v = std::getenv("QELO_VERBOSE");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
 
 ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
     // 1. Defaults (the plain values are the members' initialisers).
@@ -64,7 +61,8 @@ ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
         const char* slash = std::strrchr(argv[0], '/');
         smpProgName = slash ? slash + 1 : argv[0];
     }
-    libDir = appDir ? Format("%s:%s/lib:.:./lib", appDir, appDir) : Copy(".:./lib");
+    libDir = Copy(".:./lib");
+    if (appDir) dataDir = std::string(appDir) + ":" + appDir + "/lib";
 
     uint8_t* const joyKeys[5] = {&joyUp, &joyDown, &joyLeft, &joyRight, &joyFire};
     for (int i = 0; i < 5; i++)
@@ -84,9 +82,14 @@ ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
     if (argc > 0 && argv) {
         optind = 0; // full restart of the parser for every record
         opterr = 1;
-        int code;
-        while ((code = getopt_long(argc, argv, "hvL:", kOptions, nullptr)) != -1)
+        int code, index = -1;
+        while ((code = getopt_long(argc, argv, "hvL:", kOptions, &index)) != -1) {
             if (!ProcessOption(code, optarg)) hint = true;
+            if (index >= 0 && (std::strcmp(kOptions[index].name, "joystick") == 0 ||
+                               std::strcmp(kOptions[index].name, "joyDev") == 0))
+                joystickAsked = true;
+            index = -1;
+        }
         firstArgument = optind;
     }
 

@@ -62,6 +62,18 @@ class ZXConfig {
     static constexpr float kMaxPosition = 16384;
     static constexpr float kMaxWindowSize = 4096;
 
+    // Qelo's own data directories (the application directory and its lib/
+    // folder, ':' between them; empty without an application directory),
+    // searched after libDir for every data file, so the keyboard picture and
+    // the free ROM images are found whatever -L says. Not a setting.
+    std::string dataDir;
+    // Whether the command line named the joystick (--joystick, --joyDev):
+    // only then, or in a verbose run, is a missing one reported.
+    bool joystickAsked = false;
+    // A verbose run (QELO_VERBOSE set in the environment): the notices about
+    // devices nobody asked for are printed too.
+    static bool Verbose();
+
     // Fields, in their declared order. Strings are owned heap copies.
     char* libDir = nullptr;
     char* currentDir = nullptr;

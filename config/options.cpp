@@ -77,7 +77,7 @@ const char kUsageText[] =
     "  --kbdLocation <X,Y>           specify keyboard window position\n"
     "  --kbdSize <X,Y>               specify keyboard window size\n"
     "  --kbdShown                    show keyboard window\n"
-    "  --scale <n>                   Spectrum to BeOS screen scaling factor\n"
+    "  --scale <n>                   Spectrum to host screen scaling factor\n"
     "  --flashing <bool>             enable flashing attributes\n"
     "  --refresh <n>                 refresh screen every <n> frames\n"
     "  --machine [48|128|3]          emulate the specified Spectrum type\n"

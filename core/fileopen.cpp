@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 
 namespace {
 
@@ -26,7 +27,9 @@ FILE* OpenOrvFile(const char* name, const char* mode, int fileType) {
     if (IsExplicitPath(name)) return tfopen(name, mode, fileType);
 
     const ZXConfig* conf = ZXConfig::smpConf;
-    char* path = strdup(conf && conf->libDir ? conf->libDir : kDefaultLibDir);
+    std::string search = conf && conf->libDir ? conf->libDir : kDefaultLibDir;
+    if (conf && !conf->dataDir.empty()) search += ":" + conf->dataDir;
+    char* path = strdup(search.c_str());
     if (!path) OrvMesg(MESG_FATAL, "malloc failed in OpenOrvFile()");
     FILE* file = nullptr;
     int lastError = ENOENT;
@@ -49,6 +52,16 @@ FILE* OpenOrvFile(const char* name, const char* mode, int fileType) {
     }
     std::free(path);
     if (!file) errno = lastError;
+    return file;
+}
+
+FILE* OpenUserFile(const char* name, const char* mode, int fileType) {
+    if (!name || !*name || !mode) return nullptr;
+    if (FILE* file = tfopen(name, mode, fileType)) return file;
+    if (errno != ENOENT || IsExplicitPath(name)) return nullptr;
+    const int error = errno;
+    FILE* file = OpenOrvFile(name, mode, fileType);
+    if (!file) errno = error; // the reason for the name as given
     return file;
 }
 

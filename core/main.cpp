@@ -77,7 +77,8 @@ int initEmulator(int argc, char** argv) {
     AudioInit();
     if (DialogInit() == -1) return -1;
     if (conf.joystick && InitJoy() == -1) {
-        OrvMesg(MESG_WARNING, "joystick initialisation failed");
+        if (conf.joystickAsked || ZXConfig::Verbose())
+            OrvMesg(MESG_WARNING, "joystick initialisation failed");
         conf.joystick = false;
     }
     InitMemory();
@@ -85,9 +86,10 @@ int initEmulator(int argc, char** argv) {
     if (ReadROMs() == -1) return -1;
     InitFDC();
     If1Init();
-    if (argc >= 2)
-        ReadSnapshot(argv[1]); // a snapshot that fails leaves the reset machine
-    else
+    if (argc >= 2) {
+        // A snapshot that fails leaves the reset machine, and says so.
+        if (ReadSnapshot(argv[1]) != 0) NoteUnusableFile(std::string("snapshot <") + argv[1] + ">");
+    } else
         FillScreenWithNoise();
     ScreenRefresh();
     InstallSignalHandlers();

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <string>
 
 QuitNode* onQuitList = nullptr;
 
@@ -28,6 +30,9 @@ const char* const kLevelPrefixes[] = {
 thread_local bool tlRunningHooks = false;
 thread_local QuitNode* tlNextHook = nullptr;
 
+thread_local std::string tlLastError;
+int unusableFiles = 0;
+
 } // namespace
 
 void OrvMesg(int level, const char* format, ...) {
@@ -47,6 +52,15 @@ void OrvMesg(int level, const char* format, ...) {
         errno = savedErrno;
         std::perror("  -> reason");
     }
+    if ((level == MESG_ERROR || level == MESG_ERROR_ERRNO) && format) {
+        char text[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        tlLastError = text;
+        if (level == MESG_ERROR_ERRNO) tlLastError += std::string(": ") + std::strerror(savedErrno);
+    }
     std::fflush(stderr);
     funlockfile(stderr);
     errno = savedErrno;
@@ -54,6 +68,21 @@ void OrvMesg(int level, const char* format, ...) {
         RunQuitHooks();
         exit_thread(1);
     }
+}
+
+std::string LastErrorMessage() {
+    return tlLastError;
+}
+
+void (*UnusableFileHook)(const std::string& text) = nullptr;
+
+void NoteUnusableFile(const std::string& what) {
+    ++unusableFiles;
+    if (UnusableFileHook) UnusableFileHook("Can't use " + what + ":\n" + tlLastError);
+}
+
+int UnusableFileCount() {
+    return unusableFiles;
 }
 
 void OnQuit(QuitHook hook) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <sys/types.h>
 
 enum {
@@ -25,6 +26,19 @@ enum {
 // thread with status 1 (see Quit). Callable from any thread; one message is
 // written as a whole. errno is left as it was.
 void OrvMesg(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The text of the last error message (levels 3 and 4, with the system's
+// reason) reported on the calling thread; "" when there was none.
+std::string LastErrorMessage();
+
+// A file the user named (the snapshot argument, a disk or cartridge image,
+// the answer to a file question) that could not be used, noted after its
+// message was reported: `what` says which file, e.g. "snapshot <game.sna>".
+// The batch runner ends with a failure status when any was noted; the
+// program hands each to UnusableFileHook (an alert in the window) with the
+// text "Can't use <what>:" and the last error message. Emulation thread.
+void NoteUnusableFile(const std::string& what);
+int UnusableFileCount();
+extern void (*UnusableFileHook)(const std::string& text);
 
 // Exit hooks: OnQuit registers one; Quit runs them all, newest first, and
 // ends the calling thread with the status. Quit never returns.
@@ -52,12 +66,17 @@ void OnQuit(QuitHook hook);
 // list again: the hooks after it still run once, then the thread ends.
 void RunQuitHooks();
 
-// File opening. OpenOrvFile searches the libDir path for names that do not
-// begin with "/", "./" or "../" (each non-empty ':' component in order, as
+// File opening. OpenOrvFile, for the files Qelo looks up itself (ROM
+// images, the keyboard picture), searches the libDir path and then Qelo's
+// data directories (ZXConfig::dataDir) for names that do not begin with
+// "/", "./" or "../" (each non-empty ':' component in order, as
 // "component/name"); the others open the name unchanged. After a failed
-// search errno holds the reason of the last attempt. All four tag a file
-// they opened with the file type index (below, or -1 for none); a failed
-// tag is ignored. The caller closes what it gets.
+// search errno holds the reason of the last attempt. OpenUserFile, for a
+// file the user names (snapshots, tapes, disks), opens the name relative to
+// the working directory and searches the path only when there is no such
+// file (errno then says why the name as given failed). All of them tag a
+// file they opened with the file type index (below, or -1 for none); a
+// failed tag is ignored. The caller closes what it gets.
 //
 // The file type indices: rows of ZXMimeTypes::kFileTypes (host/ZXMime.h).
 enum : int {
@@ -69,6 +88,7 @@ enum : int {
     kSnapshotFileType = 5,   // SNA and Z80 snapshots
 };
 FILE* OpenOrvFile(const char* name, const char* mode, int fileType);
+FILE* OpenUserFile(const char* name, const char* mode, int fileType);
 FILE* tfopen(const char* name, const char* mode, int fileType);
 int topen(const char* name, int flags, int fileType);
 FILE* tfreopen(const char* name, const char* mode, FILE* stream, int fileType);

@@ -22,7 +22,8 @@ int InitJoy() {
     delete pJoystick;
     pJoystick = nullptr;
     errno = reason;
-    OrvMesg(MESG_WARNING_ERRNO, "joystick initialisation failure!");
+    if (conf && (conf->joystickAsked || ZXConfig::Verbose()))
+        OrvMesg(MESG_WARNING_ERRNO, "joystick initialisation failure!");
     return -1;
 }
 

@@ -17,7 +17,8 @@ extern GameStick* pJoystick;
 extern bool joystickActive;
 
 // Opens `joyDev`: 0 ready, -1 could not be opened (reported with the
-// system's reason as "joystick initialisation failure!").
+// system's reason as "joystick initialisation failure!" when the command
+// line asked for the joystick or the run is verbose).
 int InitJoy();
 // Kempston bits 0..0x1F: 0 right, 1 left, 2 down, 3 up, 4 fire. Reads the
 // device twice (position, then buttons); 0 while no joystick is active.

@@ -212,6 +212,14 @@ void AskAndRun(const char* prompt, bool save, void (*action)(char* name)) {
     if (char* name = Dialog(prompt, save)) action(name);
 }
 
+// The chosen image goes in whatever it holds (the drive reports it to the
+// ROM), and one that cannot be used is also noted.
+void InsertCheckedDisk(char* name, char drive) {
+    InsertDisk(name, drive);
+    if (!DiskImageUsable(name))
+        NoteUnusableFile(std::string("disk image <") + name + "> for drive " + drive);
+}
+
 } // namespace
 
 void CheckEvents() {
@@ -224,18 +232,24 @@ void CheckEvents() {
         switch (uint32_t(code)) {
         case kCmdNmi: Z80_NMI(); break;
         case kCmdSaveSnapshot:
-            AskAndRun("Name of snapshot to save", true, [](char* n) { WriteSnapshot(n); });
+            AskAndRun("Name of snapshot to save", true, [](char* n) {
+                if (WriteSnapshot(n) != 0) NoteUnusableFile(std::string("snapshot <") + n + ">");
+            });
             break;
         case kCmdLoadSnapshot:
-            AskAndRun("Name of snapshot to load", false, [](char* n) { ReadSnapshot(n); });
+            AskAndRun("Name of snapshot to load", false, [](char* n) {
+                if (ReadSnapshot(n) != 0) NoteUnusableFile(std::string("snapshot <") + n + ">");
+            });
             break;
         case kCmdDiskA:
             if (ZXConfig::smpConf->machine == 3)
-                AskAndRun("Disk image for drive A", false, [](char* n) { InsertDisk(n, 'A'); });
+                AskAndRun("Disk image for drive A", false,
+                          [](char* n) { InsertCheckedDisk(n, 'A'); });
             break;
         case kCmdDiskB:
             if (ZXConfig::smpConf->machine == 3)
-                AskAndRun("Disk image for drive B", false, [](char* n) { InsertDisk(n, 'B'); });
+                AskAndRun("Disk image for drive B", false,
+                          [](char* n) { InsertCheckedDisk(n, 'B'); });
             break;
         case kCmdSelectModel: {
             BAlert* alert = new BAlert("", "Select memory model.", "48", "128", "+3",
@@ -246,7 +260,10 @@ void CheckEvents() {
             break;
         }
         case kCmdScreenDump:
-            AskAndRun("Name of screen dump to save", true, [](char* n) { WriteScreenDump(n); });
+            AskAndRun("Name of screen dump to save", true, [](char* n) {
+                if (WriteScreenDump(n) != 0)
+                    NoteUnusableFile(std::string("screen dump <") + n + ">");
+            });
             break;
         case kCmdReset: Z80_Reset(); break;
         case kCmdQuit: Quit(0);

@@ -28,7 +28,7 @@ void LevelLoaderTrap() {
         OrvMesg(MESG_ERROR, "level file name for <%s> is too long", LastSnapshotName);
         return;
     }
-    FILE* file = OpenOrvFile(name, "r", kSnapshotFileType);
+    FILE* file = OpenUserFile(name, "r", kSnapshotFileType);
     if (!file) {
         OrvMesg(MESG_WARNING_ERRNO, "warning: couldn't find level <%s>", name);
         return;

@@ -78,7 +78,7 @@ void LoadSingleBlockHeader() {
 
     for (;;) {
         if (!(fromMemory && IsRefusedName(name)))
-            in = OpenOrvFile(name.c_str(), "r", kTapeFileType);
+            in = OpenUserFile(name.c_str(), "r", kTapeFileType);
         if (in) break;
         OrvMesg(MESG_WARNING, "can't open %s", name.c_str());
         if (!Ask("Enter another file name", name)) {
@@ -132,11 +132,11 @@ void LoadSingleBlockData() {
             TapeErrorExit();
             return;
         }
-        in = OpenOrvFile(name.c_str(), "r", kTapeFileType);
+        in = OpenUserFile(name.c_str(), "r", kTapeFileType);
         // The +3 names tape files "t:name".
         if (!in && ZXConfig::smpConf->machine == 3 && name.size() >= 2 &&
             (name[0] == 't' || name[0] == 'T') && name[1] == ':')
-            in = OpenOrvFile(name.c_str() + 2, "r", kTapeFileType);
+            in = OpenUserFile(name.c_str() + 2, "r", kTapeFileType);
         if (!in) {
             OrvMesg(MESG_WARNING, "can't open %s", name.c_str());
             Cpu.SetCarry(0);

@@ -64,7 +64,7 @@ bool BankNeeded(const SnapshotImage& image, int bank) {
 }
 
 int ReadSnapshotBytes(const char* name, SnapshotBytes& bytes, size_t maxSize) {
-    FILE* file = OpenOrvFile(name, "r", kSnapshotFileType);
+    FILE* file = OpenUserFile(name, "r", kSnapshotFileType);
     if (!file) {
         OrvMesg(MESG_ERROR_ERRNO, "couldn't open <%s> for reading", name);
         return -1;

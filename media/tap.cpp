@@ -16,7 +16,7 @@ int NextBlockLength() {
         if (!in) {
             const char* name = AskTapeName("Enter .TAP file name for load", false);
             if (!name) return -1;
-            in = OpenOrvFile(name, "r", kTapeFileType);
+            in = OpenUserFile(name, "r", kTapeFileType);
             if (!in) return -1;
         }
         const int low = getc(in);

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 using namespace fdc;
 
@@ -86,8 +87,19 @@ void InsertDisk(const char* name, char drive) {
 }
 
 void InitFDC() {
-    InsertDisk(ZXConfig::smpConf->fda, 'A');
-    InsertDisk(ZXConfig::smpConf->fdb, 'B');
+    const ZXConfig& conf = *ZXConfig::smpConf;
+    InsertDisk(conf.fda, 'A');
+    InsertDisk(conf.fdb, 'B');
+    // An image the user named (not the built-in default names, which
+    // usually do not exist) that cannot be used is noted at once.
+    const struct {
+        const char* name;
+        const char* byDefault;
+        const char* drive;
+    } drives[] = {{conf.fda, "disk-a.dsk", "A"}, {conf.fdb, "disk-b.dsk", "B"}};
+    for (const auto& d : drives)
+        if (d.name && *d.name && std::strcmp(d.name, d.byDefault) != 0 && !DiskImageUsable(d.name))
+            NoteUnusableFile(std::string("disk image <") + d.name + "> for drive " + d.drive);
 }
 
 void fdc::ddReadSector() {

@@ -28,6 +28,9 @@ void InitFDC();
 void InsertDisk(const char* name, char drive); // 'A' or 'B', either case
 // The image name of drive 0 (A) or 1 (B); empty when there is none.
 std::string DriveImageName(int drive);
+// Whether the image can be opened and starts like a CPCEMU DSK image; when
+// not, reports why (an error message).
+bool DiskImageUsable(const char* name);
 void DdCheck();
 
 // The area's workings, in their own namespace: the Interface 1 has a

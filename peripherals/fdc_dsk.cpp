@@ -67,8 +67,29 @@ int WriteSector(diskDef& drive, long pos, long size) {
     return kDiskOk;
 }
 
+} // namespace
+} // namespace fdc
+
+bool DiskImageUsable(const char* name) {
+    using fdc::kDiskMagic;
+    FILE* file = OpenUserFile(name, "rb", -1);
+    if (!file) {
+        OrvMesg(MESG_ERROR_ERRNO, "can't open disk image <%s>", name);
+        return false;
+    }
+    char magic[sizeof kDiskMagic];
+    const bool good = fread(magic, 1, sizeof magic, file) == sizeof magic &&
+                      memcmp(magic, kDiskMagic, sizeof kDiskMagic) == 0;
+    fclose(file);
+    if (!good) OrvMesg(MESG_ERROR, "disk image <%s> is not a CPCEMU DSK image", name);
+    return good;
+}
+
+namespace fdc {
+namespace {
+
 int Access(int mode, int track, int sector, diskDef& drive, uint8_t* id) {
-    drive.file = OpenOrvFile(drive.path, "rb", kDiskFileType);
+    drive.file = OpenUserFile(drive.path, "rb", kDiskFileType);
     if (!drive.file) return kDiskNoImage;
     if (fread(sbuff, 1, kInfoBlock, drive.file) != kInfoBlock) return kDiskNoImage;
     if (memcmp(sbuff, kDiskMagic, sizeof kDiskMagic) != 0) return kDiskBadFormat;

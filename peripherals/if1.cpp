@@ -35,7 +35,8 @@ void Patch(uint8_t* rom, uint16_t at, uint8_t trap) {
 
 void ClassifyInto(int fd, int& type) {
     type = ClassifyStream(fd);
-    if (type == kStreamUnknown) OrvMesg(MESG_WARNING, "don't know where fd %d is coming from", fd);
+    if (type == kStreamUnknown && ZXConfig::Verbose())
+        OrvMesg(MESG_WARNING, "don't know where fd %d is coming from", fd);
 }
 
 } // namespace

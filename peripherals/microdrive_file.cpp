@@ -52,15 +52,28 @@ void setupCartridgeFiles(char* const names[8]) {
         d.fd = -1;
         if (!d.fileName || !*d.fileName) continue;
         // Non-blocking, so that a FIFO named as a cartridge cannot hang the start.
+        // The default names (MDR1 ...) usually do not exist: only a file the
+        // user named that cannot be used is reported.
+        char defaultName[8];
+        std::snprintf(defaultName, sizeof defaultName, "MDR%d", n);
+        const bool named = std::strcmp(d.fileName, defaultName) != 0;
+        const std::string what =
+            "cartridge <" + std::string(d.fileName) + "> in drive " + std::to_string(n);
         d.fd = topen(d.fileName, O_RDONLY | O_NONBLOCK, kCartridgeFileType);
         if (d.fd < 0) {
             d.fd = -1;
+            if (named) {
+                OrvMesg(MESG_ERROR_ERRNO, "can't open cartridge file %s", d.fileName);
+                NoteUnusableFile(what);
+            }
             continue;
         }
-        if (!IsCartridge(d.fd))
+        if (!IsCartridge(d.fd)) {
             OrvMesg(MESG_ERROR, "cart file %s in drive %d is bad", d.fileName, n);
-        else
+            NoteUnusableFile(what);
+        } else {
             d.ready = 1;
+        }
         close(d.fd);
         d.fd = -1;
     }

@@ -178,6 +178,8 @@ void InstallEndHook() {
 void OnFrame() {
     gInFrameHook = true;
     InstallEndHook();
+    // A file it was told to use that cannot be used ends the run at once.
+    if (UnusableFileCount() > 0) Quit(1);
     if (gPlayer && gMainWindow) {
         ViewKeys keys(gMainWindow);
         gPlayer->Frame(nInterrupts, keys);
@@ -276,6 +278,6 @@ int FinishRun(int emulatorStatus) {
     }
     if (gEnded && gOptions.stats)
         std::fputs(FormatStats(gFrames, gTstates, gSeconds, gMachine).c_str(), stderr);
-    if (gOutputFailed && emulatorStatus == 0) return 1;
+    if ((gOutputFailed || UnusableFileCount() > 0) && emulatorStatus == 0) return 1;
     return emulatorStatus;
 }

@@ -260,7 +260,7 @@ const char kOptionsText[] = R"(Available options:
   --kbdLocation <X,Y>           specify keyboard window position
   --kbdSize <X,Y>               specify keyboard window size
   --kbdShown                    show keyboard window
-  --scale <n>                   Spectrum to BeOS screen scaling factor
+  --scale <n>                   Spectrum to host screen scaling factor
   --flashing <bool>             enable flashing attributes
   --refresh <n>                 refresh screen every <n> frames
   --machine [48|128|3]          emulate the specified Spectrum type

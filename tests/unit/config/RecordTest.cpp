@@ -57,10 +57,15 @@ TEST(ZXConfig, DefaultsWithoutSettingsFileOrOptions) {
     EXPECT_EQ(run.Args(), Args{"qelo"});
 }
 
-TEST(ZXConfig, LibraryPathStartsWithTheApplicationDirectory) {
+TEST(ZXConfig, TheDataDirectoriesAreTheApplicationDirectoryAndItsLib) {
     ConfigRun run;
     run.Make({"qelo"}, "/opt/qelo");
-    EXPECT_STREQ(run.conf().libDir, "/opt/qelo:/opt/qelo/lib:.:./lib");
+    EXPECT_STREQ(run.conf().libDir, ".:./lib");
+    EXPECT_EQ(run.conf().dataDir, "/opt/qelo:/opt/qelo/lib");
+    ConfigRun withL;
+    withL.Make({"qelo", "-L", "/roms"}, "/opt/qelo");
+    EXPECT_STREQ(withL.conf().libDir, "/roms");
+    EXPECT_EQ(withL.conf().dataDir, "/opt/qelo:/opt/qelo/lib") << "-L keeps the data directories";
 }
 
 TEST(ZXConfig, ProgramNameIsArgumentZeroAfterItsLastSlash) {

@@ -21,7 +21,7 @@ namespace {
 std::string Golden(bool flags) {
     return std::string("# Configuration options written by qelo.\n"
                        "\n"
-                       "libDir=/opt/qelo:/opt/qelo/lib:.:./lib\n"
+                       "libDir=.:./lib\n"
                        "currentDir=.\n"
                        "location=100.000000,100.000000\n") +
            (flags ? "mono\n" : "") +

@@ -52,7 +52,7 @@ TEST_F(CartridgeFiles, StartUpCheckReportsFilesOfTheWrongSizeOrKind) {
         {"long.mdr", kMdrFileSize + 1, true},
         {"empty.mdr", 0, true},
         {"folder.mdr", -1, true},
-        {"missing.mdr", -2, false}, // not reported until its drive starts
+        {"missing.mdr", -2, false}, // reported as missing, not as bad
     };
     std::vector<std::string> names;
     for (const Case& c : cases) {
@@ -78,7 +78,7 @@ TEST_F(CartridgeFiles, StartUpCheckReportsFilesOfTheWrongSizeOrKind) {
         EXPECT_EQ(drives[n].writeProtected, 1);
         EXPECT_EQ(drives[n].lastUse, 0);
     }
-    EXPECT_FALSE(Has(err, "missing.mdr")) << err;
+    EXPECT_TRUE(Has(err, "can't open cartridge file " + dir.file("missing.mdr"))) << err;
 }
 
 TEST_F(CartridgeFiles, StartUpCheckDoesNotHangOnAFifo) {

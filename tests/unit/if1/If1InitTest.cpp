@@ -163,9 +163,14 @@ TEST_F(If1Start, ClassifiesTerminalsFilesAndOthers) {
     close(slave);
 }
 
-TEST_F(If1Start, WarnsAboutUnknownStreams) {
+TEST_F(If1Start, WarnsAboutUnknownStreamsOnlyInAVerboseRun) {
     int null = open("/dev/null", O_RDWR);
     std::string err = Init(null, null);
+    EXPECT_EQ(err.find("don't know where fd"), std::string::npos) << err;
+    Quit(null, null);
+    setenv("QELO_VERBOSE", "1", 1);
+    err = Init(null, null);
+    unsetenv("QELO_VERBOSE");
     EXPECT_NE(err.find("warning: don't know where fd 0 is coming from"), std::string::npos) << err;
     EXPECT_NE(err.find("warning: don't know where fd 1 is coming from"), std::string::npos) << err;
     EXPECT_EQ(stdinFileType, kStreamUnknown);

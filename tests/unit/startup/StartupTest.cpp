@@ -127,13 +127,22 @@ TEST(Startup, ASnapshotArgumentReplacesTheNoise) {
     EXPECT_EQ(screenWrites + attrWrites, 0);
 }
 
-TEST(Startup, AJoystickThatFailsIsReportedAndSwitchedOff) {
+TEST(Startup, AJoystickThatFailsIsReportedWhenAskedForAndSwitchedOff) {
     initJoyResult = -1;
-    qelo::test::Settings settings;
+    qelo::test::Settings settings({"--joystick", "true"});
     std::string printed;
     EXPECT_EQ(Start(settings, &printed), 0);
     EXPECT_EQ(printed, "qelo: warning: audio initialisation failed\n"
                        "qelo: warning: joystick initialisation failed\n");
+    EXPECT_FALSE(settings.conf().joystick);
+}
+
+TEST(Startup, AJoystickNobodyAskedForFailsQuietly) {
+    initJoyResult = -1;
+    qelo::test::Settings settings;
+    std::string printed;
+    EXPECT_EQ(Start(settings, &printed), 0);
+    EXPECT_EQ(printed, "qelo: warning: audio initialisation failed\n");
     EXPECT_FALSE(settings.conf().joystick);
 }
 
