@@ -57,6 +57,15 @@ class SpectrumBus {
     void BeforeFetch(uint16_t pc);
     void AfterFetch(uint16_t pc);
     void Trap(uint8_t op, int t);
+    // The end of a scan line: the next one starts, unless it was line 0,
+    // whose end brings the frame work (the loop's, machine/loop.cpp).
+    Z80_INLINE int Deadline(int& t) const {
+        if (Vline == 0) return z80::kStop;
+        t -= cyclesPerLine;
+        if (++Vline == kLinesPerFrame) Vline = 0;
+        return cyclesPerLine;
+    }
+    static constexpr int kLinesPerFrame = 312;
 
   private:
     // For each slot, TheMemory[slot] - slot * 0x4000 as an integer: byte a

@@ -138,7 +138,7 @@ void Z80_NMI() {
 
 namespace {
 
-constexpr int kLinesPerFrame = 312;
+constexpr int kLinesPerFrame = SpectrumBus::kLinesPerFrame;
 
 __attribute__((noinline, cold)) void FrameWork(bool afterHalt) {
     ++nInterrupts;
@@ -170,15 +170,17 @@ bool Careful() {
     return (StopAtPc >= 0 && StopAtPcHook) || TheCpu.ei.pending || ZXConfig::smpConf->machine == 3;
 }
 
-// Up to the frame work and the instruction after it.
+// Up to the frame work and the instruction after it. The processor runs the
+// lines up to the end of line 0 itself (SpectrumBus::Deadline), or returns
+// earlier after a trap.
 void RunFrame() {
+    TheBus.Remap();
     for (;;) {
         if (Tstates >= cyclesPerLine && LineDone()) {
             TheBus.Remap();
             TheCpu.Run<true>(cyclesPerLine, true);
             return;
         }
-        TheBus.Remap();
         if (Careful())
             TheCpu.Run<true>(cyclesPerLine);
         else

@@ -34,11 +34,15 @@
 //   void BeforeFetch(uint16_t pc);                        // ...before it (may change PC)
 //   void AfterFetch(uint16_t pc);                         // ...and after it
 //   void Trap(uint8_t op, int t);                         // ED FB..ED FF
+//   int Deadline(int& t);                                 // t reached the limit
 // t is the T-state at which the cycle starts; the processor adds the
 // cycle's length after the call. A bus that delays the processor (memory
 // contention) adds the wait states to t. I/O, hooks and traps are called
 // with the registers written back to Processor::regs and t to
-// Processor::t; the hooks and traps may change both.
+// Processor::t; the hooks and traps may change both. Deadline is the
+// caller's schedule: when t has reached the limit of Run at an instruction
+// boundary, it returns the next limit (and may take T-states off t, as when
+// a new scan line starts), or kStop for Run to return.
 //
 // Nothing here knows a computer around the processor: the caller runs it up
 // to a T-state (Run) and raises its interrupts (Interrupt, Nmi).
@@ -49,6 +53,8 @@
 #include "z80/opcodes.h"
 
 namespace z80 {
+
+inline constexpr int kStop = INT_MIN;
 
 template <class Bus> class Processor {
   public:
@@ -61,12 +67,11 @@ template <class Bus> class Processor {
     bool halted = false; // the instruction executed last was the unprefixed HALT
 
     // Runs instructions from an instruction boundary, at least one, until t
-    // reaches limit at the end of one, or a trap has run; with single, one
-    // instruction. The plain body (kCareful false) asks the bus for hooks
-    // only at the addresses it names with careful false, must be entered
-    // with no EI pending, and skips the passes of a HALT up to limit at once
-    // (each 4 T-states and one fetch counted into R, as if run). The careful
-    // body asks the bus before every fetch.
+    // reaches limit at the end of one and the bus's Deadline says stop, or a
+    // trap has run; with single, one instruction. The plain body (kCareful false) asks the bus for
+    // hooks only at the addresses it names with careful false, must be entered with no EI pending,
+    // and skips the passes of a HALT up to limit at once (each 4 T-states and one fetch counted
+    // into R, as if run). The careful body asks the bus before every fetch.
     template <bool kCareful> void Run(int limit, bool single = false);
 
     // The maskable interrupt, accepted (the caller has tested IFF1);
@@ -166,14 +171,18 @@ __attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
             if constexpr (!kCareful) {
                 if (ei.pending) c.EIStep(); // owed by the previous pass
             }
-            if (c.leave || c.t >= limit) break;
-            if (!kCareful && !ei.pending && !bus.Hooked(c.pc, false) && bus.Peek(c.pc) == 0x76) {
+            if (c.leave) break;
+            if (!kCareful && c.t < limit && !ei.pending && !bus.Hooked(c.pc, false) &&
+                bus.Peek(c.pc) == 0x76) {
                 // A HALT is next: its passes up to the limit, at once.
                 const int passes = (limit - c.t + 3) / 4;
                 c.t += 4 * passes;
                 c.fetches += static_cast<unsigned>(passes);
                 c.halted = true;
-                break;
+            }
+            if (c.t >= limit) {
+                limit = bus.Deadline(c.t);
+                if (limit == kStop) break;
             }
         enter:
             c.halted = false;

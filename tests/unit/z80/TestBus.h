@@ -73,6 +73,7 @@ struct TestBus {
     bool Hooked(unsigned, bool) const { return false; }
     void BeforeFetch(uint16_t) {}
     void AfterFetch(uint16_t) {}
+    int Deadline(int&) const { return ::z80::kStop; }
     void Trap(uint8_t op, int) {
         char text[16];
         std::snprintf(text, sizeof text, "Trap(%02X)", op);

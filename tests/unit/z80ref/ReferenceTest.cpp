@@ -70,6 +70,7 @@ struct Bus {
     void BeforeFetch(uint16_t) {}
     void AfterFetch(uint16_t) {}
     void Trap(uint8_t, int) {}
+    int Deadline(int&) const { return z80::kStop; }
 };
 Bus ourBus;
 z80::Processor<Bus> ourCpu{ourBus};
