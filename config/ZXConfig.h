@@ -94,7 +94,7 @@ class ZXConfig {
     bool joystick = true;
     char* joyDev = nullptr;
     int32_t tolerance = 20;
-    bool sound = false;
+    bool sound = true;
     char* rom48 = nullptr;
     int32_t issue = 3;
     char* rom1280 = nullptr;
@@ -112,6 +112,9 @@ class ZXConfig {
     char* m[8] = {}; // m1 .. m8: m[n - 1] is the cartridge of drive n
     bool mf128 = false;
     char* mf128Rom = nullptr;
+    // The sound chip's channels: 0 mono, 1 stereo A left, B middle, C right
+    // ("abc"), 2 stereo A left, C middle, B right ("acb").
+    int32_t stereo = 1;
     BLocker mLock;
 };
 
@@ -120,6 +123,10 @@ extern const struct option kOptions[];
 // Key names by raw key code (0x00..0x7F); "" where a code has no name. The
 // codes are the numbering the emulator view receives with key events.
 extern const char* const kpKeyNames[128];
+// The names of the `stereo` values, by value, and the value of a name
+// (compared without regard to case), or -1.
+extern const char* const kpStereoNames[3];
+int StereoModeForName(const char* name);
 // The code of a key name (compared without regard to case), or -1.
 int KeyCodeForName(const char* name);
 // The options text of the usage message (from "Available options:" to the

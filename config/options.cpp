@@ -62,6 +62,7 @@ enum : int {
     kM1, // m1 .. m8 follow in order
     kMf128 = kM1 + 8,
     kMf128Rom,
+    kStereo,
 };
 static_assert(kMono == 129 && kMachine == 138 && kRom48 == 154 && kM1 == 168 && kMf128Rom == 177);
 
@@ -93,6 +94,7 @@ const char kUsageText[] =
     "  --joyDev <name>               specify joystick device\n"
     "  --tolerance <int>             specify joystick displacement tolerance\n"
     "  --sound <bool>                enable/disable sound\n"
+    "  --stereo [mono|abc|acb]       sound-chip channels: mono, or stereo in ABC or ACB order\n"
     "  --rom48 <fname>               specify the file to use as 48K ROM image\n"
     "  --issue [2|3]                 emulate specified issue on 48K Spectrums\n"
     "  --rom128{0,1} <fname>         use the specified file as 128K ROM image\n"
@@ -245,6 +247,7 @@ const struct option kOptions[] = {
     {"m8", required_argument, nullptr, kM1 + 7},
     {"mf128", required_argument, nullptr, kMf128},
     {"mf128Rom", required_argument, nullptr, kMf128Rom},
+    {"stereo", required_argument, nullptr, kStereo},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -271,6 +274,14 @@ const char* const kpKeyNames[128] = {
 // clang-format on
 
 const char* const kpDefaultActions[5] = {"q", "a", "o", "p", "space"};
+
+const char* const kpStereoNames[3] = {"mono", "abc", "acb"};
+
+int StereoModeForName(const char* name) {
+    for (int mode = 0; mode < 3; mode++)
+        if (name && strcasecmp(kpStereoNames[mode], name) == 0) return mode;
+    return -1;
+}
 
 int KeyCodeForName(const char* name) {
     if (!name) return -1;
@@ -328,6 +339,12 @@ bool ZXConfig::ProcessOption(int code, const char* argument) {
     case kTapFormat: tapFormat = IsTrue(argument); return true;
     case kJoystick: joystick = IsTrue(argument); return true;
     case kSound: sound = IsTrue(argument); return true;
+    case kStereo: {
+        const int mode = StereoModeForName(argument);
+        if (mode < 0) return false;
+        stereo = mode;
+        return true;
+    }
     case kIf1: if1 = IsTrue(argument); return true;
     case kCrlf: crlf = IsTrue(argument); return true;
     case kStrcr: strcr = IsTrue(argument); return true;

@@ -3,7 +3,7 @@
 #include "core/main.h"
 
 #include "config/ZXConfig.h"
-#include "core/audio.h"
+#include "sound/sound.h"
 #include "core/dialog.h"
 #include "core/pacing.h"
 #include "core/util.h"
@@ -74,7 +74,7 @@ void zx_main(int argc, char** argv) {
 
 int initEmulator(int argc, char** argv) {
     ZXConfig& conf = *ZXConfig::smpConf;
-    AudioInit();
+    SoundInit();
     if (DialogInit() == -1) return -1;
     if (conf.joystick && InitJoy() == -1) {
         if (conf.joystickAsked || ZXConfig::Verbose())

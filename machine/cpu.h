@@ -52,6 +52,9 @@ extern bool Unpaced;
 
 // Called once per frame, after the command events, when set (batch runner).
 extern void (*FrameHook)();
+// Called once per frame before FrameHook, when set, with the frame's length
+// in T-states: the sound devices end their frame (sound/sound.h).
+extern void (*FrameEndTap)(uint32_t frameLength);
 // When 0..0xFFFF, StopAtPcHook is called when PC reaches this address at an
 // instruction boundary (batch runner). -1 disables the test.
 extern int StopAtPc;

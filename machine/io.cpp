@@ -14,6 +14,8 @@ int LastBorderColor = 7;
 uint8_t Last0x7FFD, Last0x1FFD, Last0xFFFD;
 // The sound chip's registers before the first reset of a 128K or +3.
 uint8_t PSG[16] = {0, 0, 0, 0, 0, 0, 0, 0xFF, 0x08, 0x08, 0x08, 0, 0, 0, 0, 0};
+void (*UlaSoundTap)(uint32_t, uint8_t) = nullptr;
+void (*AySoundTap)(uint32_t, int, uint8_t) = nullptr;
 
 namespace {
 
@@ -35,6 +37,13 @@ constexpr int kAllRamPages[4][4] = {
     {8, 9, 10, 7},
     {8, 11, 10, 7},
 };
+
+// T-states since the start of the frame: the frame work runs when line 0
+// completes, so a frame is lines 1..311 and then line 0.
+uint32_t FrameTstate() {
+    constexpr int kLinesPerFrame = 312;
+    return uint32_t(((Vline + kLinesPerFrame - 1) % kLinesPerFrame) * cyclesPerLine + Tstates);
+}
 
 bool IsUnhandledPlus3Port(uint16_t port) {
     return port == 0x0FFD || port == 0x2FFD || port == 0x3FFD;
@@ -79,6 +88,7 @@ void OutByte(uint16_t port, uint8_t value) {
             LastBorderColor = color;
             SetBorderColor(color);
         }
+        if (UlaSoundTap) UlaSoundTap(FrameTstate(), value);
     }
     const uint8_t low = port & 0xFF;
     if (low == 0xFD) {
@@ -95,8 +105,11 @@ void OutByte(uint16_t port, uint8_t value) {
         if (port & 0x8000) {
             if (port & 0x4000)
                 Last0xFFFD = value;
-            else if (Last0xFFFD < kNumPsgRegisters)
+            else if (Last0xFFFD < kNumPsgRegisters) {
                 PSG[Last0xFFFD] = value;
+                if (AySoundTap && conf.machine != 48)
+                    AySoundTap(FrameTstate(), Last0xFFFD, value);
+            }
         }
     }
     if (conf.if1 && conf.machine != 3) {

@@ -10,7 +10,8 @@
 // the attribute byte the ULA is fetching during the display lines, else
 // 0xFF. The +3 has neither Interface 1 nor Multiface: their ports stay quiet
 // while `machine` is 3, whatever `if1` and `mf128` say after a model switch.
-// No sound is produced; the sound-chip registers are only stored.
+// The sound devices listen through two taps: every ULA port byte and every
+// sound-chip register write (128K and +3), with the T-state in the frame.
 //
 // Threads: InByte/OutByte run on the emulation thread. KeyPorts and
 // InPorts[0x1F] are also written by the window's thread (key events); every
@@ -31,6 +32,12 @@ extern int LastBorderColor; // 0..7, 7 at start
 // register (which may be 16..255; such a number reaches no register).
 extern uint8_t Last0x7FFD, Last0x1FFD, Last0xFFFD;
 extern uint8_t PSG[16];
+
+// The taps of the sound devices (sound/sound.h), none while null: a byte to
+// the ULA port and a write to sound-chip register `reg` (0..15), each with
+// the T-state since the start of the frame at which it happens.
+extern void (*UlaSoundTap)(uint32_t tstate, uint8_t value);
+extern void (*AySoundTap)(uint32_t tstate, int reg, uint8_t value);
 
 uint8_t InByte(uint16_t port);
 void OutByte(uint16_t port, uint8_t value);

@@ -27,6 +27,7 @@ int& Tstates = TheCpu.t;
 int Vline, cyclesPerLine, refreshInterval, nInterrupts;
 bool Unpaced = false;
 void (*FrameHook)() = nullptr;
+void (*FrameEndTap)(uint32_t) = nullptr;
 int StopAtPc = -1;
 void (*StopAtPcHook)() = nullptr;
 
@@ -146,6 +147,7 @@ __attribute__((noinline, cold)) void FrameWork(bool afterHalt) {
     // A snapshot, reset or NMI from the events moves PC off the HALT.
     const uint16_t pcBefore = Cpu.PC;
     CheckEvents();
+    if (FrameEndTap) FrameEndTap(uint32_t(kLinesPerFrame * cyclesPerLine));
     if (FrameHook) FrameHook();
     if (nInterrupts % 25 == 0) DoFlashing();
     if (nInterrupts % refreshInterval == 0) ScreenRefresh();

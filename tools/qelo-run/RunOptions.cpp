@@ -21,6 +21,7 @@ const char kRunUsageText[] =
     "  --run-model [48|128|3]   answer the model alert\n"
     "  --run-dump <file>        at the end, write the displayed screen as a screen dump\n"
     "  --run-png <file>         at the end, write the picture with its border as a PNG\n"
+    "  --run-wav <file>         at the end, write the run's sound as a 16-bit PCM WAV file\n"
     "  --run-text               at the end, print the screen as text on standard output\n"
     "  --run-stats              at the end, print the run's speed on standard error\n"
     "  --run-until-pc <addr>    stop when the PC reaches <addr> (0x hex or decimal)\n";
@@ -45,6 +46,7 @@ constexpr RunOption kRunOptions[] = {
     {"--run-model", Kind::kText, 0, 0},
     {"--run-dump", Kind::kText, 0, 0},
     {"--run-png", Kind::kText, 0, 0},
+    {"--run-wav", Kind::kText, 0, 0},
     {"--run-text", Kind::kFlag, 0, 0},
     {"--run-stats", Kind::kFlag, 0, 0},
     {"--run-until-pc", Kind::kNumber, 0, 0xFFFF},
@@ -119,12 +121,12 @@ bool Apply(const RunOption& option, const std::string& value, RunOptions& out, s
             return false;
         }
         out.model = std::atoi(value.c_str());
-    } else if (name == "--run-dump" || name == "--run-png") {
+    } else if (name == "--run-dump" || name == "--run-png" || name == "--run-wav") {
         if (value.empty()) {
             error = name + ": the file name is empty";
             return false;
         }
-        (name == "--run-dump" ? out.dump : out.png) = value;
+        (name == "--run-dump" ? out.dump : name == "--run-png" ? out.png : out.wav) = value;
     } else if (name == "--run-text") {
         out.text = true;
     } else if (name == "--run-stats") {

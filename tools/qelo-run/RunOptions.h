@@ -20,6 +20,7 @@ struct RunOptions {
     int model = 0;                    // --run-model: 48, 128 or 3; 0 leaves the alert unanswered
     std::string dump;                 // --run-dump: screen dump file
     std::string png;                  // --run-png: picture file
+    std::string wav;                  // --run-wav: the run's sound
     bool text = false;                // --run-text
     bool stats = false;               // --run-stats
     long untilPc = -1;                // --run-until-pc: 0..0xFFFF, or -1

@@ -14,6 +14,7 @@
 #include "machine/screentext.h"
 #include "media/snapshot.h"
 #include "tools/qelo-run/Png.h"
+#include "tools/qelo-run/Wav.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,7 @@ constexpr int kLinesPerFrame = 312;
 // Set by PrepareRun on the main thread before the emulation thread exists.
 RunOptions gOptions;
 std::unique_ptr<KeyPlayer> gPlayer;
+WavRecorder gWav; // listens from the start when --run-wav is given
 bigtime_t gStartTime = 0;
 
 // Written by the emulation thread; read by FinishRun after it has ended.
@@ -149,6 +151,7 @@ void CollectOutputs(bool withWindow) {
             gOutputFailed = true;
         }
     }
+    if (!gOptions.wav.empty() && !gWav.Write(gOptions.wav)) gOutputFailed = true;
     if (gOptions.text) gText = ScreenTextLines();
 }
 
@@ -249,6 +252,7 @@ void PrepareRun(const RunOptions& options, std::vector<KeyStroke> strokes) {
     gOptions = options;
     gStartTime = system_time();
     Unpaced = options.fast;
+    if (!options.wav.empty()) SoundAddSink(&gWav);
     FrameHook = OnFrame;
     if (options.untilPc >= 0) {
         StopAtPc = int(options.untilPc);

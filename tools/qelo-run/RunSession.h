@@ -9,7 +9,8 @@
 // stops with Quit(0) after --run-frames frames or when the PC reaches
 // --run-until-pc. However the run ends (a run option, the quit key, a signal,
 // a fatal message), the first exit hook to run writes the screen dump and
-// the PNG while the window is still there and takes the screen text and the
+// the PNG while the window is still there, the WAV file of --run-wav (the
+// sound of every frame that ended), and takes the screen text and the
 // figures; FinishRun prints those once the application has ended, when the
 // Interface 1 has made standard output blocking again.
 //

@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
     // Nothing can show the keyboard window here, so its picture is not
     // decoded (that would more than double the memory a run needs); a
     // --kbdImage on the command line comes later and still counts.
-    args.insert(args.begin() + 1, {"--kbdImage", "/dev/null"});
+    // Nor is there anyone to listen: no audio device is opened unless a
+    // --sound true asks for one (--run-wav records whatever this says).
+    args.insert(args.begin() + 1, {"--kbdImage", "/dev/null", "--sound", "false"});
 
     // Defaults and options only: the user's settings file is neither read
     // nor written.

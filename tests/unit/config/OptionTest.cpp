@@ -37,11 +37,22 @@ TEST(ProcessOption, Booleans) {
             << c.value;
     EXPECT_TRUE(Applied({"--tapFormat", "on"}, [](ZXConfig& z) { return z.tapFormat; }));
     EXPECT_FALSE(Applied({"--joystick", "off"}, [](ZXConfig& z) { return z.joystick; }));
-    EXPECT_TRUE(Applied({"--sound", "yes"}, [](ZXConfig& z) { return z.sound; }));
+    EXPECT_FALSE(Applied({"--sound", "no"}, [](ZXConfig& z) { return z.sound; }));
     EXPECT_FALSE(Applied({"--if1", "no"}, [](ZXConfig& z) { return z.if1; }));
     EXPECT_TRUE(Applied({"--crlf", "true"}, [](ZXConfig& z) { return z.crlf; }));
     EXPECT_TRUE(Applied({"--strcr", "true"}, [](ZXConfig& z) { return z.strcr; }));
     EXPECT_TRUE(Applied({"--mf128", "true"}, [](ZXConfig& z) { return z.mf128; }));
+}
+
+TEST(ProcessOption, StereoTakesItsNames) {
+    struct Case {
+        const char* value;
+        int stereo;
+    } cases[] = {{"mono", 0}, {"abc", 1}, {"ACB", 2}, {"Mono", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Applied({"--stereo", c.value}, [](ZXConfig& z) { return int(z.stereo); }),
+                  c.stereo)
+            << c.value;
 }
 
 TEST(ProcessOption, FlagsIgnoreAnyArgument) {
@@ -234,6 +245,7 @@ TEST(KOptions, NamesCodesAndArguments) {
             {strdup(("m" + std::to_string(drive)).c_str()), required_argument, 167 + drive});
     expected.push_back({"mf128", required_argument, 176});
     expected.push_back({"mf128Rom", required_argument, 177});
+    expected.push_back({"stereo", required_argument, 178});
     size_t i = 0;
     for (; kOptions[i].name; i++) {
         ASSERT_LT(i, expected.size());
@@ -276,6 +288,7 @@ const char kOptionsText[] = R"(Available options:
   --joyDev <name>               specify joystick device
   --tolerance <int>             specify joystick displacement tolerance
   --sound <bool>                enable/disable sound
+  --stereo [mono|abc|acb]       sound-chip channels: mono, or stereo in ABC or ACB order
   --rom48 <fname>               specify the file to use as 48K ROM image
   --issue [2|3]                 emulate specified issue on 48K Spectrums
   --rom128{0,1} <fname>         use the specified file as 128K ROM image

@@ -35,7 +35,8 @@ TEST(ZXConfig, DefaultsWithoutSettingsFileOrOptions) {
     EXPECT_TRUE(c.joystick);
     EXPECT_STREQ(c.joyDev, "joystick1");
     EXPECT_EQ(c.tolerance, 20);
-    EXPECT_FALSE(c.sound);
+    EXPECT_TRUE(c.sound);
+    EXPECT_EQ(c.stereo, 1);
     EXPECT_STREQ(c.rom48, "spectrum.rom");
     EXPECT_EQ(c.issue, 3);
     EXPECT_STREQ(c.rom1280, "128-0.rom");

@@ -44,7 +44,7 @@ std::string Golden(bool flags) {
            "joystick=true\n"
            "joyDev=joystick1\n"
            "tolerance=20\n"
-           "sound=false\n"
+           "sound=true\n"
            "rom48=spectrum.rom\n"
            "issue=3\n"
            "rom1280=128-0.rom\n"
@@ -68,7 +68,8 @@ std::string Golden(bool flags) {
            "m7=MDR7\n"
            "m8=MDR8\n"
            "mf128=false\n"
-           "mf128Rom=mf128.rom\n";
+           "mf128Rom=mf128.rom\n"
+           "stereo=abc\n";
 }
 
 int Entries(const std::string& text) {

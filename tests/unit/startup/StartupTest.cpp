@@ -25,13 +25,13 @@ int screenWrites = 0, attrWrites = 0;
 } // namespace
 
 extern "C" {
-int __real__Z9AudioInitv();
+void __real__Z9SoundInitv();
 int __real__Z10DialogInitv();
 void __real__Z10InitMemoryv();
 
-int __wrap__Z9AudioInitv() {
-    calls.push_back("AudioInit");
-    return __real__Z9AudioInitv();
+void __wrap__Z9SoundInitv() {
+    calls.push_back("SoundInit");
+    __real__Z9SoundInitv();
 }
 int __wrap__Z10DialogInitv() {
     calls.push_back("DialogInit");
@@ -93,10 +93,10 @@ TEST(Startup, RunsEveryStepInOrder) {
     qelo::test::Settings settings({"--sound", "on"});
     std::string printed;
     EXPECT_EQ(Start(settings, &printed), 0);
-    EXPECT_EQ(calls, (Calls{"AudioInit", "DialogInit", "InitJoy", "InitMemory", "Z80_Init",
+    EXPECT_EQ(calls, (Calls{"SoundInit", "DialogInit", "InitJoy", "InitMemory", "Z80_Init",
                             "ReadROMs", "InitFDC", "If1Init", "ScreenRefresh"}));
-    EXPECT_EQ(printed, "qelo: warning: audio initialisation failed\n");
-    EXPECT_FALSE(settings.conf().sound) << "there is no sound, whatever the settings say";
+    EXPECT_EQ(printed, "");
+    EXPECT_TRUE(settings.conf().sound) << "the start-up leaves the sound setting alone";
     EXPECT_TRUE(settings.conf().joystick);
     ASSERT_NE(onQuitList, nullptr);
     EXPECT_EQ(onQuitList->callback, dialogQuit);
@@ -122,7 +122,7 @@ TEST(Startup, ASnapshotArgumentReplacesTheNoise) {
     ASSERT_EQ(settings.argc(), 2);
     EXPECT_EQ(Start(settings), 0) << "a snapshot that fails leaves the machine running";
     EXPECT_EQ(calls,
-              (Calls{"AudioInit", "DialogInit", "InitJoy", "InitMemory", "Z80_Init", "ReadROMs",
+              (Calls{"SoundInit", "DialogInit", "InitJoy", "InitMemory", "Z80_Init", "ReadROMs",
                      "InitFDC", "If1Init", "ReadSnapshot game.z80", "ScreenRefresh"}));
     EXPECT_EQ(screenWrites + attrWrites, 0);
 }
@@ -132,8 +132,7 @@ TEST(Startup, AJoystickThatFailsIsReportedWhenAskedForAndSwitchedOff) {
     qelo::test::Settings settings({"--joystick", "true"});
     std::string printed;
     EXPECT_EQ(Start(settings, &printed), 0);
-    EXPECT_EQ(printed, "qelo: warning: audio initialisation failed\n"
-                       "qelo: warning: joystick initialisation failed\n");
+    EXPECT_EQ(printed, "qelo: warning: joystick initialisation failed\n");
     EXPECT_FALSE(settings.conf().joystick);
 }
 
@@ -157,7 +156,7 @@ TEST(Startup, ROMsThatFailEndTheStart) {
     qelo::test::Settings settings;
     EXPECT_EQ(Start(settings), -1);
     EXPECT_EQ(calls,
-              (Calls{"AudioInit", "DialogInit", "InitJoy", "InitMemory", "Z80_Init", "ReadROMs"}));
+              (Calls{"SoundInit", "DialogInit", "InitJoy", "InitMemory", "Z80_Init", "ReadROMs"}));
     struct sigaction action;
     sigaction(SIGTERM, nullptr, &action);
     EXPECT_EQ(action.sa_handler, SIG_DFL) << "no handlers after a failed start";
