@@ -34,7 +34,7 @@ namespace sound {
 class Synth {
   public:
     static constexpr int kTaps = 16;        // kernel length, in output samples
-    static constexpr int kPhaseBits = 6;    // sub-sample positions: 64
+    static constexpr int kPhaseBits = 10;   // sub-sample positions: 1024
     static constexpr int kKernelBits = 13;  // each kernel phase sums to 1 << 13
     static constexpr int kMaxChannels = 2;  // interleaved left, right
 
@@ -52,12 +52,12 @@ class Synth {
     void AddStep(uint32_t clock, int32_t delta) {
         const Position p = At(clock);
         AddKernel(mDiff.data() + p.index, Kernel(p.phase), delta);
-        if (p.index >= mEnd) mEnd = p.index + kTaps;
+        if (p.index + kTaps > mEnd) mEnd = p.index + kTaps;
     }
     void AddStep(uint32_t clock, int32_t left, int32_t right) {
         const Position p = At(clock);
         AddKernel2(mDiff.data() + 2 * p.index, Kernel(p.phase), left, right);
-        if (p.index >= mEnd) mEnd = p.index + kTaps;
+        if (p.index + kTaps > mEnd) mEnd = p.index + kTaps;
     }
 
     // Ends the frame; returns the number of samples (per channel) that can

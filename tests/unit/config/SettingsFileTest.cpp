@@ -87,7 +87,7 @@ TEST(SettingsFile, ARunWritesTheHeaderAndEveryEntryInOrder) {
     EXPECT_FALSE(fs::exists(run.UserFile())) << "written at the end of the run";
     EXPECT_EQ(run.Destroy(), "");
     EXPECT_EQ(run.ReadUserFile(), Golden(true));
-    EXPECT_EQ(Entries(run.ReadUserFile()), 48);
+    EXPECT_EQ(Entries(run.ReadUserFile()), 49);
 
     ConfigRun defaults;
     defaults.Make({"/usr/bin/qelo"}, "/opt/qelo");

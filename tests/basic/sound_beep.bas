@@ -1,0 +1,4 @@
+# autostart 10
+10 BEEP 1,0
+20 PAUSE 25
+30 BEEP .5,12
