@@ -3,7 +3,6 @@
 #include "core/main.h"
 
 #include "config/ZXConfig.h"
-#include "sound/sound.h"
 #include "core/dialog.h"
 #include "core/pacing.h"
 #include "core/util.h"
@@ -14,6 +13,7 @@
 #include "media/snapshot.h"
 #include "peripherals/fdc.h"
 #include "peripherals/if1.h"
+#include "sound/sound.h"
 
 #include <atomic>
 #include <cerrno>

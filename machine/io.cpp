@@ -107,8 +107,7 @@ void OutByte(uint16_t port, uint8_t value) {
                 Last0xFFFD = value;
             else if (Last0xFFFD < kNumPsgRegisters) {
                 PSG[Last0xFFFD] = value;
-                if (AySoundTap && conf.machine != 48)
-                    AySoundTap(FrameTstate(), Last0xFFFD, value);
+                if (AySoundTap && conf.machine != 48) AySoundTap(FrameTstate(), Last0xFFFD, value);
             }
         }
     }

@@ -13,8 +13,7 @@ constexpr uint8_t kRegisterMask[16] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F,
 
 // The volume steps: 3 dB each (a factor of 1/sqrt(2) in amplitude) below
 // the loudest, step 0 silent: 1000 * 2^((v - 15) / 2).
-constexpr int kVolume[16] = {0,   8,   11,  16,  22,  31,  44,  63,
-                             88,  125, 177, 250, 354, 500, 707, 1000};
+constexpr int kVolume[16] = {0, 8, 11, 16, 22, 31, 44, 63, 88, 125, 177, 250, 354, 500, 707, 1000};
 // One channel at its loudest, in sample units: three of them and the beeper
 // together stay within 16 bits.
 constexpr int kChannelPeak = 7000;
@@ -160,7 +159,8 @@ void Ay::Run(uint32_t until) {
         const uint32_t ticks = (until - mNextTick + kTstatesPerTick - 1) / kTstatesPerTick;
         uint32_t next = ticks + 1;
         for (int c = 0; c < 3; ++c)
-            if (mActive & (1u << c)) next = std::min(next, UntilFlip(mTone[c].count, mTone[c].period));
+            if (mActive & (1u << c))
+                next = std::min(next, UntilFlip(mTone[c].count, mTone[c].period));
         if (mActive & 8) next = std::min(next, UntilFlip(mNoise.count, mNoise.period));
         if (mActive & 16) next = std::min(next, UntilFlip(mEnvelope.count, mEnvelope.period));
         if (next > ticks) {
@@ -221,9 +221,7 @@ void Ay::Write(uint32_t tstate, int reg, uint8_t value) {
         mFast[c] = mTone[c].period <= mFastPeriod;
         break;
     }
-    case 6:
-        mNoise.period = 2 * uint32_t(value ? value : 1);
-        break;
+    case 6: mNoise.period = 2 * uint32_t(value ? value : 1); break;
     case 11:
     case 12: {
         const uint32_t period = mRegs[11] | (mRegs[12] << 8);
@@ -236,8 +234,7 @@ void Ay::Write(uint32_t tstate, int reg, uint8_t value) {
         mAttack = value & 4;
         mHolding = false;
         break;
-    default:
-        break;
+    default: break;
     }
     UpdateActive();
     if (mRunning) Emit(tstate);

@@ -33,10 +33,10 @@ namespace sound {
 
 class Synth {
   public:
-    static constexpr int kTaps = 16;        // kernel length, in output samples
-    static constexpr int kPhaseBits = 10;   // sub-sample positions: 1024
-    static constexpr int kKernelBits = 13;  // each kernel phase sums to 1 << 13
-    static constexpr int kMaxChannels = 2;  // interleaved left, right
+    static constexpr int kTaps = 16;       // kernel length, in output samples
+    static constexpr int kPhaseBits = 10;  // sub-sample positions: 1024
+    static constexpr int kKernelBits = 13; // each kernel phase sums to 1 << 13
+    static constexpr int kMaxChannels = 2; // interleaved left, right
 
     Synth();
     // Sets the clock, the output rate and the channel count (1 or 2) and

@@ -35,9 +35,12 @@ Wav Record(const TempDir& dir, std::vector<std::string> args) {
 // A tape program loaded on the 48K by LOAD "" (or on the 128K by its Tape
 // Loader, the first line of the menu), run for `frames` frames.
 std::vector<std::string> LoadTape(const std::string& tape, int machine, int frames) {
-    std::vector<std::string> args = {"--tapFormat", "true", "--run-hold", "4", "--run-answer",
-                                     tape, "--run-frames", std::to_string(frames),
-                                     "--machine", std::to_string(machine), "-L", OriginalRomDir()};
+    std::vector<std::string> args = {"--tapFormat",  "true",
+                                     "--run-hold",   "4",
+                                     "--run-answer", tape,
+                                     "--run-frames", std::to_string(frames),
+                                     "--machine",    std::to_string(machine),
+                                     "-L",           OriginalRomDir()};
     args.insert(args.end(), {"--run-keys", machine == 48 ? "j\"\"\\n" : "\\n"});
     return args;
 }
@@ -90,11 +93,10 @@ TEST(Sound, AToggledSpeakerSoundsAtTheRateOfTheToggles) {
 TEST(Sound, PlayOnThe128KPlaysTheScaleInOrder) {
     QELO_SKIP_MISSING_ROM(MissingOriginalRom({"128-0.rom", "128-1.rom"}));
     TempDir dir;
-    // 128 BASIC from the menu; the editor takes a moment to start, which
-    // the two cursor keys fill.
-    const Wav wav = Record(dir, {"--machine", "128", "--run-hold", "4", "--run-keys",
-                                 "{LSHIFT}6\\n{LSHIFT}6{LSHIFT}6play \"O4cdefgab\"\\n",
-                                 "--run-frames", "700", "-L", OriginalRomDir()});
+    // 128 BASIC from the menu; its editor takes a moment to start.
+    const Wav wav =
+        Record(dir, {"--machine", "128", "--run-keys", "{DOWN}\\n{WAIT 25}play \"O4cdefgab\"\\n",
+                     "--run-frames", "700", "-L", OriginalRomDir()});
     const std::vector<Note> notes = Notes(wav.Channel(), wav.rate);
     ASSERT_EQ(notes.size(), 7u);
     const int kSemitones[] = {0, 2, 4, 5, 7, 9, 11}; // c d e f g a b above the C of octave 4
@@ -213,7 +215,7 @@ TEST(Sound, TheSoundChipsSixteenEnvelopeShapes) {
         for (int k = 0; k < 3; ++k) {
             const double early = level(start + (k + 0.3) * ramp);
             const double late = level(start + (k + 0.7) * ramp);
-            seen += early > 0.6 && late > 0.6     ? 'H'
+            seen += early > 0.6 && late > 0.6       ? 'H'
                     : early < 0.005 && late < 0.005 ? 'Z'
                     : late > 3 * early              ? 'U'
                     : early > 3 * late              ? 'D'
@@ -241,8 +243,8 @@ TEST(Sound, AQuietMachineIsDigitalSilence) {
 
 TEST(Sound, EveryRunGivesTheSameBytes) {
     TempDir dir;
-    const std::vector<std::string> base = {"--run-keys", "p2+2\\n", "--run-keys-at", "20",
-                                           "--run-frames", "100"};
+    const std::vector<std::string> base = {"--run-keys", "p2+2\\n",      "--run-keys-at",
+                                           "20",         "--run-frames", "100"};
     std::vector<std::vector<unsigned char>> files;
     for (const bool fast : {true, true, false}) {
         const std::string file = dir.file("run" + std::to_string(files.size()) + ".wav");
