@@ -141,7 +141,7 @@ TEST(Startup, AJoystickNobodyAskedForFailsQuietly) {
     qelo::test::Settings settings;
     std::string printed;
     EXPECT_EQ(Start(settings, &printed), 0);
-    EXPECT_EQ(printed, "qelo: warning: audio initialisation failed\n");
+    EXPECT_EQ(printed, "");
     EXPECT_FALSE(settings.conf().joystick);
 }
 
