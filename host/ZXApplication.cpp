@@ -82,10 +82,12 @@ void ZXApplication::MessageReceived(BMessage* message) {
 
 void ZXApplication::AboutRequested() {
     (new BAlert("About Qelo",
-                "Qelo - Sinclair ZX Spectrum emulator for the BeBox\n"
+                "Qelo\n"
+                "A ZX Spectrum emulator for Linux: the 48K, the 128K and the +3.\n"
                 "Version " QELO_VERSION "\n\n"
-                "Born on BeOS as a BeBox program, and carried over to the Linux desktop.\n"
-                "It emulates the 48K, the 128K and the +3.",
+                "Licence: GNU General Public License, version 2 or later.\n"
+                "A fresh install boots OpenSE BASIC, the free Spectrum ROM by Source\n"
+                "Solutions, Inc. and Nine Tiles Networks Ltd (GPL 2 or later).",
                 "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT))
         ->Go();
 }

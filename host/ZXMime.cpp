@@ -6,29 +6,36 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
 
-const char* const ZXMimeTypes::kFileTypes[kNumFileTypes][3] = {
-    {"application/x-vnd.mlw-zxcartridge", "ZX Microdrive Cartridge",
-     "Sinclair ZX Microdrive cartridge image for Qelo."},
-    {"application/x-vnd.mlw-zxdisk", "ZX Spectrum Disk",
-     "Sinclair ZX Spectrum disk image for Qelo."},
-    {"application/x-vnd.mlw-zxrom", "ZX Spectrum ROM", "Sinclair ZX Spectrum ROM image for Qelo."},
-    {"application/x-vnd.mlw-zxfile", "ZX Spectrum File", "Sinclair ZX Spectrum file for Qelo."},
-    {"image/x-zx", "ZX Spectrum Screendump", "Sinclair ZX Spectrum screen dump file."},
-    {"application/x-vnd.mlw-zxsnapshot", "ZX Spectrum Snapshot",
-     "Sinclair ZX Spectrum snapshot for Qelo."},
+const ZXMimeTypes::Format ZXMimeTypes::kFormats[kNumFormats] = {
+    {"application/x-spectrum-sna", "ZX Spectrum SNA snapshot", ".sna", {}, kSnapshotFileType},
+    {"application/x-spectrum-z80", "ZX Spectrum Z80 snapshot", ".z80", {}, kSnapshotFileType},
+    {"application/x-spectrum-szx", "ZX Spectrum SZX snapshot", ".szx", {"ZXST"}, kSnapshotFileType},
+    {"application/x-spectrum-tap", "ZX Spectrum TAP tape image", ".tap", {}, kTapeFileType},
+    {"application/x-spectrum-tzx",
+     "ZX Spectrum TZX tape image",
+     ".tzx",
+     {"ZXTape!"},
+     kTapeFileType},
+    {"application/x-spectrum-dsk",
+     "ZX Spectrum +3 disk image",
+     ".dsk",
+     {"MV - CPC", "EXTENDED CPC DSK"},
+     kDiskFileType},
+    {"application/x-spectrum-mdr", "ZX Microdrive cartridge image", ".mdr", {}, kCartridgeFileType},
+    {"application/x-spectrum-scr", "ZX Spectrum screen dump", ".scr", {}, kScreenDumpFileType},
+    {"application/x-spectrum-rom", "ZX Spectrum ROM image", ".rom", {}, kRomFileType},
 };
-
-static_assert(ZXMimeTypes::kNumFileTypes == kSnapshotFileType + 1,
-              "a row of kFileTypes for every file type index");
 
 namespace {
 
@@ -93,14 +100,33 @@ std::string ZXMimeTypes::PackageText() {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!-- The file types of Qelo, the ZX Spectrum emulator. -->\n"
         "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
-    for (const auto& row : kFileTypes) {
-        text += "  <mime-type type=\"" + XmlEscaped(row[0]) + "\">\n";
-        text += "    <comment>" + XmlEscaped(row[1]) + "</comment>\n";
-        text += "    <!-- " + XmlEscaped(row[2]) + " -->\n";
+    for (const Format& f : kFormats) {
+        text += "  <mime-type type=\"" + XmlEscaped(f.mimeType) + "\">\n";
+        text += "    <comment>" + XmlEscaped(f.comment) + "</comment>\n";
+        if (f.magic[0]) {
+            text += "    <magic priority=\"60\">\n";
+            for (const char* magic : f.magic)
+                if (magic)
+                    text += "      <match type=\"string\" offset=\"0\" value=\"" +
+                            XmlEscaped(magic) + "\"/>\n";
+            text += "    </magic>\n";
+        }
+        text += "    <glob pattern=\"*" + XmlEscaped(f.extension) + "\"/>\n";
         text += "  </mime-type>\n";
     }
     text += "</mime-info>\n";
     return text;
+}
+
+const char* ZXMimeTypes::MimeTypeFor(const char* path, int index) {
+    const char* dot = path ? std::strrchr(path, '.') : nullptr;
+    const char* first = nullptr;
+    for (const Format& f : kFormats) {
+        if (f.index != index) continue;
+        if (!first) first = f.mimeType;
+        if (dot && strcasecmp(dot, f.extension) == 0) return f.mimeType;
+    }
+    return first;
 }
 
 int ZXMimeTypes::WritePackage(const std::string& mimeDir) {
@@ -128,5 +154,5 @@ status_t ZXMimeTypes::SetFileType(const char* path, int index) {
     if (status_t status = info.InitCheck(); status != B_OK) return status;
     if (index < 0) return B_OK;
     if (index >= kNumFileTypes) return B_BAD_VALUE;
-    return info.SetType(kFileTypes[index][0]);
+    return info.SetType(MimeTypeFor(path, index));
 }

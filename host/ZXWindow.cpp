@@ -1,14 +1,34 @@
 #include "host/ZXWindow.h"
 
 #include "config/ZXConfig.h"
+#include "core/fileuse.h"
 #include "core/main.h"
 #include "core/pacing.h"
 #include "host/ZXApplication.h"
+#include "host/ZXMime.h"
 #include "host/kit/Alert.h"
+#include "host/kit/Recent.h"
 #include "machine/ZXView.h"
 #include "machine/screen.h"
 
+#include <atomic>
+#include <cstring>
+
 namespace {
+
+// The main window, for the file-use observer (one main window a process).
+std::atomic<ZXWindow*> gMainWindow{nullptr};
+
+// A file the user loaded or inserted: named in the title, added to the
+// desktop's recent files.
+void FileUsed(const char* path, int fileType) {
+    kit::AddRecentFile(path, ZXMimeTypes::MimeTypeFor(path, fileType));
+    if (ZXWindow* window = gMainWindow.load()) {
+        BMessage message(kMsgTitleChanged);
+        message.AddString(kTitleFileField, path);
+        window->PostMessage(&message);
+    }
+}
 
 // The picture: the 256 x 192 screen in its border, a pixel per Spectrum pixel.
 constexpr int32 kPictureWidth = 316, kPictureHeight = 252;
@@ -26,6 +46,8 @@ ZXWindow::ZXWindow(BPoint location, int32 argc, char** argv)
     const int32 scale = ZXConfig::smpConf->scale;
     ResizeTo(float(scale * kPictureWidth - 1), float(scale * kPictureHeight - 1));
     SetPulseRate(100000);
+    gMainWindow = this;
+    SetFileUseObserver(FileUsed);
     // A termination signal ends a file panel or alert the emulation waits in.
     SetSignalObserver([] { CloseAllQuestions(); });
     mpView = new ZXView(Bounds(), "Qelo view");
@@ -44,7 +66,10 @@ ZXWindow::ZXWindow(BPoint location, int32 argc, char** argv)
     }
 }
 
-ZXWindow::~ZXWindow() = default;
+ZXWindow::~ZXWindow() {
+    ZXWindow* self = this;
+    gMainWindow.compare_exchange_strong(self, nullptr);
+}
 
 status_t ZXWindow::ThreadEntry(void* window) {
     return static_cast<ZXWindow*>(window)->Emulate();
@@ -83,6 +108,30 @@ bool ZXWindow::QuitRequested() {
     quit.AddInt32(kExitStatusField, status);
     if (be_app) be_app->PostMessage(&quit);
     return true;
+}
+
+std::string ZXWindow::TitleText() const {
+    std::string title = "Qelo";
+    if (!mLastFile.empty()) title += " — " + mLastFile;
+    if (Paused())
+        title += " (paused)";
+    else if (PacingSpeed() == 0)
+        title += " (unlimited speed)";
+    else if (PacingSpeed() != 1)
+        title += " (" + std::to_string(PacingSpeed()) + "× speed)";
+    return title;
+}
+
+void ZXWindow::MessageReceived(BMessage* message) {
+    if (message->what != kMsgTitleChanged) {
+        BWindow::MessageReceived(message);
+        return;
+    }
+    if (const char* file = nullptr; message->FindString(kTitleFileField, &file) == B_OK && file) {
+        const char* slash = std::strrchr(file, '/');
+        mLastFile = slash ? slash + 1 : file;
+    }
+    SetTitle(TitleText().c_str());
 }
 
 void ZXWindow::FrameMoved(BPoint newPosition) {

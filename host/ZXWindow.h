@@ -19,6 +19,8 @@
 
 #include "host/kit/Window.h"
 
+#include <string>
+
 class ZXView;
 
 class ZXWindow : public BWindow {
@@ -27,6 +29,10 @@ class ZXWindow : public BWindow {
     ~ZXWindow() override;
     bool QuitRequested() override;
     void FrameMoved(BPoint newPosition) override;
+    // The title: "Qelo", the name of the file loaded last, and the pause or
+    // the speed when not normal (kMsgTitleChanged).
+    void MessageReceived(BMessage* message) override;
+    std::string TitleText() const;
 
     ZXView* View() const { return mpView; }
     thread_id EmulationThread() const { return mThread; }
@@ -40,4 +46,5 @@ class ZXWindow : public BWindow {
     sem_id mInterlock = -1;
     thread_id mThread = -1;
     ZXView* mpView = nullptr;
+    std::string mLastFile; // the name of the file loaded last, without its folder
 };

@@ -36,10 +36,10 @@ struct FunctionKey {
     uint32 code;
 };
 constexpr FunctionKey kFunctionKeys[] = {
-    {B_F1_KEY, kCmdToggleKeyboard}, {B_F2_KEY, kCmdNmi},         {B_F3_KEY, kCmdSaveSnapshot},
-    {B_F4_KEY, kCmdLoadSnapshot},   {B_F7_KEY, kCmdDiskA},       {B_F8_KEY, kCmdDiskB},
-    {B_F9_KEY, kCmdSelectModel},    {B_F10_KEY, kCmdScreenDump}, {B_F11_KEY, kCmdReset},
-    {B_F12_KEY, kCmdQuit},
+    {B_F1_KEY, kCmdToggleKeyboard}, {B_F2_KEY, kCmdNmi},    {B_F3_KEY, kCmdSaveSnapshot},
+    {B_F4_KEY, kCmdLoadSnapshot},   {B_F5_KEY, kCmdPause},  {B_F6_KEY, kCmdSpeed},
+    {B_F7_KEY, kCmdDiskA},          {B_F8_KEY, kCmdDiskB},  {B_F9_KEY, kCmdSelectModel},
+    {B_F10_KEY, kCmdScreenDump},    {B_F11_KEY, kCmdReset}, {B_F12_KEY, kCmdQuit},
 };
 
 // The modifier state last seen, so that only changes act on the matrix.
@@ -128,9 +128,27 @@ void ZXView::ProcessModifiers(uint32 state) {
 }
 
 void ZXView::Command(uint32 code) {
-    if (code == kCmdToggleKeyboard) {
+    switch (code) {
+    case kCmdToggleKeyboard:
         if (be_app) be_app->PostMessage(kCmdToggleKeyboard);
         return;
+    case kCmdPause:
+        SetPaused(!Paused());
+        if (Window()) Window()->PostMessage(kMsgTitleChanged);
+        return;
+    case kCmdSpeed: {
+        const int count = int(sizeof kSpeeds / sizeof kSpeeds[0]);
+        int next = 0;
+        for (int i = 0; i < count; ++i)
+            if (kSpeeds[i] == PacingSpeed()) next = (i + 1) % count;
+        SetPacingSpeed(kSpeeds[next]);
+        if (Window()) Window()->PostMessage(kMsgTitleChanged);
+        return;
+    }
+    case kCmdFullScreen:
+        if (Window()) Window()->SetFullScreen(!Window()->IsFullScreen());
+        return;
+    default: break;
     }
     // The window's thread must never wait on the emulation thread, which
     // may itself be waiting for a file panel this thread serves.
@@ -233,6 +251,11 @@ static void KeyEvent(ZXView& view, bool down, const char* bytes, int32 numBytes,
             Act(down, k2);
             if (down || !(state & B_LEFT_SHIFT_KEY)) Act(down, kCaps);
         } else if (down) {
+            // Control+F11 is full screen; F11 alone stays the reset.
+            if (rawKey == B_F11_KEY && (state & B_CONTROL_KEY)) {
+                view.Command(kCmdFullScreen);
+                return;
+            }
             for (const FunctionKey& f : kFunctionKeys)
                 if (f.rawKey == rawKey) view.Command(f.code);
         }
@@ -298,19 +321,34 @@ void ZXView::MouseDown(BPoint where) {
         uint32 code;
         const char* key;
     } items[] = {
-        {"Show or hide the keyboard", kCmdToggleKeyboard, "F1"},
-        {"NMI", kCmdNmi, "F2"},
-        {"Save snapshot…", kCmdSaveSnapshot, "F3"},
         {"Load snapshot…", kCmdLoadSnapshot, "F4"},
+        {"Save snapshot…", kCmdSaveSnapshot, "F3"},
         {"Disk image for drive A…", kCmdDiskA, "F7"},
         {"Disk image for drive B…", kCmdDiskB, "F8"},
-        {"Select memory model…", kCmdSelectModel, "F9"},
         {"Save screen dump…", kCmdScreenDump, "F10"},
+        {nullptr, 0, nullptr},
+        {Paused() ? "Resume" : "Pause", kCmdPause, "F5"},
+        {PacingSpeed() == 1   ? "Speed: 2×"
+         : PacingSpeed() == 2 ? "Speed: 5×"
+         : PacingSpeed() == 5 ? "Speed: unlimited"
+                              : "Speed: normal",
+         kCmdSpeed, "F6"},
+        {Window() && Window()->IsFullScreen() ? "Leave full screen" : "Full screen", kCmdFullScreen,
+         "<Control>F11"},
+        {"Show or hide the keyboard", kCmdToggleKeyboard, "F1"},
+        {nullptr, 0, nullptr},
+        {"NMI", kCmdNmi, "F2"},
+        {"Select memory model…", kCmdSelectModel, "F9"},
         {"Reset", kCmdReset, "F11"},
+        {nullptr, 0, nullptr},
         {"Quit", kCmdQuit, "F12"},
     };
     const bool plus3 = ZXConfig::smpConf && ZXConfig::smpConf->machine == 3;
     for (const auto& i : items) {
+        if (!i.label) {
+            menu.AddSeparatorItem();
+            continue;
+        }
         BMenuItem* item = new BMenuItem(i.label, new BMessage(i.code), i.key);
         if (i.code == kCmdDiskA || i.code == kCmdDiskB) item->SetEnabled(plus3);
         menu.AddItem(item);
@@ -320,6 +358,10 @@ void ZXView::MouseDown(BPoint where) {
 }
 
 void ZXView::MessageReceived(BMessage* message) {
+    if (message->what == kCmdFullScreen) {
+        Command(message->what);
+        return;
+    }
     for (const FunctionKey& f : kFunctionKeys)
         if (f.code == message->what) {
             Command(message->what);

@@ -1,10 +1,10 @@
 // The emulator view: the one view of the main window. It shows the Spectrum
 // picture, which the display (screen.h) renders into the view's 8-bit
 // bitmap, inside a border of 30 pixels in the Spectrum's border colour (the
-// window shows the whole picture scaled); turns host key events into the Spectrum keyboard matrix (KeyPorts)
-// and the Kempston joystick bits; and turns the function keys (and the items
-// of its context menu) into command codes on its event port, which the
-// emulation thread drains once per frame (CheckEvents).
+// window shows the whole picture scaled); turns host key events into the Spectrum keyboard matrix
+// (KeyPorts) and the Kempston joystick bits; and turns the function keys (and the items of its
+// context menu) into command codes on its event port, which the emulation thread drains once per
+// frame (CheckEvents).
 //
 // Threads: the view runs on the window's thread; Refresh and SetBorderColor
 // are called by the emulation thread and lock the window around their
@@ -22,9 +22,14 @@
 
 #include <mutex>
 
-// Command codes on the event port (F2..F12) and to the application (F1).
+// Command codes on the event port (F2..F12) and to the application (F1);
+// pause (F5), speed (F6) and full screen (Control+F11) act on the window's
+// thread at once.
 enum : uint32 {
     kCmdToggleKeyboard = FourCC("tkbd"),
+    kCmdPause = FourCC("paus"),
+    kCmdSpeed = FourCC("sped"),
+    kCmdFullScreen = FourCC("fuls"),
     kCmdNmi = FourCC("enmi"),
     kCmdSaveSnapshot = FourCC("ssnp"),
     kCmdLoadSnapshot = FourCC("lsnp"),
@@ -35,6 +40,15 @@ enum : uint32 {
     kCmdReset = FourCC("erst"),
     kCmdQuit = FourCC("quit"),
 };
+
+// Asks the main window to set its title again (the pause, the speed or the
+// file loaded last changed); the field kTitleFileField, when present, is
+// the file loaded last.
+constexpr uint32 kMsgTitleChanged = FourCC("titl");
+constexpr const char* kTitleFileField = "file";
+
+// The speeds F6 steps through: normal, 2x, 5x, as fast as the host can (0).
+constexpr int kSpeeds[] = {1, 2, 5, 0};
 
 // The field of the quit request that the display's exit hook posts to the
 // main window: the emulation thread has run its shutdown and is ending.

@@ -2,6 +2,7 @@
 #include "machine/screen.h"
 
 #include "config/ZXConfig.h"
+#include "core/fileuse.h"
 #include "core/os/os.h"
 #include "core/pacing.h"
 #include "core/util.h"
@@ -218,6 +219,8 @@ void InsertCheckedDisk(char* name, char drive) {
     InsertDisk(name, drive);
     if (!DiskImageUsable(name))
         NoteUnusableFile(std::string("disk image <") + name + "> for drive " + drive);
+    else
+        NoteFileUsed(name, kDiskFileType);
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 #include "media/snapshot_image.h"
 
 #include "config/ZXConfig.h"
+#include "core/fileuse.h"
 #include "core/util.h"
 #include "machine/io.h"
 #include "machine/mem.h"
 
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 char LastSnapshotName[kLastSnapshotNameSize];
@@ -46,7 +48,9 @@ constexpr size_t kMaxSnapshotSize = 8u << 20;
 
 } // namespace
 
-int ReadSnapshot(char* name) {
+namespace {
+
+int ReadNamedSnapshot(char* name) {
     char* comma = strrchr(name, ',');
     if (!RememberName(name, comma)) return -1;
     char* file = comma ? comma + 1 : name;
@@ -77,6 +81,20 @@ int ReadSnapshot(char* name) {
     else
         parsed = ParseZ80(bytes, file, image);
     return parsed < 0 ? -1 : ApplySnapshot(image);
+}
+
+} // namespace
+
+int ReadSnapshot(char* name) {
+    const char* comma = strrchr(name, ',');
+    std::string file = comma ? comma + 1 : name;
+    const int result = ReadNamedSnapshot(name);
+    if (result == 0) {
+        if (const size_t selector = file.rfind('='); selector != std::string::npos)
+            file.erase(selector);
+        NoteFileUsed(file.c_str(), kSnapshotFileType);
+    }
+    return result;
 }
 
 int WriteSnapshot(char* name) {

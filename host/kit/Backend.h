@@ -41,6 +41,9 @@ void SetFullScreen(BWindow::Peer* peer, bool fullScreen);
 // The rectangle (window pixels, inclusive) of the window's picture changed.
 void PictureChanged(BWindow::Peer* peer, const BRect& rect);
 
+// The desktop's recent files (Recent.h).
+void AddRecentFile(const std::string& path, const std::string& mimeType);
+
 // Text.
 float StringWidth(const BFont& font, const char* text);
 void GetFontHeight(const BFont& font, font_height* height);

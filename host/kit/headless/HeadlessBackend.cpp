@@ -219,6 +219,8 @@ void kit::backend::ResizeWindow(BWindow::Peer* peer, int32 w, int32 h) {
     peer->window->SystemResized(w, h);
 }
 
+void kit::backend::AddRecentFile(const std::string&, const std::string&) {}
+
 void kit::backend::SetFullScreen(BWindow::Peer* peer, bool fullScreen) {
     peer->window->SystemFullScreen(fullScreen);
 }

@@ -28,30 +28,56 @@ struct stat Stat(const std::string& path) {
 
 } // namespace
 
-TEST(ZXMimeTypes, TableHoldsTheSixTypesByIndex) {
-    const char* const expected[6][3] = {
-        {"application/x-vnd.mlw-zxcartridge", "ZX Microdrive Cartridge",
-         "Sinclair ZX Microdrive cartridge image for Qelo."},
-        {"application/x-vnd.mlw-zxdisk", "ZX Spectrum Disk",
-         "Sinclair ZX Spectrum disk image for Qelo."},
-        {"application/x-vnd.mlw-zxrom", "ZX Spectrum ROM",
-         "Sinclair ZX Spectrum ROM image for Qelo."},
-        {"application/x-vnd.mlw-zxfile", "ZX Spectrum File", "Sinclair ZX Spectrum file for Qelo."},
-        {"image/x-zx", "ZX Spectrum Screendump", "Sinclair ZX Spectrum screen dump file."},
-        {"application/x-vnd.mlw-zxsnapshot", "ZX Spectrum Snapshot",
-         "Sinclair ZX Spectrum snapshot for Qelo."},
+TEST(ZXMimeTypes, EachFormatHasItsNameGlobAndIndex) {
+    const struct {
+        const char* mimeType;
+        const char* extension;
+        int index;
+    } expected[] = {
+        {"application/x-spectrum-sna", ".sna", 5}, {"application/x-spectrum-z80", ".z80", 5},
+        {"application/x-spectrum-szx", ".szx", 5}, {"application/x-spectrum-tap", ".tap", 3},
+        {"application/x-spectrum-tzx", ".tzx", 3}, {"application/x-spectrum-dsk", ".dsk", 1},
+        {"application/x-spectrum-mdr", ".mdr", 0}, {"application/x-spectrum-scr", ".scr", 4},
+        {"application/x-spectrum-rom", ".rom", 2},
     };
-    for (int row = 0; row < 6; row++)
-        for (int column = 0; column < 3; column++)
-            EXPECT_STREQ(ZXMimeTypes::kFileTypes[row][column], expected[row][column])
-                << row << "," << column;
+    ASSERT_EQ(std::size(expected), size_t(ZXMimeTypes::kNumFormats));
+    for (size_t i = 0; i < std::size(expected); i++) {
+        EXPECT_STREQ(ZXMimeTypes::kFormats[i].mimeType, expected[i].mimeType);
+        EXPECT_STREQ(ZXMimeTypes::kFormats[i].extension, expected[i].extension);
+        EXPECT_EQ(ZXMimeTypes::kFormats[i].index, expected[i].index) << expected[i].mimeType;
+    }
+}
+
+TEST(ZXMimeTypes, AFileGetsTheFormatOfItsNameWithinItsIndex) {
+    const struct {
+        const char* path;
+        int index;
+        const char* mimeType;
+    } cases[] = {
+        {"game.z80", 5, "application/x-spectrum-z80"},
+        {"GAME.SZX", 5, "application/x-spectrum-szx"},
+        {"1.dat", 5, "application/x-spectrum-sna"},
+        {"levels", 5, "application/x-spectrum-sna"},
+        {"a.tzx", 3, "application/x-spectrum-tzx"},
+        {"a.z80", 3, "application/x-spectrum-tap"},
+        {"disk-a.dsk", 1, "application/x-spectrum-dsk"},
+        {"MDR1", 0, "application/x-spectrum-mdr"},
+        {"dump.scr", 4, "application/x-spectrum-scr"},
+        {"48.rom", 2, "application/x-spectrum-rom"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(ZXMimeTypes::MimeTypeFor(c.path, c.index), c.mimeType) << c.path;
 }
 
 TEST(ZXMimeTypes, PackageIsTheOneInTheSourceTree) {
     EXPECT_EQ(ZXMimeTypes::PackageText(), Text(qelo::test::SourceDir() + "/data/qelo-mime.xml"));
-    for (const auto& row : ZXMimeTypes::kFileTypes)
-        EXPECT_NE(ZXMimeTypes::PackageText().find(std::string("<comment>") + row[1]),
+    for (const auto& f : ZXMimeTypes::kFormats) {
+        EXPECT_NE(ZXMimeTypes::PackageText().find(std::string("<comment>") + f.comment),
                   std::string::npos);
+        EXPECT_NE(ZXMimeTypes::PackageText().find(std::string("<glob pattern=\"*") + f.extension),
+                  std::string::npos);
+    }
+    EXPECT_EQ(ZXMimeTypes::PackageText().find("x-vnd"), std::string::npos) << "the old names";
 }
 
 TEST(ZXMimeTypes, WritesThePackageOnlyWhenMissingOrDifferent) {
@@ -97,10 +123,10 @@ TEST(ZXMimeTypes, InstallUpdatesTheDatabaseWherePresent) {
     while (!fs::exists(dir.file("mime/mime.cache")) || !fs::exists(types))
         usleep(10000);
     std::string text;
-    while ((text = Text(types)).find("image/x-zx") == std::string::npos)
+    while ((text = Text(types)).find("application/x-spectrum-rom") == std::string::npos)
         usleep(10000);
-    for (const auto& row : ZXMimeTypes::kFileTypes)
-        EXPECT_NE(text.find(row[0]), std::string::npos) << row[0];
+    for (const auto& f : ZXMimeTypes::kFormats)
+        EXPECT_NE(text.find(f.mimeType), std::string::npos) << f.mimeType;
 }
 
 TEST(ZXMimeTypes, SetFileTypeResults) {
@@ -127,6 +153,7 @@ TEST(ZXMimeTypes, SetFileTypeResults) {
     for (int index = 0; index < 6; index++) {
         EXPECT_EQ(ZXMimeTypes::SetFileType(file.c_str(), index), B_OK);
         ssize_t n = getxattr(file.c_str(), "user.mime_type", type, sizeof type);
-        EXPECT_EQ(std::string(type, n > 0 ? size_t(n) : 0), ZXMimeTypes::kFileTypes[index][0]);
+        EXPECT_EQ(std::string(type, n > 0 ? size_t(n) : 0),
+                  ZXMimeTypes::MimeTypeFor(file.c_str(), index));
     }
 }

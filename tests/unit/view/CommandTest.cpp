@@ -1,5 +1,6 @@
 // Function keys, the context menu and the command events drained by
 // CheckEvents; the model alert and the file dialog.
+#include "core/pacing.h"
 #include "host/kit/Alert.h"
 #include "host/kit/Application.h"
 #include "host/kit/InterfaceDefs.h"
@@ -44,6 +45,30 @@ TEST(Commands, FunctionKeysWriteTheirCodesInOrder) {
     EXPECT_EQ(app.received, std::vector<uint32_t>{kCmdToggleKeyboard});
 }
 
+TEST(Commands, PauseSpeedAndFullScreenActOnTheWindowAtOnce) {
+    MainView v;
+    EXPECT_FALSE(Paused());
+    FunctionKey(v, B_F5_KEY);
+    EXPECT_TRUE(Paused());
+    FunctionKey(v, B_F5_KEY);
+    EXPECT_FALSE(Paused());
+    std::vector<int> speeds;
+    for (int i = 0; i < 4; ++i) {
+        FunctionKey(v, B_F6_KEY);
+        speeds.push_back(PacingSpeed());
+    }
+    EXPECT_EQ(speeds, (std::vector<int>{2, 5, 0, 1})) << "normal, 2x, 5x, unlimited, normal";
+    kit::headless::SetModifiers(B_CONTROL_KEY | B_LEFT_CONTROL_KEY);
+    FunctionKey(v, B_F11_KEY);
+    EXPECT_TRUE(v.window()->IsFullScreen());
+    FunctionKey(v, B_F11_KEY);
+    EXPECT_FALSE(v.window()->IsFullScreen());
+    kit::headless::SetModifiers(0);
+    EXPECT_TRUE(v.DrainPort().empty()) << "Control+F11 is no reset; none of them waits a frame";
+    FunctionKey(v, B_F11_KEY);
+    EXPECT_EQ(v.DrainPort(), std::vector<uint32_t>{kCmdReset});
+}
+
 TEST(Commands, AFullPortDropsInsteadOfWaiting) {
     MainView v;
     for (int i = 0; i < 150; ++i)
@@ -76,10 +101,11 @@ TEST(Commands, ContextMenuOffersAboutAndTheKeys) {
     const auto q = kit::headless::Questions();
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(q[0].choices,
-              (std::vector<std::string>{
-                  "About Qelo", "Show or hide the keyboard", "NMI", "Save snapshot…",
-                  "Load snapshot…", "Disk image for drive A…", "Disk image for drive B…",
-                  "Select memory model…", "Save screen dump…", "Reset", "Quit"}));
+              (std::vector<std::string>{"About Qelo", "Load snapshot…", "Save snapshot…",
+                                        "Disk image for drive A…", "Disk image for drive B…",
+                                        "Save screen dump…", "Pause", "Speed: 2×", "Full screen",
+                                        "Show or hide the keyboard", "NMI", "Select memory model…",
+                                        "Reset", "Quit"}));
     EXPECT_EQ(v.DrainPort(), std::vector<uint32_t>{kCmdNmi});
     EXPECT_EQ(app.received, std::vector<uint32_t>{B_ABOUT_REQUESTED});
 }

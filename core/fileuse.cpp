@@ -1,0 +1,17 @@
+// Reports the user's files to the program's observer (see fileuse.h).
+#include "core/fileuse.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<FileUseObserver> observer{nullptr};
+}
+
+void SetFileUseObserver(FileUseObserver newObserver) {
+    observer = newObserver;
+}
+
+void NoteFileUsed(const char* path, int fileType) {
+    if (!path || !*path) return;
+    if (FileUseObserver o = observer.load()) o(path, fileType);
+}
