@@ -154,9 +154,9 @@ ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
 
 ZXConfig::~ZXConfig() {
     SaveSettings();
-    char** const strings[] = {&libDir,  &currentDir, &kbdImage, &joyDev,  &rom48,
-                              &rom1280, &rom1281,    &rompl30,  &rompl31, &rompl32,
-                              &rompl33, &fda,        &fdb,      &if1Rom,  &mf128Rom};
+    char** const strings[] = {&libDir,  &currentDir, &kbdImage, &joyDev,  &rom48,   &rom1280,
+                              &rom1281, &rompl30,    &rompl31,  &rompl32, &rompl33, &fda,
+                              &fdb,     &if1Rom,     &mf128Rom, &tape};
     for (char** s : strings) {
         std::free(*s);
         *s = nullptr;

@@ -115,6 +115,14 @@ class ZXConfig {
     // The sound chip's channels: 0 mono, 1 stereo A left, B middle, C right
     // ("abc"), 2 stereo A left, C middle, B right ("acb").
     int32_t stereo = 1;
+    // The tape deck: the tape inserted at start (not kept in the settings
+    // file), the LOAD trap's use of its standard blocks, the deck's auto
+    // start and stop, and fast loading.
+    char* tape = nullptr;
+    bool tapeTraps = true;
+    bool tapeAutoStart = true;
+    bool tapeAutoStop = true;
+    bool tapeFastLoad = true;
     BLocker mLock;
 };
 

@@ -63,6 +63,11 @@ enum : int {
     kMf128 = kM1 + 8,
     kMf128Rom,
     kStereo,
+    kTape,
+    kTapeTraps,
+    kTapeAutoStart,
+    kTapeAutoStop,
+    kTapeFastLoad,
 };
 static_assert(kMono == 129 && kMachine == 138 && kRom48 == 154 && kM1 == 168 && kMf128Rom == 177);
 
@@ -107,6 +112,11 @@ const char kUsageText[] =
     "  --m<n> <fname>                put Microdrive cartridge file in drive <n>\n"
     "  --mf128 <bool>                enable Multiface 128\n"
     "  --mf128Rom <fname>            specify the file to use as MF128 ROM image\n"
+    "  --tape <fname>                put a tape file (TZX, TAP, PZX, CSW) in the deck\n"
+    "  --tapeTraps <bool>            LOAD takes the deck's standard blocks at once\n"
+    "  --tapeAutoStart <bool>        start the deck when a program listens to it\n"
+    "  --tapeAutoStop <bool>         stop the deck when no program listens any more\n"
+    "  --tapeFastLoad <bool>         run at full speed while the deck plays to a loader\n"
     "\n"
     "Microdrive emulation reads and writes .MDR files.\n"
     "Qelo reads and writes .SNA & .Z80 format snapshots.\n";
@@ -248,6 +258,11 @@ const struct option kOptions[] = {
     {"mf128", required_argument, nullptr, kMf128},
     {"mf128Rom", required_argument, nullptr, kMf128Rom},
     {"stereo", required_argument, nullptr, kStereo},
+    {"tape", required_argument, nullptr, kTape},
+    {"tapeTraps", required_argument, nullptr, kTapeTraps},
+    {"tapeAutoStart", required_argument, nullptr, kTapeAutoStart},
+    {"tapeAutoStop", required_argument, nullptr, kTapeAutoStop},
+    {"tapeFastLoad", required_argument, nullptr, kTapeFastLoad},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -316,7 +331,7 @@ bool ZXConfig::ProcessOption(int code, const char* argument) {
         {kRompl31, &ZXConfig::rompl31},   {kRompl32, &ZXConfig::rompl32},
         {kRompl33, &ZXConfig::rompl33},   {kFda, &ZXConfig::fda},
         {kFdb, &ZXConfig::fdb},           {kIf1Rom, &ZXConfig::if1Rom},
-        {kMf128Rom, &ZXConfig::mf128Rom},
+        {kMf128Rom, &ZXConfig::mf128Rom}, {kTape, &ZXConfig::tape},
     };
     for (const StringOption& s : kStrings)
         if (s.code == code) {
@@ -349,6 +364,10 @@ bool ZXConfig::ProcessOption(int code, const char* argument) {
     case kCrlf: crlf = IsTrue(argument); return true;
     case kStrcr: strcr = IsTrue(argument); return true;
     case kMf128: mf128 = IsTrue(argument); return true;
+    case kTapeTraps: tapeTraps = IsTrue(argument); return true;
+    case kTapeAutoStart: tapeAutoStart = IsTrue(argument); return true;
+    case kTapeAutoStop: tapeAutoStop = IsTrue(argument); return true;
+    case kTapeFastLoad: tapeFastLoad = IsTrue(argument); return true;
     case kJoyUp: SetKey(joyUp, argument); return true;
     case kJoyDown: SetKey(joyDown, argument); return true;
     case kJoyLeft: SetKey(joyLeft, argument); return true;

@@ -176,6 +176,10 @@ std::string ZXConfig::SettingsText() {
         WriteBoolean(f, "mf128", mf128);
         WriteString(f, "mf128Rom", mf128Rom);
         if (stereo >= 0 && stereo < 3) WriteString(f, "stereo", kpStereoNames[stereo]);
+        WriteBoolean(f, "tapeTraps", tapeTraps);
+        WriteBoolean(f, "tapeAutoStart", tapeAutoStart);
+        WriteBoolean(f, "tapeAutoStop", tapeAutoStop);
+        WriteBoolean(f, "tapeFastLoad", tapeFastLoad);
     }
     const bool made = !std::ferror(f);
     const bool closed = std::fclose(f) == 0;

@@ -11,6 +11,7 @@
 #include "machine/mem.h"
 #include "machine/screen.h"
 #include "media/snapshot.h"
+#include "media/tapeport.h"
 #include "peripherals/fdc.h"
 #include "peripherals/if1.h"
 #include "sound/sound.h"
@@ -86,11 +87,11 @@ int initEmulator(int argc, char** argv) {
     if (ReadROMs() == -1) return -1;
     InitFDC();
     If1Init();
-    if (argc >= 2) {
-        // A snapshot that fails leaves the reset machine, and says so.
-        if (ReadSnapshot(argv[1]) != 0) NoteUnusableFile(std::string("snapshot <") + argv[1] + ">");
-    } else
+    if (argc >= 2)
+        OpenSnapshotOrTape(argv[1]); // a file that fails leaves the reset machine, and says so
+    else
         FillScreenWithNoise();
+    if (conf.tape) InsertTape(conf.tape);
     ScreenRefresh();
     InstallSignalHandlers();
     return 0;

@@ -6,6 +6,7 @@
 #include "machine/joystick.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
+#include "media/tapeport.h"
 #include "peripherals/if1.h"
 
 std::atomic<uint8_t> KeyPorts[9] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -131,7 +132,7 @@ uint8_t InByte(uint16_t port) {
         const unsigned lines = port >> 8;
         for (int row = 0; row < 8; ++row)
             if (!(lines & (1u << row))) result &= KeyPorts[row].load(std::memory_order_relaxed);
-        return result;
+        return TapeEarRead(result);
     }
     const uint8_t low = port & 0xFF;
     if (low == 0xFD) {

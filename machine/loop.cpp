@@ -16,6 +16,7 @@
 #include "machine/screen.h"
 #include "media/loadsave.h"
 #include "media/snapshot.h"
+#include "media/tapeport.h"
 #include "peripherals/fdc.h"
 #include "peripherals/if1.h"
 
@@ -151,7 +152,9 @@ __attribute__((noinline, cold)) void FrameWork(bool afterHalt) {
     if (FrameHook) FrameHook();
     if (nInterrupts % 25 == 0) DoFlashing();
     if (nInterrupts % refreshInterval == 0) ScreenRefresh();
-    if (!Unpaced) WaitForFrame();
+    // The tape deck's frame: with a loader listening to it, no wait.
+    const bool fastLoading = TapeFrame();
+    if (!Unpaced && !fastLoading) WaitForFrame();
     if (Cpu.IFF1) {
         TheBus.Remap();
         TheCpu.Interrupt(afterHalt && Cpu.PC == pcBefore && ReadByte(Cpu.PC) == 0x76);

@@ -15,6 +15,7 @@
 #include "machine/mem.h"
 #include "machine/tables.h"
 #include "media/snapshot.h"
+#include "media/tapeport.h"
 #include "peripherals/fdc.h"
 
 #include <algorithm>
@@ -240,9 +241,7 @@ void CheckEvents() {
             });
             break;
         case kCmdLoadSnapshot:
-            AskAndRun("Name of snapshot to load", false, [](char* n) {
-                if (ReadSnapshot(n) != 0) NoteUnusableFile(std::string("snapshot <") + n + ">");
-            });
+            AskAndRun("Name of snapshot to load", false, [](char* n) { OpenSnapshotOrTape(n); });
             break;
         case kCmdDiskA:
             if (ZXConfig::smpConf->machine == 3)
@@ -270,7 +269,7 @@ void CheckEvents() {
             break;
         case kCmdReset: Z80_Reset(); break;
         case kCmdQuit: Quit(0);
-        default: break; // unknown codes are ignored
+        default: TapeCommand(uint32_t(code)); break; // the deck's, else ignored
         }
     }
 }

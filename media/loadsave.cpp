@@ -6,6 +6,7 @@
 #include "machine/cpu.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
+#include "media/tapeport.h"
 
 const header prepared = {3, {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}, 0, 0x8000, 0};
 
@@ -80,6 +81,7 @@ int TransferBytes(FILE* file, bool load, uint8_t& parity) {
 
 void Loader() {
     ScreenRefresh();
+    if (TapeTrapLoad()) return;
     if (ZXConfig::smpConf->tapFormat)
         LoadTapBlock();
     else if (Cpu.A == 0)

@@ -73,6 +73,8 @@ void PopPc();
 // The ROM's "tape loading error" report: PC = 0x0806, stack unchanged.
 void TapeErrorExit();
 constexpr uint16_t kTapeErrorAddress = 0x0806;
+// The ROM's load-bytes routine, where the LOAD trap sits.
+constexpr uint16_t kLoadBytesAddress = 0x0556;
 
 // Moves DE bytes between the file and memory at IX as the ROM's routine
 // leaves its registers: IX advances per byte and DE counts down, ending at
@@ -91,6 +93,10 @@ int TrimmedNameLength(const char* name);
 int SaveNameLength(const char* name);
 
 // The three loaders behind Loader (which has refreshed the window).
-void LoadTapBlock();          // .TAP mode
+void LoadTapBlock(); // .TAP mode
+// One .TAP block of `length` bytes (flag, data, checksum) from a file at
+// the block's flag byte, as the ROM's request asks; returns through PopPc.
+// Reads the file to the block's end (or its own end).
+void LoadTapBlockFrom(FILE* file, int length);
 void LoadSingleBlockHeader(); // single-block mode, A = 0
 void LoadSingleBlockData();   // single-block mode, A != 0

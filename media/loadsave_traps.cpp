@@ -9,7 +9,7 @@ namespace {
 
 // Where the load-bytes and save-bytes routines begin, and the first opcode
 // byte an unmodified ROM has there (INC D and LD HL,nn).
-constexpr int kLoadSite = 0x0556;
+constexpr int kLoadSite = kLoadBytesAddress;
 constexpr uint8_t kLoadOpcode = 0x14;
 constexpr int kSaveSite = 0x04C2;
 constexpr int kSaveSitePlus3 = 0x04C6;

@@ -29,30 +29,34 @@ int NextBlockLength() {
 
 // Reads past the rest of a block (a length beyond the end of the file just
 // reaches the end).
-void Skip(int count) {
-    while (count-- > 0 && getc(in) != EOF) {
+void Skip(FILE* file, int count) {
+    while (count-- > 0 && getc(file) != EOF) {
     }
 }
 
 } // namespace
 
 void LoadTapBlock() {
-    const bool load = Cpu.Carry() != 0;
     const int length = NextBlockLength();
     if (length < 0) {
         TapeErrorExit();
         return;
     }
+    LoadTapBlockFrom(in, length);
+}
+
+void LoadTapBlockFrom(FILE* file, int length) {
+    const bool load = Cpu.Carry() != 0;
     Cpu.SetCarry(0);
     if (length < 2) {
         // Not even a flag byte and a checksum: a damaged file. Skipped like a
         // block that does not match.
         OrvMesg(MESG_WARNING, "damaged .TAP block of length %d skipped", length);
-        Skip(length);
+        Skip(file, length);
         PopPc();
         return;
     }
-    const int flag = getc(in);
+    const int flag = getc(file);
     if (flag == EOF) {
         PopPc();
         return;
@@ -61,17 +65,17 @@ void LoadTapBlock() {
     Cpu.SetCarry(1);
     if (flag != Cpu.A || length != Cpu.DE + 2) {
         Cpu.SetCarry(0);
-        Skip(length - consumed);
+        Skip(file, length - consumed);
         PopPc();
         return;
     }
     uint8_t parity = static_cast<uint8_t>(flag);
-    consumed += TransferBytes(in, load, parity);
+    consumed += TransferBytes(file, load, parity);
     if (Cpu.Carry()) {
-        const int checksum = getc(in);
+        const int checksum = getc(file);
         if (checksum != EOF) consumed++;
         if (checksum == EOF || checksum != parity) Cpu.SetCarry(0);
     }
-    if (!Cpu.Carry()) Skip(length - consumed);
+    if (!Cpu.Carry()) Skip(file, length - consumed);
     PopPc();
 }

@@ -42,6 +42,10 @@ TEST(ProcessOption, Booleans) {
     EXPECT_TRUE(Applied({"--crlf", "true"}, [](ZXConfig& z) { return z.crlf; }));
     EXPECT_TRUE(Applied({"--strcr", "true"}, [](ZXConfig& z) { return z.strcr; }));
     EXPECT_TRUE(Applied({"--mf128", "true"}, [](ZXConfig& z) { return z.mf128; }));
+    EXPECT_FALSE(Applied({"--tapeTraps", "no"}, [](ZXConfig& z) { return z.tapeTraps; }));
+    EXPECT_FALSE(Applied({"--tapeAutoStart", "no"}, [](ZXConfig& z) { return z.tapeAutoStart; }));
+    EXPECT_FALSE(Applied({"--tapeAutoStop", "no"}, [](ZXConfig& z) { return z.tapeAutoStop; }));
+    EXPECT_FALSE(Applied({"--tapeFastLoad", "no"}, [](ZXConfig& z) { return z.tapeFastLoad; }));
 }
 
 TEST(ProcessOption, StereoTakesItsNames) {
@@ -133,7 +137,7 @@ TEST(ProcessOption, StringsAreOwnedCopies) {
         {"--rompl31", &ZXConfig::rompl31},   {"--rompl32", &ZXConfig::rompl32},
         {"--rompl33", &ZXConfig::rompl33},   {"--fda", &ZXConfig::fda},
         {"--fdb", &ZXConfig::fdb},           {"--if1Rom", &ZXConfig::if1Rom},
-        {"--mf128Rom", &ZXConfig::mf128Rom},
+        {"--mf128Rom", &ZXConfig::mf128Rom}, {"--tape", &ZXConfig::tape},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Applied({c.option, "some/file name"},
@@ -158,7 +162,7 @@ TEST(ProcessOption, CartridgeOptionsReplaceOnlyTheirDrive) {
 TEST(ProcessOption, CodesThatAreNotApplied) {
     ConfigRun run;
     run.Make({"qelo"});
-    for (int code : {137, 141, 142, 143, int('?'), 0, 178, -1})
+    for (int code : {137, 141, 142, 143, int('?'), 0, 184, -1})
         EXPECT_FALSE(run.conf().ProcessOption(code, "1")) << code;
     EXPECT_FALSE(run.conf().ProcessOption(134, nullptr)) << "an argument is needed";
 }
@@ -246,6 +250,11 @@ TEST(KOptions, NamesCodesAndArguments) {
     expected.push_back({"mf128", required_argument, 176});
     expected.push_back({"mf128Rom", required_argument, 177});
     expected.push_back({"stereo", required_argument, 178});
+    expected.push_back({"tape", required_argument, 179});
+    expected.push_back({"tapeTraps", required_argument, 180});
+    expected.push_back({"tapeAutoStart", required_argument, 181});
+    expected.push_back({"tapeAutoStop", required_argument, 182});
+    expected.push_back({"tapeFastLoad", required_argument, 183});
     size_t i = 0;
     for (; kOptions[i].name; i++) {
         ASSERT_LT(i, expected.size());
@@ -301,6 +310,11 @@ const char kOptionsText[] = R"(Available options:
   --m<n> <fname>                put Microdrive cartridge file in drive <n>
   --mf128 <bool>                enable Multiface 128
   --mf128Rom <fname>            specify the file to use as MF128 ROM image
+  --tape <fname>                put a tape file (TZX, TAP, PZX, CSW) in the deck
+  --tapeTraps <bool>            LOAD takes the deck's standard blocks at once
+  --tapeAutoStart <bool>        start the deck when a program listens to it
+  --tapeAutoStop <bool>         stop the deck when no program listens any more
+  --tapeFastLoad <bool>         run at full speed while the deck plays to a loader
 
 Microdrive emulation reads and writes .MDR files.
 Qelo reads and writes .SNA & .Z80 format snapshots.

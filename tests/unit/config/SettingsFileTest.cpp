@@ -69,7 +69,11 @@ std::string Golden(bool flags) {
            "m8=MDR8\n"
            "mf128=false\n"
            "mf128Rom=mf128.rom\n"
-           "stereo=abc\n";
+           "stereo=abc\n"
+           "tapeTraps=true\n"
+           "tapeAutoStart=true\n"
+           "tapeAutoStop=true\n"
+           "tapeFastLoad=true\n";
 }
 
 int Entries(const std::string& text) {
@@ -87,7 +91,7 @@ TEST(SettingsFile, ARunWritesTheHeaderAndEveryEntryInOrder) {
     EXPECT_FALSE(fs::exists(run.UserFile())) << "written at the end of the run";
     EXPECT_EQ(run.Destroy(), "");
     EXPECT_EQ(run.ReadUserFile(), Golden(true));
-    EXPECT_EQ(Entries(run.ReadUserFile()), 49);
+    EXPECT_EQ(Entries(run.ReadUserFile()), 53);
 
     ConfigRun defaults;
     defaults.Make({"/usr/bin/qelo"}, "/opt/qelo");

@@ -1,0 +1,253 @@
+// The tape deck on its own: tapes made here, played against a T-state
+// clock the test owns; every edge is recorded with its T-state.
+#include "media/tapedeck.h"
+#include "tests/support/TapeImages.h"
+
+#include <gtest/gtest.h>
+#include <libspectrum.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using qelo::test::Bytes;
+using qelo::test::StandardBlock;
+using qelo::test::TapeImage;
+using Edge = std::pair<int64_t, bool>;
+
+std::vector<Edge> recorded;
+
+void Record(int64_t t, bool level) {
+    recorded.emplace_back(t, level);
+}
+
+// A deck holding `image`, its edges recorded, playing from T-state `start`.
+struct Playing {
+    explicit Playing(const Bytes& image, int64_t start = 0) {
+        recorded.clear();
+        std::string error;
+        inserted = deck.Insert(image.data(), image.size(), "test tape", error);
+        EXPECT_TRUE(inserted) << error;
+        deck.onEdge = Record;
+        deck.Play(start);
+    }
+    // The edges' T-states up to `until`.
+    std::vector<int64_t> TimesUntil(int64_t until) {
+        deck.AdvanceTo(until);
+        std::vector<int64_t> times;
+        for (const Edge& e : recorded)
+            times.push_back(e.first);
+        return times;
+    }
+    TapeDeck deck;
+    bool inserted = false;
+};
+
+constexpr int64_t kMs = 3500; // T-states per millisecond of tape
+
+TEST(TapeDeck, PureToneFlipsTheLevelEveryPulse) {
+    Playing p(TapeImage().Tone(1000, 4).Write());
+    EXPECT_FALSE(p.deck.Level(999));
+    EXPECT_TRUE(p.deck.Level(1000));
+    EXPECT_TRUE(p.deck.Level(1999));
+    EXPECT_FALSE(p.deck.Level(2000));
+    EXPECT_EQ(p.TimesUntil(10000), (std::vector<int64_t>{1000, 2000, 3000, 4000}));
+}
+
+TEST(TapeDeck, PulseSequenceFallsAtTheRunningSums) {
+    Playing p(TapeImage().Pulses({100, 250, 40, 3000}).Write(), 500);
+    EXPECT_EQ(p.TimesUntil(100000), (std::vector<int64_t>{600, 850, 890, 3890}));
+}
+
+TEST(TapeDeck, PauseDelaysTheNextBlockByItsLength) {
+    Playing p(TapeImage().Tone(1000, 2).Pause(10).Tone(500, 1).Write());
+    const std::vector<int64_t> times = p.TimesUntil(100000);
+    ASSERT_FALSE(times.empty());
+    EXPECT_EQ(times.back(), 2000 + 10 * kMs + 500);
+    EXPECT_FALSE(p.deck.Playing()); // the end of the tape
+    EXPECT_TRUE(p.deck.AtEnd());
+    EXPECT_EQ(p.deck.StoppedBy(), TapeDeck::Halt::kEnd);
+}
+
+TEST(TapeDeck, LoopRepeatsItsBlocks) {
+    Playing p(TapeImage().LoopStart(3).Tone(1000, 1).LoopEnd().Tone(10, 1).Write());
+    EXPECT_EQ(p.TimesUntil(100000), (std::vector<int64_t>{1000, 2000, 3000, 3010}));
+}
+
+TEST(TapeDeck, JumpSkipsBlocks) {
+    Playing p(TapeImage().Tone(100, 1).Jump(2).Tone(5000, 1).Tone(300, 1).Write());
+    EXPECT_EQ(p.TimesUntil(100000), (std::vector<int64_t>{100, 400}));
+}
+
+TEST(TapeDeck, StopTheTapeBlockStopsTheDeckAndPlayGoesOn) {
+    Playing p(TapeImage().Tone(100, 1).Pause(0).Tone(200, 1).Write());
+    EXPECT_EQ(p.TimesUntil(100000), (std::vector<int64_t>{100}));
+    EXPECT_FALSE(p.deck.Playing());
+    EXPECT_EQ(p.deck.StoppedBy(), TapeDeck::Halt::kStopBlock);
+    EXPECT_EQ(p.deck.CurrentBlock(), 2);
+    p.deck.Play(200000);
+    EXPECT_EQ(p.TimesUntil(300000), (std::vector<int64_t>{100, 200200}));
+}
+
+TEST(TapeDeck, StopIf48KBlockStopsOnlyA48K) {
+    for (bool is48 : {true, false}) {
+        TapeDeck deck;
+        const Bytes image = TapeImage().Tone(100, 1).Stop48().Tone(200, 1).Tone(300, 1).Write();
+        std::string error;
+        ASSERT_TRUE(deck.Insert(image.data(), image.size(), "t", error)) << error;
+        deck.stop48 = is48;
+        deck.Play(0);
+        deck.AdvanceTo(100000);
+        EXPECT_EQ(deck.StoppedBy(), is48 ? TapeDeck::Halt::kStopBlock : TapeDeck::Halt::kEnd)
+            << is48;
+    }
+}
+
+TEST(TapeDeck, StoppedTapeKeepsItsPlace) {
+    Playing p(TapeImage().Tone(1000, 3).Write());
+    p.deck.Stop(1500);
+    p.deck.Play(10000);
+    EXPECT_EQ(p.TimesUntil(100000), (std::vector<int64_t>{1000, 10500, 11500}));
+}
+
+TEST(TapeDeck, SelectedBlockPlaysFromItsStart) {
+    Playing p(TapeImage().Tone(1000, 3).Tone(10, 2).Write());
+    p.deck.Stop(0);
+    p.deck.SelectBlock(1, 0);
+    p.deck.Play(50);
+    EXPECT_EQ(p.TimesUntil(100000), (std::vector<int64_t>{60, 70}));
+    p.deck.Rewind(200000);
+    EXPECT_EQ(p.deck.CurrentBlock(), 0);
+    EXPECT_FALSE(p.deck.AtEnd());
+}
+
+TEST(TapeDeck, ProgressFollowsTheBlock) {
+    Playing p(TapeImage().Tone(1000, 4).Tone(10, 1).Write());
+    EXPECT_DOUBLE_EQ(p.deck.Progress(0), 0.0);
+    p.deck.AdvanceTo(2000);
+    EXPECT_DOUBLE_EQ(p.deck.Progress(2000), 0.5);
+    p.deck.AdvanceTo(4001);
+    EXPECT_EQ(p.deck.CurrentBlock(), 1);
+}
+
+TEST(TapeDeck, ListsBlocksWithHeaderNames) {
+    const Bytes header = StandardBlock(0, qelo::test::HeaderBytes(0, "hello", 10, 10, 10));
+    TapeDeck deck;
+    const Bytes image =
+        TapeImage().Comment("made here").Rom(header).Rom(StandardBlock(0xFF, {1})).Write();
+    std::string error;
+    ASSERT_TRUE(deck.Insert(image.data(), image.size(), "t", error)) << error;
+    ASSERT_EQ(deck.Blocks().size(), 3u);
+    EXPECT_EQ(deck.Blocks()[1].name, "Program: hello");
+    EXPECT_EQ(deck.Blocks()[1].bytes, 19u);
+    EXPECT_TRUE(deck.Blocks()[1].standard);
+    EXPECT_FALSE(deck.Blocks()[0].standard);
+    EXPECT_GT(deck.Blocks()[1].tstates, 8063 * 2168);
+
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(deck.NextStandardBlock(bytes), 1); // past the comment
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), header);
+    deck.SkipPast(1, 0);
+    EXPECT_EQ(deck.NextStandardBlock(bytes), 2);
+    deck.SkipPast(2, 0);
+    EXPECT_TRUE(deck.AtEnd());
+    EXPECT_EQ(deck.NextStandardBlock(bytes), -1);
+}
+
+TEST(TapeDeck, NoStandardBlockBeforeATurboOne) {
+    TapeDeck deck;
+    const Bytes image =
+        TapeImage().TurboData({1, 2}, TapeImage::Turbo{}).Rom(StandardBlock(0xFF, {1})).Write();
+    std::string error;
+    ASSERT_TRUE(deck.Insert(image.data(), image.size(), "t", error)) << error;
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(deck.NextStandardBlock(bytes), -1);
+}
+
+TEST(TapeDeck, TapFilesAreFoundByTheirBlockChain) {
+    const Bytes tap =
+        qelo::test::Cat({qelo::test::TapBlock(0, qelo::test::HeaderBytes(3, "c", 1, 0, 0)),
+                         qelo::test::TapBlock(0xFF, {7})});
+    EXPECT_TRUE(LooksLikeTap(tap.data(), tap.size()));
+    EXPECT_FALSE(LooksLikeTap(tap.data(), tap.size() - 1));
+    TapeDeck deck;
+    std::string error;
+    ASSERT_TRUE(deck.Insert(tap.data(), tap.size(), "t", error)) << error;
+    EXPECT_EQ(deck.Blocks().size(), 2u);
+    EXPECT_EQ(deck.Blocks()[0].name, "Bytes: c");
+}
+
+TEST(TapeDeck, PzxPulsesSetTheLevelsTheFileGives) {
+    // Each pulse of a PZX file ends at a level of its own: low, high, low
+    // here, so a deck that starts low changes at the second and third.
+    Playing p(qelo::test::PzxPulses({100, 200, 300}), 1000);
+    EXPECT_EQ(p.TimesUntil(100000), (std::vector<int64_t>{1300, 1600}));
+    EXPECT_FALSE(p.deck.Level(100000));
+}
+
+TEST(TapeDeck, CswTapeCarriesTheSamePulses) {
+    // CSW keeps pulses as samples: each edge within a sample of the TZX's.
+    const Bytes tzx = TapeImage().Pulses({2000, 3000, 1000, 5000}).Write();
+    const Bytes csw = TapeImage().Pulses({2000, 3000, 1000, 5000}).Write(LIBSPECTRUM_ID_TAPE_CSW);
+    Playing a(tzx);
+    const std::vector<int64_t> exact = a.TimesUntil(100000);
+    Playing b(csw);
+    const std::vector<int64_t> sampled = b.TimesUntil(100000);
+    ASSERT_GE(sampled.size(), 3u);
+    for (size_t i = 0; i < 3; i++)
+        EXPECT_NEAR(static_cast<double>(sampled[i]), static_cast<double>(exact[i]), 100.0) << i;
+}
+
+struct BadTape {
+    const char* rule;
+    Bytes image;
+};
+
+void PrintTo(const BadTape& c, std::ostream* os) {
+    *os << c.rule;
+}
+
+class BadTapeTest : public testing::TestWithParam<BadTape> {};
+
+TEST_P(BadTapeTest, IsRefusedWithAMessage) {
+    TapeDeck deck;
+    std::string error;
+    const Bytes& image = GetParam().image;
+    EXPECT_FALSE(deck.Insert(image.data(), image.size(), "bad.tzx", error));
+    EXPECT_EQ(error.rfind("bad.tzx: ", 0), 0u) << error;
+    EXPECT_GT(error.size(), 9u);
+    EXPECT_FALSE(deck.Loaded());
+}
+
+Bytes Truncated(Bytes image, size_t cut) {
+    image.resize(image.size() - cut);
+    return image;
+}
+
+// A TZX whose standard block claims 0xFFFF bytes and holds three.
+Bytes AbsurdLength() {
+    Bytes image = TapeImage().Rom(StandardBlock(0xFF, {1})).Write();
+    image[10 + 3] = 0xFF; // the block's length word, after id and pause
+    image[10 + 4] = 0xFF;
+    return image;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tape, BadTapeTest,
+    testing::Values(BadTape{"Empty", {}}, BadTape{"NotATape", Bytes(300, 0x55)},
+                    BadTape{
+                        "TruncatedTzx",
+                        Truncated(TapeImage().Rom(StandardBlock(0xFF, Bytes(40, 9))).Write(), 20)},
+                    BadTape{"AbsurdBlockLength", AbsurdLength()},
+                    BadTape{"TzxSignatureOnly", {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20}}),
+    [](const testing::TestParamInfo<BadTape>& info) { return std::string(info.param.rule); });
+
+TEST(TapeDeck, JumpToItselfStopsTheDeckWithAMessage) {
+    Playing p(TapeImage().Tone(100, 1).Jump(0).Write());
+    p.deck.AdvanceTo(1000000);
+    EXPECT_FALSE(p.deck.Playing());
+    EXPECT_EQ(p.deck.StoppedBy(), TapeDeck::Halt::kFailure);
+    EXPECT_NE(p.deck.Failure().find("without end"), std::string::npos) << p.deck.Failure();
+}
+
+} // namespace
