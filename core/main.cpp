@@ -61,12 +61,14 @@ void InstallSignalHandlers() {
 }
 
 void FillScreenWithNoise() {
-    srand(getpid());
+    srand(NoiseSeed >= 0 ? unsigned(NoiseSeed) : unsigned(getpid()));
     for (int address = 0x4000; address <= 0x5AFF; address++)
         WriteByte(static_cast<uint16_t>(address), static_cast<uint8_t>(rand() & 0xFF));
 }
 
 } // namespace
+
+long NoiseSeed = -1;
 
 void zx_main(int argc, char** argv) {
     if (initEmulator(argc, argv) != -1) Emulate();

@@ -12,6 +12,10 @@
 
 [[noreturn]] void zx_main(int argc, char** argv);
 int initEmulator(int argc, char** argv); // 0 started, -1 failed
+// The seed of the screen noise at a start without a snapshot: -1 (the
+// default) seeds with the process id, so it differs from run to run; the
+// batch runner sets 0 so that its runs repeat byte for byte.
+extern long NoiseSeed;
 
 // Termination signals (SIGINT, SIGHUP, SIGTERM, SIGQUIT) only note the signal
 // in the handler; the execution loop calls CheckSignals at every frame

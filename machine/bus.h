@@ -45,14 +45,15 @@ class SpectrumBus {
     // The hook addresses (0x0008, 0x0066, 0x0700, 0x1708) all have the bits
     // of kHookMask clear, so most fetches pass the test with one AND; the
     // careful body also looks at every fetch while page 2 is at 0x0000 (the
-    // +3 disk hook) and at StopAtPc.
+    // +3 disk hook) and at StopAtPc and WatchPc.
     static constexpr unsigned kHookMask = 0xE891;
     static constexpr bool IsHookAddress(unsigned pc) {
         return pc == 0x0008 || pc == 0x0066 || pc == 0x0700 || pc == 0x1708;
     }
     Z80_INLINE bool Hooked(unsigned pc, bool careful) const {
         return ((pc & kHookMask) == 0 && IsHookAddress(pc)) ||
-               (careful && (RealPageNumbers[0] == 2 || static_cast<int>(pc) == StopAtPc));
+               (careful && (RealPageNumbers[0] == 2 || static_cast<int>(pc) == StopAtPc ||
+                            static_cast<int>(pc) == WatchPc));
     }
     void BeforeFetch(uint16_t pc);
     void AfterFetch(uint16_t pc);

@@ -59,3 +59,7 @@ extern void (*FrameEndTap)(uint32_t frameLength);
 // instruction boundary (batch runner). -1 disables the test.
 extern int StopAtPc;
 extern void (*StopAtPcHook)();
+// A second address watched the same way, for a hook that lets the program
+// go on (the batch runner's capture of what the ROM prints). -1: none.
+extern int WatchPc;
+extern void (*WatchPcHook)();

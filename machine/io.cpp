@@ -81,7 +81,10 @@ void OutBank678(uint8_t value) {
     Last0x1FFD = value;
 }
 
+void (*OutHook)(uint16_t port, uint8_t value) = nullptr;
+
 void OutByte(uint16_t port, uint8_t value) {
+    if (OutHook) OutHook(port, value);
     const ZXConfig& conf = *ZXConfig::smpConf;
     if (!(port & 0x01)) {
         const int color = value & 7;

@@ -41,6 +41,8 @@ extern void (*AySoundTap)(uint32_t tstate, int reg, uint8_t value);
 
 uint8_t InByte(uint16_t port);
 void OutByte(uint16_t port, uint8_t value);
+// Called first on every OUT when set (the batch runner's exit port).
+extern void (*OutHook)(uint16_t port, uint8_t value);
 void OutBank678(uint8_t value); // the +3 port 0x1FFD
 
 // Atomic byte operations on the keyboard matrix and the Kempston byte.

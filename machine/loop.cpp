@@ -31,6 +31,8 @@ void (*FrameHook)() = nullptr;
 void (*FrameEndTap)(uint32_t) = nullptr;
 int StopAtPc = -1;
 void (*StopAtPcHook)() = nullptr;
+int WatchPc = -1;
+void (*WatchPcHook)() = nullptr;
 
 // --- the bus ----------------------------------------------------------------
 
@@ -58,6 +60,7 @@ void SpectrumBus::Out(uint16_t port, uint8_t value, int&) {
 // The hooks before the fetch, on Cpu.PC: StopAtPc, the +3 disk hook (which
 // may move PC), the Interface 1 and Multiface ROMs paging in.
 void SpectrumBus::BeforeFetch(uint16_t pc) {
+    if (pc == WatchPc && WatchPcHook) WatchPcHook();
     if (pc == StopAtPc && StopAtPcHook) {
         StopAtPcHook();
         pc = Cpu.PC;
@@ -172,7 +175,8 @@ bool LineDone() {
 }
 
 bool Careful() {
-    return (StopAtPc >= 0 && StopAtPcHook) || TheCpu.ei.pending || ZXConfig::smpConf->machine == 3;
+    return (StopAtPc >= 0 && StopAtPcHook) || (WatchPc >= 0 && WatchPcHook) || TheCpu.ei.pending ||
+           ZXConfig::smpConf->machine == 3;
 }
 
 // Up to the frame work and the instruction after it. The processor runs the

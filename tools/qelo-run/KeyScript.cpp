@@ -99,6 +99,17 @@ bool ParseKeyScript(const std::string& text, std::vector<KeyStroke>& strokes, st
                 i = close;
                 continue;
             }
+            if (name == "EXT") { // CAPS SHIFT and SYMBOL SHIFT alone: the extended mode
+                if (!held.empty()) {
+                    error = "shift without a key after it" + Where(heldAt);
+                    return false;
+                }
+                KeyStroke ext;
+                ext.modifiers = {leftShift, KeyCodeForName("shiftright")};
+                strokes.push_back(ext);
+                i = close;
+                continue;
+            }
             const NamedKey* named = nullptr;
             for (const NamedKey& k : kNamedKeys)
                 if (name == k.name) named = &k;
@@ -195,6 +206,11 @@ void ReleaseStroke(const KeyStroke& s, KeySink& sink) {
 }
 
 } // namespace
+
+void KeyPlayer::Append(const std::vector<KeyStroke>& more, long frame) {
+    if (Done() && mDueAt < frame) mDueAt = frame;
+    mStrokes.insert(mStrokes.end(), more.begin(), more.end());
+}
 
 void KeyPlayer::Frame(long frame, KeySink& sink) {
     if (frame < mDueAt || Done()) return;

@@ -8,7 +8,8 @@
 // "\e" Escape, "\b" Backspace, "\\" a backslash; {F2} to {F12} are the
 // function keys, {CAPSLOCK}, {LEFT}, {RIGHT}, {UP} and {DOWN} those keys;
 // {LSHIFT}, {RSHIFT} and {ALT} hold that key together with the next key
-// (they may be combined); {WAIT n} lets n frames pass with no key down. What
+// (they may be combined); {EXT} is both shift keys alone (the Spectrum's
+// extended mode); {WAIT n} lets n frames pass with no key down. What
 // a key then does is the emulator view's business (a US '+' is SYMBOL SHIFT
 // and K there).
 #pragma once
@@ -66,6 +67,8 @@ class KeyPlayer {
     // Called once per frame with the frame number (1, 2, ...).
     void Frame(long frame, KeySink& sink);
     bool Done() const { return mNext >= mStrokes.size() && !mDown; }
+    // More strokes after those given, from `frame` on at the soonest.
+    void Append(const std::vector<KeyStroke>& more, long frame);
 
     // Frames the same key stays up before it is pressed again.
     static constexpr long kSameKeyGap = 5;

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 const char kRunUsageText[] =
     "Run options (taken out before the other options are read):\n"
@@ -24,7 +26,17 @@ const char kRunUsageText[] =
     "  --run-wav <file>         at the end, write the run's sound as a 16-bit PCM WAV file\n"
     "  --run-text               at the end, print the screen as text on standard output\n"
     "  --run-stats              at the end, print the run's speed on standard error\n"
-    "  --run-until-pc <addr>    stop when the PC reaches <addr> (0x hex or decimal)\n";
+    "  --run-until-pc <addr>    stop when the PC reaches <addr> (0x hex or decimal)\n"
+    "  --run-until-text <text>  stop when the screen shows <text>\n"
+    "  --run-until-mem <a>=<v>  stop when the byte at <a> holds <v>\n"
+    "  --run-until-silent <n>   stop when the screen has not changed for <n> frames\n"
+    "  --run-exit-port <port>   an OUT to <port> ends the run with its byte as the status\n"
+    "  --run-print <file>|-     write what is printed on the upper screen (channel S) as text\n"
+    "  --run-printer <file>|-   write the text sent to the ZX Printer (channel P)\n"
+    "  --run-script <file>      run the timed steps of <file>\n"
+    "  --run-stats-json <file>|- at the end, write the run's figures as JSON\n"
+    "When --run-frames runs out before a condition is met the status is 3 (--run-until-pc),\n"
+    "4 (text), 5 (mem), 6 (silent) or 7 (exit port), the first given in that order.\n";
 
 namespace {
 
@@ -50,9 +62,28 @@ constexpr RunOption kRunOptions[] = {
     {"--run-text", Kind::kFlag, 0, 0},
     {"--run-stats", Kind::kFlag, 0, 0},
     {"--run-until-pc", Kind::kNumber, 0, 0xFFFF},
+    {"--run-until-text", Kind::kText, 0, 0},
+    {"--run-until-mem", Kind::kText, 0, 0},
+    {"--run-until-silent", Kind::kNumber, 1, INT_MAX},
+    {"--run-exit-port", Kind::kNumber, 0, 0xFFFF},
+    {"--run-print", Kind::kText, 0, 0},
+    {"--run-printer", Kind::kText, 0, 0},
+    {"--run-script", Kind::kText, 0, 0},
+    {"--run-stats-json", Kind::kText, 0, 0},
 };
 
 constexpr const char kPrefix[] = "--run-";
+
+// The whole of a text file.
+bool ReadText(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) return false;
+    text = all.str();
+    return true;
+}
 
 // Decimal, or hexadecimal after "0x"; the whole text, no sign.
 bool ParseNumber(const std::string& text, long& value) {
@@ -105,6 +136,10 @@ bool Apply(const RunOption& option, const std::string& value, RunOptions& out, s
     } else if (name == "--run-keys") {
         out.keys = value;
         out.haveKeys = true;
+        if (!value.empty() && value[0] == '@' && !ReadText(value.substr(1), out.keys)) {
+            error = name + ": can't read <" + value.substr(1) + ">: " + std::strerror(errno);
+            return false;
+        }
     } else if (name == "--run-keys-at") {
         out.keysAt = number;
     } else if (name == "--run-hold") {
@@ -121,18 +156,47 @@ bool Apply(const RunOption& option, const std::string& value, RunOptions& out, s
             return false;
         }
         out.model = std::atoi(value.c_str());
-    } else if (name == "--run-dump" || name == "--run-png" || name == "--run-wav") {
+    } else if (name == "--run-dump" || name == "--run-png" || name == "--run-wav" ||
+               name == "--run-print" || name == "--run-printer" || name == "--run-script" ||
+               name == "--run-stats-json") {
         if (value.empty()) {
             error = name + ": the file name is empty";
             return false;
         }
-        (name == "--run-dump" ? out.dump : name == "--run-png" ? out.png : out.wav) = value;
+        (name == "--run-dump"      ? out.dump
+         : name == "--run-png"     ? out.png
+         : name == "--run-wav"     ? out.wav
+         : name == "--run-print"   ? out.print
+         : name == "--run-printer" ? out.printer
+         : name == "--run-script"  ? out.script
+                                   : out.statsJson) = value;
     } else if (name == "--run-text") {
         out.text = true;
     } else if (name == "--run-stats") {
         out.stats = true;
     } else if (name == "--run-until-pc") {
         out.untilPc = number;
+    } else if (name == "--run-until-text") {
+        if (value.empty()) {
+            error = name + ": the text is empty";
+            return false;
+        }
+        out.untilText = value;
+        out.haveUntilText = true;
+    } else if (name == "--run-until-mem") {
+        const size_t equals = value.find('=');
+        long address = 0, byte = 0;
+        if (equals == std::string::npos || !ParseNumber(value.substr(0, equals), address) ||
+            !ParseNumber(value.substr(equals + 1), byte) || address > 0xFFFF || byte > 0xFF) {
+            error = name + ": '" + value + "' is not ADDR=VALUE (0 to 65535, 0 to 255)";
+            return false;
+        }
+        out.untilMemAddress = address;
+        out.untilMemValue = byte;
+    } else if (name == "--run-until-silent") {
+        out.untilSilent = number;
+    } else if (name == "--run-exit-port") {
+        out.exitPort = number;
     }
     return true;
 }

@@ -24,6 +24,33 @@ struct RunOptions {
     bool text = false;                // --run-text
     bool stats = false;               // --run-stats
     long untilPc = -1;                // --run-until-pc: 0..0xFFFF, or -1
+    bool haveUntilText = false;
+    std::string untilText;                        // --run-until-text: shown on the screen
+    long untilMemAddress = -1, untilMemValue = 0; // --run-until-mem ADDR=VALUE
+    long untilSilent = 0;  // --run-until-silent: frames without a screen change
+    long exitPort = -1;    // --run-exit-port: 0..0xFFFF, or -1
+    std::string print;     // --run-print: upper-screen output as text ("-": stdout)
+    std::string printer;   // --run-printer: the text sent to channel P ("-": stdout)
+    std::string script;    // --run-script: the file of timed steps
+    std::string statsJson; // --run-stats-json: the figures as JSON ("-": stdout)
+
+    // Whether a condition to stop on is given.
+    bool HasCondition() const {
+        return untilPc >= 0 || haveUntilText || untilMemAddress >= 0 || untilSilent > 0 ||
+               exitPort >= 0;
+    }
+};
+
+// The exit statuses of a run: 0 when a condition was met, the quit key, or
+// --run-frames with no condition; the program's own byte for the exit port.
+enum RunStatus : int {
+    kStatusFailed = 1,       // bad options, a file that could not be used, a fatal error
+    kStatusSignal = 2,       // a termination signal
+    kStatusPcNotReached = 3, // --run-frames ran out first, for each condition
+    kStatusTextNotShown = 4,
+    kStatusMemNotMet = 5,
+    kStatusNotSilent = 6,
+    kStatusNoExitPort = 7,
 };
 
 // Takes every run option out of args (element 0, the program, stays) into

@@ -3,6 +3,7 @@
 #include "tools/qelo-run/RunSession.h"
 
 #include "config/ZXConfig.h"
+#include "core/main.h"
 #include "core/util.h"
 #include "host/ZXWindow.h"
 #include "host/kit/Application.h"
@@ -15,9 +16,11 @@
 #include "media/snapshot.h"
 #include "tools/qelo-run/Png.h"
 #include "tools/qelo-run/Wav.h"
+#include "tools/qelo-run/PrintCapture.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -29,6 +32,8 @@ constexpr int kLinesPerFrame = 312;
 RunOptions gOptions;
 std::unique_ptr<KeyPlayer> gPlayer;
 WavRecorder gWav; // listens from the start when --run-wav is given
+std::vector<ScriptStep> gSteps;
+size_t gNextStep = 0;
 bigtime_t gStartTime = 0;
 
 // Written by the emulation thread; read by FinishRun after it has ended.
@@ -41,6 +46,11 @@ bool gOutputFailed = false;
 std::string gText;
 long long gFrames = 0, gTstates = 0;
 double gSeconds = 0;
+std::string gReason;              // why the run ended (--run-stats-json)
+PrintCapture gPrint;              // channel S through RST 16
+PrintCapture gPrinterText;        // channel P through RST 16
+std::vector<uint8_t> gLastScreen; // the displayed screen at the last frame
+long gSilentFrames = 0;           // frames since it last changed
 int gMachine = 48;
 
 // The main window (the one that holds the emulator view). Its class says
@@ -59,8 +69,13 @@ BWindow* FindMainWindow() {
 class ViewKeys : public KeySink {
   public:
     explicit ViewKeys(BWindow* window) : mWindow(window) {}
-    void Press(int32_t rawKey) override { kit::headless::PressKey(mWindow, rawKey); }
-    void Release(int32_t rawKey) override { kit::headless::ReleaseKey(mWindow, rawKey); }
+    // Key 0: none (a stroke of modifier keys alone).
+    void Press(int32_t rawKey) override {
+        if (rawKey) kit::headless::PressKey(mWindow, rawKey);
+    }
+    void Release(int32_t rawKey) override {
+        if (rawKey) kit::headless::ReleaseKey(mWindow, rawKey);
+    }
     void PressText(int32_t rawKey, const std::string& text) override {
         kit::headless::SendKey(mWindow, true, text.c_str(), rawKey);
     }
@@ -178,23 +193,138 @@ void InstallEndHook() {
     OnQuit(EndOfRun);
 }
 
+[[noreturn]] void Stop(int status, const char* reason) {
+    InstallEndHook();
+    gReason = reason;
+    Quit(status);
+}
+
+// The displayed screen's bitmap and attributes, and the border.
+bool ScreenChanged() {
+    const uint8_t* screen = RealMemory[ScreenSelect];
+    bool changed = gLastScreen.size() != 6913 ||
+                   std::memcmp(gLastScreen.data(), screen, 6912) != 0 ||
+                   gLastScreen[6912] != uint8_t(LastBorderColor);
+    if (changed) {
+        gLastScreen.assign(screen, screen + 6912);
+        gLastScreen.push_back(uint8_t(LastBorderColor));
+    }
+    return changed;
+}
+
+// The conditions of the run options, in the order of their statuses.
+void CheckConditions() {
+    const RunOptions& o = gOptions;
+    if (o.haveUntilText && ScreenTextLines().find(o.untilText) != std::string::npos)
+        Stop(0, "until-text");
+    if (o.untilMemAddress >= 0 && ReadByte(uint16_t(o.untilMemAddress)) == o.untilMemValue)
+        Stop(0, "until-mem");
+    if (o.untilSilent > 0) {
+        gSilentFrames = ScreenChanged() ? 0 : gSilentFrames + 1;
+        if (gSilentFrames >= o.untilSilent) Stop(0, "until-silent");
+    }
+}
+
+// The status when --run-frames runs out: the first condition given.
+int FramesOutStatus() {
+    const RunOptions& o = gOptions;
+    if (o.untilPc >= 0) return kStatusPcNotReached;
+    if (o.haveUntilText) return kStatusTextNotShown;
+    if (o.untilMemAddress >= 0) return kStatusMemNotMet;
+    if (o.untilSilent > 0) return kStatusNotSilent;
+    if (o.exitPort >= 0) return kStatusNoExitPort;
+    return 0;
+}
+
+// The steps of the script due at this frame.
+void RunSteps() {
+    for (; gNextStep < gSteps.size() && gSteps[gNextStep].frame <= nInterrupts; ++gNextStep) {
+        const ScriptStep& s = gSteps[gNextStep];
+        std::string name = s.argument;
+        switch (s.action) {
+        case ScriptStep::kKeys:
+            if (gPlayer)
+                gPlayer->Append(s.strokes, nInterrupts);
+            else
+                gPlayer = std::make_unique<KeyPlayer>(s.strokes, nInterrupts, gOptions.hold);
+            break;
+        case ScriptStep::kText:
+            if (ScreenTextLines().find(s.argument) == std::string::npos)
+                Stop(kStatusTextNotShown, "script-text");
+            break;
+        case ScriptStep::kMem:
+            if (ReadByte(uint16_t(s.address)) != s.value) Stop(kStatusMemNotMet, "script-mem");
+            break;
+        case ScriptStep::kDump:
+            if (WriteScreenDump(name.c_str()) != 0) gOutputFailed = true;
+            break;
+        case ScriptStep::kPng:
+            ScreenRefresh();
+            if (!WritePicture(name)) gOutputFailed = true;
+            break;
+        case ScriptStep::kSnapshot:
+            if (WriteSnapshot(name.data()) != 0) gOutputFailed = true;
+            break;
+        case ScriptStep::kStop: Stop(0, "script-stop");
+        }
+    }
+}
+
 void OnFrame() {
     gInFrameHook = true;
     InstallEndHook();
     // A file it was told to use that cannot be used ends the run at once.
-    if (UnusableFileCount() > 0) Quit(1);
+    if (UnusableFileCount() > 0) Stop(kStatusFailed, "unusable-file");
+    RunSteps();
     if (gPlayer && gMainWindow) {
         ViewKeys keys(gMainWindow);
         gPlayer->Frame(nInterrupts, keys);
     }
-    if (gOptions.frames > 0 && nInterrupts >= gOptions.frames) Quit(0);
+    CheckConditions();
+    if (gOptions.frames > 0 && nInterrupts >= gOptions.frames) Stop(FramesOutStatus(), "frames");
     gLastHookFrame = nInterrupts;
     gInFrameHook = false;
 }
 
 void OnStopPc() {
-    InstallEndHook();
-    Quit(0);
+    Stop(0, "until-pc");
+}
+
+// The exit port: 0..255 matches the low byte of the port (OUT (n),A puts A
+// on the high byte), a larger number the whole address.
+void OnOut(uint16_t port, uint8_t value) {
+    const long p = gOptions.exitPort;
+    if (p > 0xFF ? port == p : (port & 0xFF) == p) Stop(value, "exit-port");
+}
+
+// The BASIC ROM's RST 16 jumps to PRINT-A-2, which digits also enter (from
+// OUT-CODE): the code in A goes to the current channel, whose letter stands
+// 4 bytes into it (CURCHL, 23633). Only where the paged ROM's RST 16 is that
+// jump (the 48K ROM and the BASIC ROMs of the 128K and +3), and not during
+// the editor's automatic listing (TV_FLAG, 23612, bit 4).
+constexpr uint16_t kPrintA2 = 0x15F2;
+
+void OnPrint() {
+    if (RealPageNumbers[0] != BasicRom || ReadByte(0x0010) != 0xC3 ||
+        ReadWord(0x0011) != kPrintA2 || (ReadByte(23612) & 0x10) || !(ReadByte(23611) & 0x80))
+        return;
+    const uint16_t channel = ReadWord(23633);
+    const uint8_t letter = ReadByte(uint16_t(channel + 4));
+    if (letter == 'S') gPrint.Put(Cpu.A);
+    if (letter == 'P') gPrinterText.Put(Cpu.A);
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    FILE* file = path == "-" ? stdout : std::fopen(path.c_str(), "w");
+    if (!file) {
+        OrvMesg(MESG_ERROR_ERRNO, "couldn't open <%s> for writing", path.c_str());
+        return false;
+    }
+    bool good = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    good = std::fflush(file) == 0 && good;
+    if (file != stdout) good = std::fclose(file) == 0 && good;
+    if (!good) OrvMesg(MESG_ERROR_ERRNO, "failed to write <%s>", path.c_str());
+    return good;
 }
 
 void ReportUnanswered(const kit::headless::Question& q) {
@@ -237,6 +367,22 @@ std::string FormatStats(long long frames, long long tstates, double seconds, int
     return text;
 }
 
+std::string FormatStatsJson(long long frames, long long tstates, double seconds, int machine,
+                            const std::string& reason, int status) {
+    const double mhz = seconds > 0 ? double(tstates) / seconds / 1e6 : 0;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "{\"frames\": %lld, \"tstates\": %lld, \"host_seconds\": %.3f, "
+                  "\"emulated_mhz\": %.1f, \"machine\": \"%s\", \"exit_reason\": \"%s\", "
+                  "\"exit_status\": %d}\n",
+                  frames, tstates, seconds, mhz,
+                  machine == 48    ? "48K"
+                  : machine == 128 ? "128K"
+                                   : "+3",
+                  reason.c_str(), status);
+    return text;
+}
+
 std::string ScreenTextLines() {
     std::string text;
     for (int row = 0; row < kScreenTextRows; ++row) {
@@ -248,15 +394,23 @@ std::string ScreenTextLines() {
     return text;
 }
 
-void PrepareRun(const RunOptions& options, std::vector<KeyStroke> strokes) {
+void PrepareRun(const RunOptions& options, std::vector<KeyStroke> strokes,
+                std::vector<ScriptStep> steps) {
     gOptions = options;
+    gSteps = std::move(steps);
     gStartTime = system_time();
     Unpaced = options.fast;
     if (!options.wav.empty()) SoundAddSink(&gWav);
     FrameHook = OnFrame;
+    NoiseSeed = 0; // the same screen noise in every run
     if (options.untilPc >= 0) {
         StopAtPc = int(options.untilPc);
         StopAtPcHook = OnStopPc;
+    }
+    if (options.exitPort >= 0) OutHook = OnOut;
+    if (!options.print.empty() || !options.printer.empty()) {
+        WatchPc = kPrintA2;
+        WatchPcHook = OnPrint;
     }
     if (!strokes.empty())
         gPlayer = std::make_unique<KeyPlayer>(std::move(strokes), options.keysAt, options.hold);
@@ -280,8 +434,23 @@ int FinishRun(int emulatorStatus) {
             gOutputFailed = true;
         }
     }
+    if (gEnded && !gOptions.print.empty() && !WriteText(gOptions.print, gPrint.Text()))
+        gOutputFailed = true;
+    if (gEnded && !gOptions.printer.empty() && !WriteText(gOptions.printer, gPrinterText.Text()))
+        gOutputFailed = true;
     if (gEnded && gOptions.stats)
         std::fputs(FormatStats(gFrames, gTstates, gSeconds, gMachine).c_str(), stderr);
-    if ((gOutputFailed || UnusableFileCount() > 0) && emulatorStatus == 0) return 1;
-    return emulatorStatus;
+    int status = emulatorStatus;
+    if ((gOutputFailed || UnusableFileCount() > 0) && status == 0) status = kStatusFailed;
+    if (gEnded && !gOptions.statsJson.empty()) {
+        const std::string reason = !gReason.empty()          ? gReason
+                                   : status == kStatusSignal ? "signal"
+                                   : status == 0             ? "quit"
+                                                             : "failed";
+        if (!WriteText(gOptions.statsJson,
+                       FormatStatsJson(gFrames, gTstates, gSeconds, gMachine, reason, status)) &&
+            status == 0)
+            status = kStatusFailed;
+    }
+    return status;
 }

@@ -21,6 +21,7 @@
 
 #include "tools/qelo-run/KeyScript.h"
 #include "tools/qelo-run/RunOptions.h"
+#include "tools/qelo-run/RunScript.h"
 
 #include <string>
 
@@ -34,12 +35,19 @@ long long TstatesSoFar(bool inFrameWork);
 // The figures of --run-stats, one per line.
 std::string FormatStats(long long frames, long long tstates, double seconds, int machine);
 
+// The same figures as one JSON object on one line, with why the run ended
+// (frames, until-pc, until-text, until-mem, until-silent, exit-port,
+// unusable-file, quit, signal, failed) and the exit status.
+std::string FormatStatsJson(long long frames, long long tstates, double seconds, int machine,
+                            const std::string& reason, int status);
+
 // The screen as 24 lines of text (see machine/screentext.h), each without
 // its trailing blanks and ended by '\n'.
 std::string ScreenTextLines();
 
 // Sets up the run; strokes come from the parsed key script.
-void PrepareRun(const RunOptions& options, std::vector<KeyStroke> strokes);
+void PrepareRun(const RunOptions& options, std::vector<KeyStroke> strokes,
+                std::vector<ScriptStep> steps = {});
 // Prints what the run collected; returns the program's exit status given
 // the emulator's (a failed output turns 0 into 1).
 int FinishRun(int emulatorStatus);

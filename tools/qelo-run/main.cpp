@@ -16,6 +16,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,19 @@ int main(int argc, char** argv) {
         error = "--run-keys: " + error;
         good = false;
     }
+    std::vector<ScriptStep> steps;
+    if (good && !options.script.empty()) {
+        std::ifstream in(options.script, std::ios::binary);
+        std::ostringstream text;
+        if (in) text << in.rdbuf();
+        if (!in) {
+            error = "--run-script: can't read <" + options.script + ">";
+            good = false;
+        } else if (!ParseRunScript(text.str(), steps, error)) {
+            error = "--run-script: " + options.script + ": " + error;
+            good = false;
+        }
+    }
     if (!good) {
         std::fprintf(stderr, "%s: error: %s\nType: %s --help to see a list of options.\n", name,
                      error.c_str(), args[0].c_str());
@@ -63,7 +78,7 @@ int main(int argc, char** argv) {
     // Defaults and options only: the user's settings file is neither read
     // nor written.
     ZXConfig::smUseSettingsFile = false;
-    PrepareRun(options, std::move(strokes));
+    PrepareRun(options, std::move(strokes), std::move(steps));
 
     std::vector<char*> rest;
     for (std::string& a : args)

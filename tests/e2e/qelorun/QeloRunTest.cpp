@@ -335,8 +335,8 @@ TEST(QeloRun, FailsWhenAnOutputCannotBeWritten) {
 
 TEST(QeloRun, AFailedStartEndsWithStatusOne) {
     TempDir empty;
-    const RunResult r = QeloRun({"--run-fast", "--run-frames", "10", "--run-text", "--rom48",
-                                 empty.file("spectrum.rom")});
+    const RunResult r = QeloRun(
+        {"--run-fast", "--run-frames", "10", "--run-text", "--rom48", empty.file("spectrum.rom")});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "") << "no outputs without a run";
 }

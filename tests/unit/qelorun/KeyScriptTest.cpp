@@ -25,6 +25,12 @@ KeyStroke Text(const char* key, const char* text) {
     return s;
 }
 
+KeyStroke ShiftsAlone() {
+    KeyStroke s;
+    s.modifiers = {Key("shiftleft"), Key("shiftright")};
+    return s;
+}
+
 KeyStroke Wait(long frames) {
     KeyStroke s;
     s.wait = frames;
@@ -76,6 +82,7 @@ TEST(KeyScript, CharactersEscapesAndNames) {
         {"\u2191", {Stroke("6", {"shiftleft"})}}, // the up arrow as '^'
         {"\u00a3", {Text("grave", "\u00a3")}},    // the pound sign as itself
         {"a{WAIT 25}b", {Stroke("a"), Wait(25), Stroke("b")}},
+        {"{EXT}c", {ShiftsAlone(), Stroke("c")}}, // the extended mode, then C
         {"", {}},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,14 @@
 // Taking the run options out of a command line, and the messages for bad ones.
 #include "tools/qelo-run/RunOptions.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
+
+using qelo::test::TempDir;
+using qelo::test::WriteFile;
 
 using Args = std::vector<std::string>;
 
@@ -81,6 +86,31 @@ TEST(RunOptions, ReadsEveryValue) {
     EXPECT_EQ(o.untilPc, 0x12AB);
 }
 
+TEST(RunOptions, ReadsTheTestRunnersValues) {
+    TempDir dir;
+    WriteFile(dir.file("keys.txt"), {'1', '0', ' ', 'p', '\n'});
+    Args args = With({"--run-until-text", "0 OK", "--run-until-mem", "0x5c3b=0xCC",
+                      "--run-until-silent", "25", "--run-exit-port=255", "--run-print", "-",
+                      "--run-printer", "p.txt", "--run-script", "s.txt", "--run-stats-json", "-",
+                      "--run-keys", "@" + dir.file("keys.txt")});
+    RunOptions o;
+    std::string error;
+    ASSERT_TRUE(TakeRunOptions(args, o, error)) << error;
+    EXPECT_EQ(args, With({}));
+    EXPECT_TRUE(o.haveUntilText);
+    EXPECT_EQ(o.untilText, "0 OK");
+    EXPECT_EQ(o.untilMemAddress, 0x5C3B);
+    EXPECT_EQ(o.untilMemValue, 0xCC);
+    EXPECT_EQ(o.untilSilent, 25);
+    EXPECT_EQ(o.exitPort, 255);
+    EXPECT_EQ(o.print, "-");
+    EXPECT_EQ(o.printer, "p.txt");
+    EXPECT_EQ(o.script, "s.txt");
+    EXPECT_EQ(o.statsJson, "-");
+    EXPECT_EQ(o.keys, "10 p\n") << "the keys from the file";
+    EXPECT_TRUE(o.HasCondition());
+}
+
 TEST(RunOptions, Defaults) {
     Args args = With({});
     RunOptions o;
@@ -149,6 +179,19 @@ TEST(RunOptions, RefusesBadOnesWithAClearMessage) {
         {{"--run-bogus"}, "unknown run option --run-bogus"},
         {{"--run-frame", "5"}, "unknown run option --run-frame"},
         {{"--run-"}, "unknown run option --run-"},
+        {{"--run-until-text", ""}, "--run-until-text: the text is empty"},
+        {{"--run-until-mem", "23611"},
+         "--run-until-mem: '23611' is not ADDR=VALUE (0 to 65535, 0 to 255)"},
+        {{"--run-until-mem", "65536=1"},
+         "--run-until-mem: '65536=1' is not ADDR=VALUE (0 to 65535, 0 to 255)"},
+        {{"--run-until-mem", "1=256"},
+         "--run-until-mem: '1=256' is not ADDR=VALUE (0 to 65535, 0 to 255)"},
+        {{"--run-until-silent", "0"}, "--run-until-silent: 0 is out of range (1 to 2147483647)"},
+        {{"--run-exit-port", "0x10000"}, "--run-exit-port: 0x10000 is out of range (0 to 65535)"},
+        {{"--run-print", ""}, "--run-print: the file name is empty"},
+        {{"--run-script="}, "--run-script: the file name is empty"},
+        {{"--run-keys", "@/nonexistent/keys.txt"},
+         "--run-keys: can't read </nonexistent/keys.txt>: No such file or directory"},
     };
     for (const Case& c : cases) {
         Args args = With(c.in);
