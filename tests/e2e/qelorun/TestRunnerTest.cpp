@@ -161,19 +161,20 @@ TEST(TestRunner, AScriptOfThreeStepsTypesChecksAndWrites) {
 
 TEST(TestRunner, TwoRunsWithTheSameInputsGiveTheSameBytes) {
     TempDir dir;
-    // The screen noise at the start, the typing, a snapshot, the dump and
-    // the picture.
+    // The screen noise at the start, the typing, a snapshot, the dump, the
+    // picture and the sound.
     for (const char* run : {"e", "f"}) {
         const std::string base = dir.file(run);
-        const RunResult r = QeloRun({"--run-fast", "--run-keys", "p 2+2\\n{F3}", "--run-answer",
-                                     base + ".z80", "--run-frames", "300", "--run-dump",
-                                     base + ".scr", "--run-png", base + ".png"});
+        const RunResult r =
+            QeloRun({"--run-fast", "--run-keys", "p 2+2\\n{F3}", "--run-answer", base + ".z80",
+                     "--run-frames", "300", "--run-dump", base + ".scr", "--run-png", base + ".png",
+                     "--run-wav", base + ".wav"});
         ASSERT_EQ(r.status, 0) << r.err;
         const RunResult noise =
             QeloRun({"--run-fast", "--run-frames", "2", "--run-dump", base + ".noise"});
         ASSERT_EQ(r.status, 0) << r.err;
     }
-    for (const char* ext : {".scr", ".png", ".z80", ".noise"})
+    for (const char* ext : {".scr", ".png", ".z80", ".noise", ".wav"})
         EXPECT_EQ(ReadFile(dir.file(std::string("e") + ext)),
                   ReadFile(dir.file(std::string("f") + ext)))
             << ext;
