@@ -89,7 +89,7 @@ class ZXConfig {
     int32_t machine = 48;
     int32_t cycles = 69888;
     int32_t ms = 20;
-    bool tapFormat = false;
+    bool tapFormat = true;
     uint8_t joyUp = 0, joyDown = 0, joyLeft = 0, joyRight = 0, joyFire = 0;
     bool joystick = true;
     char* joyDev = nullptr;

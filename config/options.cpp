@@ -89,7 +89,7 @@ const char kUsageText[] =
     "  --machine [48|128|3]          emulate the specified Spectrum type\n"
     "  --cycles <n>                  specify number of T-states per frame\n"
     "  --ms <n>                      specify number of milliseconds per frame\n"
-    "  --tapFormat <bool>            use .TAP format for loading and saving\n"
+    "  --tapFormat <bool>            SAVE to one .TAP file (else single-block files)\n"
     "  --joyUp <key>                 define key for joystick up\n"
     "  --joyDown <key>               define key for joystick down\n"
     "  --joyLeft <key>               define key for joystick left\n"

@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool ReplaceFile(const char* path, const void* buffer, size_t count) {
+bool ReplaceFile(const char* path, const void* buffer, size_t count, bool followLink) {
     char resolved[PATH_MAX];
-    const std::string target = realpath(path, resolved) ? resolved : path;
+    const std::string target = followLink && realpath(path, resolved) ? resolved : path;
     // Unique among the threads and processes that may replace the same file.
     static std::atomic<unsigned> serial{0};
     const std::string temporary =

@@ -107,5 +107,7 @@ bool WriteAll(int fd, const void* buffer, size_t count);
 // it (beside the file a symbolic link points at, so the link stays), which
 // is flushed to the disk, given the old file's permission bits (a new file
 // gets 0666 less the umask) and renamed into place. False with errno set
-// when any step failed; the old file is then as it was.
-bool ReplaceFile(const char* path, const void* buffer, size_t count);
+// when any step failed; the old file is then as it was. With followLink
+// false a symbolic link at path is itself replaced and nothing is created
+// outside path's folder.
+bool ReplaceFile(const char* path, const void* buffer, size_t count, bool followLink = true);

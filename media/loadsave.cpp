@@ -11,7 +11,9 @@
 const header prepared = {3, {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}, 0, 0x8000, 0};
 
 FILE* in = nullptr;
+bool inIsTap = false;
 FILE* out = nullptr;
+std::string TapeSaveName;
 char* (*AskTapeName)(const char* prompt, bool save) = Dialog;
 
 void HeaderFromBytes(header& record, const uint8_t* bytes) {
@@ -82,7 +84,7 @@ int TransferBytes(FILE* file, bool load, uint8_t& parity) {
 void Loader() {
     ScreenRefresh();
     if (TapeTrapLoad()) return;
-    if (ZXConfig::smpConf->tapFormat)
+    if (in && inIsTap)
         LoadTapBlock();
     else if (Cpu.A == 0)
         LoadSingleBlockHeader();

@@ -7,11 +7,17 @@
 // answer through the carry flag and return to the ROM's caller by popping
 // PC, or take the ROM's "tape loading error" exit at 0x0806.
 //
-// Loading reads .TAP files (blocks with flag byte and checksum) when
-// `tapFormat` is set, otherwise single-block files ("ZXF1", the 17-byte
-// header, the data), headerless files (data only), plain files presented as
-// CODE, and 49,179-byte files taken for SNA snapshots. Saving always writes
-// single-block files (headerless saves write the bare data).
+// Loading knows a file by its contents, whatever `tapFormat` says: .TAP
+// files (a chain of blocks with flag byte and checksum), single-block files
+// ("ZXF1", the 17-byte header, the data), headerless files (data only),
+// plain files presented as CODE, and 49,179-byte files taken for SNA
+// snapshots. Saving writes what `tapFormat` chooses: with it (the default)
+// every block is appended to one .TAP file, asked for at the first SAVE of
+// the run and kept; without it single-block files named after the header in
+// the file panel's folder (`currentDir`), or the bare data of a headerless
+// save. Every save replaces its file whole (ReplaceFile), so a failed SAVE
+// leaves the file as it was and never follows a symbolic link out of the
+// folder: the link itself is replaced.
 //
 // Names that come from Spectrum memory (SAVE "name", LOAD "name") are outside
 // input: '/' and NUL become '_', and "." and ".." are refused, so they only
@@ -45,8 +51,12 @@ struct header {
 extern const header prepared;
 
 // The file loading reads from: kept open after a header until its data is
-// loaded, and in .TAP mode from block to block until the end of the file.
+// loaded, and for a .TAP file (inIsTap) from block to block until its end.
 extern FILE* in;
+extern bool inIsTap;
+// The .TAP file SAVE appends to, chosen at the first SAVE of the run
+// (empty until then).
+extern std::string TapeSaveName;
 // The file saving writes to: kept open from the header save to the data save.
 extern FILE* out;
 
@@ -92,11 +102,21 @@ bool IsRefusedName(const std::string& name);
 int TrimmedNameLength(const char* name);
 int SaveNameLength(const char* name);
 
+// Whether the file holds .TAP blocks: it begins with a whole block (a length
+// of at least 2 that fits, flag 0 or 255, the exclusive-or of flag, data and
+// checksum 0),
+// or it is a chain of blocks (at least one of them of 2 bytes or more) that
+// ends exactly with the file. The file is left at its start.
+bool IsTapFile(FILE* file);
+
 // The three loaders behind Loader (which has refreshed the window).
-void LoadTapBlock(); // .TAP mode
+void LoadTapBlock(); // `in` is a .TAP file
 // One .TAP block of `length` bytes (flag, data, checksum) from a file at
 // the block's flag byte, as the ROM's request asks; returns through PopPc.
 // Reads the file to the block's end (or its own end).
 void LoadTapBlockFrom(FILE* file, int length);
 void LoadSingleBlockHeader(); // single-block mode, A = 0
 void LoadSingleBlockData();   // single-block mode, A != 0
+// The header request answered from `in`, just opened under name and not a
+// .TAP file: its own header, a plain file's, or an SNA snapshot.
+void PresentFileHeader(const std::string& name);

@@ -1,6 +1,7 @@
 // Loading from single-block files ("ZXF1", the 17-byte header, the data),
 // from plain files presented as CODE, from 49,179-byte SNA snapshots and
-// headerless data. These files hold no flag bytes and no checksums.
+// headerless data. These files hold no flag bytes and no checksums. A file
+// opened here that turns out to be a .TAP file is handed to the .TAP loader.
 #include "config/ZXConfig.h"
 #include "core/util.h"
 #include "machine/cpu.h"
@@ -48,17 +49,25 @@ long long FileSize(FILE* file, const std::string& name) {
 void CloseIn() {
     fclose(in);
     in = nullptr;
+    inIsTap = false;
+}
+
+// The header the ROM wants (17 bytes below IX) and whether the request is a
+// named LOAD from BASIC.
+bool WantedHeader(header& wanted) {
+    getHdrFromMemory(wanted, static_cast<uint16_t>(Cpu.IX - kHeaderSize));
+    const int trimmed = TrimmedNameLength(wanted.name);
+    const uint16_t stkend = ReadWord(kStkend);
+    return wanted.type <= 3 && Cpu.IX < stkend && trimmed > 0 &&
+           static_cast<uint8_t>(wanted.name[0]) != 0xFF;
 }
 
 } // namespace
 
 void LoadSingleBlockHeader() {
     header wanted;
-    getHdrFromMemory(wanted, static_cast<uint16_t>(Cpu.IX - kHeaderSize));
+    const bool named = WantedHeader(wanted);
     const int trimmed = TrimmedNameLength(wanted.name);
-    const uint16_t stkend = ReadWord(kStkend);
-    const bool named = wanted.type <= 3 && Cpu.IX < stkend && trimmed > 0 &&
-                       static_cast<uint8_t>(wanted.name[0]) != 0xFF;
 
     std::string name;
     bool fromMemory = false;
@@ -87,7 +96,17 @@ void LoadSingleBlockHeader() {
         }
         fromMemory = false;
     }
+    if (IsTapFile(in)) {
+        inIsTap = true;
+        LoadTapBlock();
+        return;
+    }
+    PresentFileHeader(name);
+}
 
+void PresentFileHeader(const std::string& name) {
+    header wanted;
+    const bool named = WantedHeader(wanted);
     char orvMagic[4];
     uint8_t bytes[kHeaderSize];
     header found;
@@ -141,6 +160,11 @@ void LoadSingleBlockData() {
             OrvMesg(MESG_WARNING, "can't open %s", name.c_str());
             Cpu.SetCarry(0);
             PopPc();
+            return;
+        }
+        if (IsTapFile(in)) {
+            inIsTap = true;
+            LoadTapBlock();
             return;
         }
     }

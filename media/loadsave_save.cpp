@@ -1,9 +1,16 @@
-// Saving: the ROM's header save (A = 0) creates a single-block file, "ZXF1"
-// and the header, which the data save that follows completes and closes. A
-// data save with no header before it asks for a name and writes the bare
-// bytes. A file the host could not take whole is removed again (an older
-// file of the name comes back from its .bak) and the ROM gets the error exit,
-// so a failed SAVE never looks like a good one.
+// Saving. With `tapFormat` (the default) each block the ROM saves, header
+// or data, is appended as a .TAP block (length, flag, data, checksum) to the
+// .TAP file chosen at the first SAVE of the run. Without it the ROM's header
+// save (A = 0) starts a single-block file, "ZXF1" and the header, held in
+// memory (`out`) until the data save that follows completes it; a data save
+// with no header before it asks for a name and writes the bare bytes.
+//
+// Every file is replaced whole (ReplaceFile): a save the host cannot take
+// leaves the file as it was and the ROM gets the error exit, so a failed
+// SAVE never looks like a good one. A single-block file named from Spectrum
+// memory lands in the file panel's folder and replaces a symbolic link of
+// that name rather than writing where it points.
+#include "config/ZXConfig.h"
 #include "core/util.h"
 #include "machine/cpu.h"
 #include "machine/mem.h"
@@ -12,56 +19,87 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// The file `out` writes and whether this save moved an older one to .bak.
+// The single-block file `out` collects, and where it goes.
 std::string outName;
-bool outMadeBackup = false;
+bool outFromMemory = false; // named from the header: links are not followed
+char* outBuffer = nullptr;
+size_t outSize = 0;
 
-// Closes `out`; false when the host did not take everything written.
-bool CloseOut() {
-    const bool written = fclose(out) == 0;
+// A setting's text, whether the record keeps it as a C string or a string.
+const char* Text(const char* text) {
+    return text;
+}
+[[maybe_unused]] const char* Text(const std::string& text) {
+    return text.c_str();
+}
+
+std::vector<uint8_t> BytesAtIx() {
+    std::vector<uint8_t> bytes(Cpu.DE);
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = ReadByte(static_cast<uint16_t>(Cpu.IX + i));
+    return bytes;
+}
+
+// Writes the collected file; false (reported) when the host refused it.
+bool FlushOut() {
+    fclose(out);
     out = nullptr;
+    std::string made;
+    bool written = true;
+    if (outFromMemory) {
+        // The older file of the name stays as name.bak.
+        struct stat status;
+        const std::string backup = outName + ".bak";
+        if (lstat(outName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+            unlink(backup.c_str());
+            if (link(outName.c_str(), backup.c_str()) == 0) made = backup;
+        }
+    }
+    if (!ReplaceFile(outName.c_str(), outBuffer, outSize, !outFromMemory)) {
+        OrvMesg(MESG_ERROR_ERRNO, "failed to write file <%s>", outName.c_str());
+        if (!made.empty()) unlink(made.c_str());
+        written = false;
+    } else {
+        TagFile(outName.c_str(), kTapeFileType);
+    }
+    free(outBuffer);
+    outBuffer = nullptr;
+    outSize = 0;
     return written;
 }
 
-// A write failed: report it, drop the partial file, bring the older file
-// back and take the error exit.
-void FailSave() {
-    OrvMesg(MESG_ERROR_ERRNO, "failed to write file <%s>", outName.c_str());
-    if (out) CloseOut();
-    remove(outName.c_str());
-    if (outMadeBackup) rename((outName + ".bak").c_str(), outName.c_str());
-    outMadeBackup = false;
-    TapeErrorExit();
+bool OpenOut(const std::string& name, bool fromMemory) {
+    out = open_memstream(&outBuffer, &outSize);
+    if (!out) OrvMesg(MESG_FATAL, "no memory for a tape file");
+    outName = name;
+    outFromMemory = fromMemory;
+    return true;
 }
 
-// Creates the file named in the header at IX, keeping an older file of that
-// name as name.bak. False (reported) when it cannot be created.
+// The single-block file named in the header at IX, in the file panel's
+// folder. False (reported) when the name cannot be a file there.
 bool CreateFromHeader() {
     header record;
     getHdrFromMemory(record, Cpu.IX);
-    const std::string name = NameFromMemory(record.name, SaveNameLength(record.name));
-    if (IsRefusedName(name)) {
+    const std::string base = NameFromMemory(record.name, SaveNameLength(record.name));
+    const char* folder = Text(ZXConfig::smpConf->currentDir);
+    const std::string name =
+        folder && *folder && std::string(folder) != "." ? std::string(folder) + "/" + base : base;
+    struct stat status;
+    if (IsRefusedName(base) || (stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
         errno = EISDIR;
         OrvMesg(MESG_WARNING_ERRNO, "can't open file <%s>", name.c_str());
         return false;
     }
-    // Only a file is kept as the backup; a directory of that name stays
-    // where it is (and the file cannot be created).
-    struct stat status;
-    outMadeBackup = stat(name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode) &&
-                    rename(name.c_str(), (name + ".bak").c_str()) == 0;
-    out = tfopen(name.c_str(), "w", kTapeFileType);
-    if (!out) {
-        OrvMesg(MESG_WARNING_ERRNO, "can't open file <%s>", name.c_str());
-        return false;
-    }
-    outName = name;
+    OpenOut(name, true);
     fputs("ZXF1", out);
     return true;
 }
@@ -69,22 +107,18 @@ bool CreateFromHeader() {
 bool CreateHeaderless() {
     const char* name = AskTapeName("Enter file name for headerless save", true);
     if (!name) return false;
-    out = tfopen(name, "w", kTapeFileType);
-    if (!out) {
+    struct stat status;
+    if (stat(name, &status) == 0 && !S_ISREG(status.st_mode)) {
+        errno = EISDIR;
         OrvMesg(MESG_WARNING_ERRNO, "can't open file <%s>", name);
         return false;
     }
-    outName = name;
-    outMadeBackup = false;
-    return true;
+    return OpenOut(name, false);
 }
 
-} // namespace
-
-void Saver() {
-    ScreenRefresh();
+void SaveSingleBlock() {
     if (Cpu.A == 0) {
-        if (out) CloseOut(); // a header save with no data after it
+        if (out) FlushOut(); // a header save with no data after it
         if (!CreateFromHeader()) {
             TapeErrorExit();
             return;
@@ -93,21 +127,76 @@ void Saver() {
         TapeErrorExit();
         return;
     }
-    std::vector<uint8_t> bytes(Cpu.DE);
-    for (size_t i = 0; i < bytes.size(); i++)
-        bytes[i] = ReadByte(static_cast<uint16_t>(Cpu.IX + i));
-    bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const std::vector<uint8_t> bytes = BytesAtIx();
+    fwrite(bytes.data(), 1, bytes.size(), out);
     Cpu.IX = static_cast<uint16_t>(Cpu.IX + Cpu.DE);
     Cpu.DE = 0;
-    // The header goes to the host at once, so a full disk shows at the
-    // header rather than after the data.
-    if (Cpu.A == 0)
-        written = written && fflush(out) == 0;
-    else
-        written = CloseOut() && written;
-    if (!written) {
-        FailSave();
+    if (Cpu.A != 0 && !FlushOut()) {
+        TapeErrorExit();
         return;
     }
     PopPc();
+}
+
+// The .TAP file of this run's saves: asked for once, then kept.
+bool ChooseTape() {
+    if (!TapeSaveName.empty()) return true;
+    const char* name = AskTapeName("Enter .TAP file name for save", true);
+    if (!name) return false;
+    TapeSaveName = name;
+    OrvMesg(MESG_INFO, "SAVE appends to <%s>", name);
+    return true;
+}
+
+void SaveTapBlock() {
+    if (!ChooseTape()) {
+        TapeErrorExit();
+        return;
+    }
+    const char* name = TapeSaveName.c_str();
+    std::vector<uint8_t> file;
+    if (FILE* old = fopen(name, "rb")) {
+        struct stat status;
+        const bool regular = fstat(fileno(old), &status) == 0 && S_ISREG(status.st_mode);
+        uint8_t chunk[4096];
+        size_t got;
+        while (regular && (got = fread(chunk, 1, sizeof chunk, old)) > 0)
+            file.insert(file.end(), chunk, chunk + got);
+        const bool failed = !regular || ferror(old);
+        fclose(old);
+        if (failed) {
+            if (!regular) errno = EISDIR;
+            OrvMesg(MESG_ERROR_ERRNO, "couldn't read <%s> to append to it", name);
+            TapeErrorExit();
+            return;
+        }
+    }
+    const std::vector<uint8_t> data = BytesAtIx();
+    const size_t length = data.size() + 2;
+    uint8_t parity = Cpu.A;
+    for (uint8_t b : data)
+        parity ^= b;
+    file.insert(file.end(),
+                {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8), Cpu.A});
+    file.insert(file.end(), data.begin(), data.end());
+    file.push_back(parity);
+    if (!ReplaceFile(name, file.data(), file.size())) {
+        OrvMesg(MESG_ERROR_ERRNO, "failed to write file <%s>", name);
+        TapeErrorExit();
+        return;
+    }
+    TagFile(name, kTapeFileType);
+    Cpu.IX = static_cast<uint16_t>(Cpu.IX + Cpu.DE);
+    Cpu.DE = 0;
+    PopPc();
+}
+
+} // namespace
+
+void Saver() {
+    ScreenRefresh();
+    if (ZXConfig::smpConf->tapFormat)
+        SaveTapBlock();
+    else
+        SaveSingleBlock();
 }

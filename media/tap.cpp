@@ -1,29 +1,38 @@
 // Loading from .TAP files: each block is a 16-bit little-endian length n, a
 // flag byte, n - 2 data bytes and a checksum (exclusive-or of the flag and
 // the data). One trap call consumes one block, so the ROM's search for a
-// header walks through the file block by block.
+// header walks through the file block by block. At the end of a file the
+// user is asked for the next one, which may be of any kind.
 #include "core/util.h"
 #include "machine/cpu.h"
 #include "media/loadsave.h"
 
+#include <string>
+
 namespace {
 
-// Opens the next .TAP file when none is open and reads the next block
-// length. At the end of a file the user is asked for the next one. Returns
-// -1 when the question was cancelled or the file could not be opened.
-int NextBlockLength() {
+// Reads the next block length from `in`. At the end of the file it is
+// closed and the user asked for the next: -1 when the question was
+// cancelled or the file could not be opened, -2 when the new file is no
+// .TAP file (it is then open as `in`, under name, for the other loaders).
+int NextBlockLength(std::string& name) {
     for (;;) {
-        if (!in) {
-            const char* name = AskTapeName("Enter .TAP file name for load", false);
-            if (!name) return -1;
-            in = OpenUserFile(name, "r", kTapeFileType);
-            if (!in) return -1;
-        }
         const int low = getc(in);
         const int high = low == EOF ? EOF : getc(in);
         if (high != EOF) return low | high << 8;
         fclose(in);
         in = nullptr;
+        inIsTap = false;
+        const char* answer = AskTapeName("Enter file name for load", false);
+        if (!answer) return -1;
+        name = answer;
+        in = OpenUserFile(answer, "r", kTapeFileType);
+        if (!in) {
+            OrvMesg(MESG_WARNING_ERRNO, "can't open %s", answer);
+            return -1;
+        }
+        if (!IsTapFile(in)) return -2;
+        inIsTap = true;
     }
 }
 
@@ -36,8 +45,53 @@ void Skip(FILE* file, int count) {
 
 } // namespace
 
+bool IsTapFile(FILE* file) {
+    long long size = -1;
+    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
+    rewind(file);
+    // The first block must be whole, with its checksum right; the file may
+    // end inside a later one (a damaged tape still loads up to there).
+    const int low = getc(file);
+    const int high = low == EOF ? EOF : getc(file);
+    const int length = high == EOF ? 0 : (low | high << 8);
+    bool tap = length >= 2 && 2 + length <= size;
+    uint8_t parity = 0;
+    for (int i = 0; tap && i < length; ++i) {
+        const int c = getc(file);
+        // The first block is a header (flag 0) or headerless data (255).
+        if (c == EOF || (i == 0 && c != 0x00 && c != 0xFF)) tap = false;
+        parity ^= static_cast<uint8_t>(c);
+    }
+    if (tap && parity == 0) {
+        rewind(file);
+        return true;
+    }
+    // Or a chain of blocks that ends exactly with the file (a tape whose
+    // first checksum is wrong).
+    long long at = 0;
+    int blocks = 0;
+    while (at + 2 <= size && fseek(file, at, SEEK_SET) == 0) {
+        const int l = getc(file);
+        const int h = l == EOF ? EOF : getc(file);
+        if (h == EOF) break;
+        const int n = l | h << 8;
+        at += 2 + n;
+        if (n >= 2) ++blocks; // damaged ones of 0 or 1 bytes are skipped when read
+    }
+    rewind(file);
+    return blocks > 0 && at == size;
+}
+
 void LoadTapBlock() {
-    const int length = NextBlockLength();
+    std::string name;
+    const int length = NextBlockLength(name);
+    if (length == -2) { // the next file is of another kind
+        if (Cpu.A == 0)
+            PresentFileHeader(name);
+        else
+            LoadSingleBlockData();
+        return;
+    }
     if (length < 0) {
         TapeErrorExit();
         return;

@@ -199,7 +199,7 @@ TEST(QeloRun, AnswersTheFileQuestionsInOrder) {
         const RunResult r = QeloRun(args);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(Contains(r.out, "TAPE HELLO\n42\n"), c.loads) << r.out;
-        EXPECT_EQ(Contains(r.err, "qelo-run: warning: no answer given for \"Enter .TAP file name "
+        EXPECT_EQ(Contains(r.err, "qelo-run: warning: no answer given for \"Enter file name "
                                   "for load\": cancelled\n"),
                   c.warns)
             << r.err;

@@ -7,7 +7,7 @@ using namespace tape_e2e;
 
 namespace {
 
-const char* kTapPrompt = "Enter .TAP file name for load";
+const char* kTapPrompt = "Enter file name for load";
 
 } // namespace
 

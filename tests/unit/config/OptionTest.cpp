@@ -287,7 +287,7 @@ const char kOptionsText[] = R"(Available options:
   --machine [48|128|3]          emulate the specified Spectrum type
   --cycles <n>                  specify number of T-states per frame
   --ms <n>                      specify number of milliseconds per frame
-  --tapFormat <bool>            use .TAP format for loading and saving
+  --tapFormat <bool>            SAVE to one .TAP file (else single-block files)
   --joyUp <key>                 define key for joystick up
   --joyDown <key>               define key for joystick down
   --joyLeft <key>               define key for joystick left

@@ -26,7 +26,7 @@ TEST(ZXConfig, DefaultsWithoutSettingsFileOrOptions) {
     EXPECT_EQ(c.machine, 48);
     EXPECT_EQ(c.cycles, 69888);
     EXPECT_EQ(c.ms, 20);
-    EXPECT_FALSE(c.tapFormat);
+    EXPECT_TRUE(c.tapFormat);
     EXPECT_EQ(c.joyUp, 39);
     EXPECT_EQ(c.joyDown, 60);
     EXPECT_EQ(c.joyLeft, 47);

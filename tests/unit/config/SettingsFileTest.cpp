@@ -35,7 +35,7 @@ std::string Golden(bool flags) {
            "machine=48\n"
            "cycles=69888\n"
            "ms=20\n"
-           "tapFormat=false\n"
+           "tapFormat=true\n"
            "joyUp=q\n"
            "joyDown=a\n"
            "joyLeft=o\n"

@@ -113,7 +113,7 @@ TEST_F(SaverTest, HeaderlessSaveFailures) {
     answers = {File("no/such/dir")};
     testing::internal::CaptureStderr();
     SaveData({1});
-    EXPECT_TRUE(Mentions(testing::internal::GetCapturedStderr(), "can't open file <"));
+    EXPECT_TRUE(Mentions(testing::internal::GetCapturedStderr(), "failed to write file <"));
     EXPECT_TRUE(ErrorExit());
 }
 
@@ -171,8 +171,8 @@ TEST_F(SaverTest, SavedFileLoadsBackAndVerifies) {
 }
 
 // The host takes only so many bytes per file (as on a full disk): the save
-// fails openly with the error exit, the partial file goes and the older file
-// of the name comes back.
+// fails openly with the error exit at the data (the header waits in memory
+// for it), and the older file of the name stays as it was.
 TEST_F(SaverTest, AWriteTheHostRefusesGivesTheErrorAndKeepsTheOlderFile) {
     struct Case {
         const char* what;
@@ -181,7 +181,7 @@ TEST_F(SaverTest, AWriteTheHostRefusesGivesTheErrorAndKeepsTheOlderFile) {
     };
     // The limit holds for the captured messages too: the data case leaves
     // room for the report, the header case only for its first bytes.
-    const Case cases[] = {{"data", 100, false}, {"header", 10, true}};
+    const Case cases[] = {{"data", 100, false}, {"header", 10, false}};
     for (const Case& c : cases) {
         Write("test", {1, 2, 3});
         std::remove(File("test.bak").c_str());
@@ -208,4 +208,65 @@ TEST_F(SaverTest, AWriteTheHostRefusesGivesTheErrorAndKeepsTheOlderFile) {
         EXPECT_EQ(Read("test"), (Bytes{1, 2, 3})) << c.what;
         EXPECT_FALSE(std::filesystem::exists(File("test.bak"))) << c.what;
     }
+}
+
+// A symbolic link of the saved name is replaced, never followed: nothing is
+// created or changed outside the folder.
+TEST_F(SaverTest, ALinkOfTheNameIsReplacedNotFollowed) {
+    const std::string outside = dir.file("elsewhere");
+    std::filesystem::create_directory(outside);
+    struct Case {
+        const char* name;
+        std::string target;
+        bool exists;
+    } cases[] = {{"dangling", outside + "/made", false}, {"live", outside + "/kept", true}};
+    for (const Case& c : cases) {
+        if (c.exists) Write("elsewhere/kept", {1, 2, 3});
+        std::filesystem::create_symlink(c.target, dir.file(c.name));
+        SaveHeader(HeaderBytes(3, c.name, 2, 0, 0));
+        SaveData({4, 5});
+        EXPECT_TRUE(Returned()) << c.name;
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(std::filesystem::symlink_status(dir.file(c.name))))
+            << c.name;
+        EXPECT_EQ(Read(c.name).size(), 4u + 17u + 2u) << c.name;
+        if (c.exists)
+            EXPECT_EQ(Read("elsewhere/kept"), (Bytes{1, 2, 3}));
+        else
+            EXPECT_FALSE(std::filesystem::exists(c.target)) << c.name;
+    }
+}
+
+// With tapFormat every block is appended to one .TAP file, asked for once.
+TEST_F(SaverTest, TapFormatAppendsEveryBlockToOneTape) {
+    config->tapFormat = true;
+    TapeSaveName.clear();
+    Write("old.tap", TapBlock(0xFF, {1}));
+    answers = {File("old.tap")};
+    const Bytes header = HeaderBytes(3, "code", 2, 100, 0);
+    SaveHeader(header);
+    EXPECT_TRUE(Returned());
+    SaveData({7, 9});
+    EXPECT_TRUE(Returned());
+    EXPECT_EQ(Cpu.IX, kDataAt + 2);
+    EXPECT_EQ(Cpu.DE, 0);
+    SaveData({3});
+    EXPECT_EQ(prompts, std::vector<std::string>{"Enter .TAP file name for save"});
+    EXPECT_TRUE(promptSave[0]);
+    EXPECT_EQ(Read("old.tap"), Cat({TapBlock(0xFF, {1}), TapBlock(0, header),
+                                    TapBlock(0xFF, {7, 9}), TapBlock(0xFF, {3})}));
+    TapeSaveName.clear();
+}
+
+TEST_F(SaverTest, TapFormatSaveThatFailsKeepsTheTape) {
+    config->tapFormat = true;
+    TapeSaveName.clear();
+    SaveData({1}); // cancelled: no tape chosen
+    EXPECT_TRUE(ErrorExit());
+    answers = {File("no/such/folder.tap")};
+    testing::internal::CaptureStderr();
+    SaveData({1});
+    EXPECT_TRUE(Mentions(testing::internal::GetCapturedStderr(), "failed to write file <"));
+    EXPECT_TRUE(ErrorExit());
+    TapeSaveName.clear();
 }

@@ -1,5 +1,6 @@
 // Loading from .TAP files: one block per trap call, flag byte, length and
-// checksum checked, LOAD and VERIFY, the end of the file asks for the next.
+// checksum checked, LOAD and VERIFY, the end of the file asks for the next;
+// a .TAP file is known by its contents, whatever `tapFormat` says.
 #include "TapeFixture.h"
 
 using namespace tape_test;
@@ -35,7 +36,7 @@ TEST_F(TapTest, LoadsHeaderThenDataAndKeepsTheFileOpen) {
     EXPECT_EQ(Peek(kData, 17), kHeader);
     EXPECT_EQ(Cpu.IX, kData + 17);
     EXPECT_EQ(Cpu.DE, 0xFFFF);
-    EXPECT_EQ(prompts, std::vector<std::string>{"Enter .TAP file name for load"});
+    EXPECT_EQ(prompts, std::vector<std::string>{"Enter file name for load"});
     EXPECT_FALSE(promptSave[0]);
     ASSERT_NE(in, nullptr);
 
@@ -61,7 +62,7 @@ TEST_F(TapTest, EndOfTheFileAsksForTheNextOne) {
     EXPECT_TRUE(Returned());
     EXPECT_EQ(Cpu.Carry(), 1);
     EXPECT_EQ(Peek(kData, 17), HeaderBytes(3, "next", 1, 2, 3));
-    EXPECT_EQ(prompts, std::vector<std::string>(2, "Enter .TAP file name for load"));
+    EXPECT_EQ(prompts, std::vector<std::string>(2, "Enter file name for load"));
 
     Request(0, true, kData, 17); // the end again, and the question is cancelled
     Loader();
@@ -138,6 +139,7 @@ TEST_F(TapTest, VerifyComparesAndStopsAtTheFirstDifference) {
 }
 
 TEST_F(TapTest, FileEndingInsideABlockFails) {
+    const Bytes first = TapBlock(0, kHeader);
     const Bytes full = TapBlock(0xFF, Pattern(100));
     struct Case {
         const char* rule;
@@ -147,9 +149,12 @@ TEST_F(TapTest, FileEndingInsideABlockFails) {
          {Case{"inside the data", 50}, Case{"before the checksum", full.size() - 1},
           Case{"after the flag", 3}, Case{"after the length", 2}, Case{"inside the length", 1}}) {
         answers.clear();
-        Tape(Bytes(full.begin(), full.begin() + static_cast<long>(c.keep)));
+        Tape(Cat({first, Bytes(full.begin(), full.begin() + static_cast<long>(c.keep))}));
         answers.push_back(std::nullopt);
         prompts.clear();
+        Request(0, true, kData, 17);
+        Loader();
+        ASSERT_EQ(Cpu.Carry(), 1) << c.rule << ": the whole first block";
         Request(0xFF, true, kData, 100);
         Loader();
         if (c.keep < 2) {
@@ -164,6 +169,33 @@ TEST_F(TapTest, FileEndingInsideABlockFails) {
         Loader();
         EXPECT_TRUE(ErrorExit()) << c.rule << ": then the end of the file";
         EXPECT_EQ(in, nullptr);
+    }
+}
+
+TEST_F(TapTest, TapeAndSingleBlockFilesLoadWhateverTapFormatSays) {
+    for (bool tapFormat : {true, false}) {
+        SCOPED_TRACE(tapFormat);
+        config->tapFormat = tapFormat;
+        prompts.clear();
+        answers.clear();
+        Tape(TapBlock(0, kHeader));
+        Request(0, true, kData, 17);
+        Loader();
+        EXPECT_EQ(Cpu.Carry(), 1);
+        EXPECT_EQ(Peek(kData, 17), kHeader);
+        // The end of the tape: the next file is a single-block one.
+        Write("single", Cat({{'Z', 'X', 'F', '1'}, HeaderBytes(3, "scr", 2, 3, 4), {7, 8}}));
+        answers.push_back(File("single"));
+        Request(0, true, kData, 17);
+        Loader();
+        EXPECT_TRUE(Returned());
+        EXPECT_EQ(Peek(kData, 17), HeaderBytes(3, File("single").substr(0, 10), 2, 3, 4));
+        Request(0xFF, true, 0x9000, 2);
+        Loader();
+        EXPECT_EQ(Cpu.Carry(), 1);
+        EXPECT_EQ(Peek(0x9000, 2), (Bytes{7, 8}));
+        EXPECT_EQ(in, nullptr);
+        EXPECT_EQ(prompts, std::vector<std::string>(2, "Enter file name for load"));
     }
 }
 
