@@ -2,7 +2,6 @@
 // opened with its file type.
 #include "config/ZXConfig.h"
 #include "core/util.h"
-#include "host/ZXMime.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,7 +19,17 @@ bool IsExplicitPath(const char* name) {
 // application directory.
 constexpr const char kDefaultLibDir[] = ".:./lib";
 
+FileTagger tagger = nullptr;
+
 } // namespace
+
+void SetFileTagger(FileTagger newTagger) {
+    tagger = newTagger;
+}
+
+void TagFile(const char* name, int fileType) {
+    if (name && tagger) tagger(name, fileType);
+}
 
 FILE* OpenOrvFile(const char* name, const char* mode, int fileType) {
     if (!name || !*name || !mode) return nullptr;
@@ -36,19 +45,12 @@ FILE* OpenOrvFile(const char* name, const char* mode, int fileType) {
     char* rest = nullptr;
     for (char* dir = strtok_r(path, ":", &rest); dir && !file;
          dir = strtok_r(nullptr, ":", &rest)) {
-        const size_t size = std::strlen(dir) + 1 + std::strlen(name) + 1;
-        char* candidate = static_cast<char*>(std::malloc(size));
-        if (!candidate) {
-            std::free(path);
-            OrvMesg(MESG_FATAL, "malloc failed in OpenOrvFile()");
-        }
-        std::snprintf(candidate, size, "%s/%s", dir, name);
-        file = std::fopen(candidate, mode);
+        const std::string candidate = std::string(dir) + "/" + name;
+        file = std::fopen(candidate.c_str(), mode);
         if (file)
-            ZXMimeTypes::SetFileType(candidate, fileType);
+            TagFile(candidate.c_str(), fileType);
         else
             lastError = errno;
-        std::free(candidate);
     }
     std::free(path);
     if (!file) errno = lastError;
@@ -68,7 +70,7 @@ FILE* OpenUserFile(const char* name, const char* mode, int fileType) {
 FILE* tfopen(const char* name, const char* mode, int fileType) {
     if (!name || !mode) return nullptr;
     FILE* file = std::fopen(name, mode);
-    if (file) ZXMimeTypes::SetFileType(name, fileType);
+    if (file) TagFile(name, fileType);
     return file;
 }
 
@@ -77,17 +79,13 @@ int topen(const char* name, int flags, int fileType) {
     // A file created here gets the usual permissions (the umask applies);
     // open would otherwise take an undefined mode.
     int fd = (flags & (O_CREAT | O_TMPFILE)) ? open(name, flags, 0666) : open(name, flags);
-    if (fd >= 0) ZXMimeTypes::SetFileType(name, fileType);
+    if (fd >= 0) TagFile(name, fileType);
     return fd;
 }
 
 FILE* tfreopen(const char* name, const char* mode, FILE* stream, int fileType) {
     if (!name || !mode || !stream) return nullptr;
     FILE* file = std::freopen(name, mode, stream);
-    if (file) ZXMimeTypes::SetFileType(name, fileType);
+    if (file) TagFile(name, fileType);
     return file;
-}
-
-void TagFile(const char* name, int fileType) {
-    if (name) ZXMimeTypes::SetFileType(name, fileType);
 }

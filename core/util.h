@@ -75,10 +75,12 @@ void RunQuitHooks();
 // file the user names (snapshots, tapes, disks), opens the name relative to
 // the working directory and searches the path only when there is no such
 // file (errno then says why the name as given failed). All of them tag a
-// file they opened with the file type index (below, or -1 for none); a
-// failed tag is ignored. The caller closes what it gets.
+// file they opened with the file type index (below, or -1 for none) through
+// the tagger the program set (SetFileTagger; none: no tag); a failed tag is
+// ignored. The caller closes what it gets.
 //
-// The file type indices: rows of ZXMimeTypes::kFileTypes (host/ZXMime.h).
+// The file type indices: rows of the application's file type table
+// (ZXMimeTypes::kFileTypes, whose tagger the application sets).
 enum : int {
     kCartridgeFileType = 0,  // Microdrive cartridges
     kDiskFileType = 1,       // +3 disk images
@@ -87,6 +89,8 @@ enum : int {
     kScreenDumpFileType = 4, // screen dumps
     kSnapshotFileType = 5,   // SNA and Z80 snapshots
 };
+typedef void (*FileTagger)(const char* path, int fileType);
+void SetFileTagger(FileTagger tagger); // nullptr: files are not tagged
 FILE* OpenOrvFile(const char* name, const char* mode, int fileType);
 FILE* OpenUserFile(const char* name, const char* mode, int fileType);
 FILE* tfopen(const char* name, const char* mode, int fileType);

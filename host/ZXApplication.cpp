@@ -1,12 +1,13 @@
 #include "host/ZXApplication.h"
 
 #include "config/ZXConfig.h"
+#include "core/util.h"
 #include "host/ZXKeyboardWindow.h"
 #include "host/ZXMime.h"
+#include "host/ZXView.h"
 #include "host/ZXWindow.h"
 #include "host/kit/Alert.h"
 #include "host/kit/Entry.h"
-#include "machine/ZXView.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,8 @@ void ZXApplication::ArgvReceived(int32 argc, char** argv) {
 }
 
 void ZXApplication::ReadyToRun() {
+    // Every file the emulation opens gets its desktop file type.
+    ZXMimeTypes::TagOpenedFiles();
     // The application directory: the folder of the running executable.
     BPath appDir;
     app_info info;

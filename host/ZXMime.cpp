@@ -156,3 +156,7 @@ status_t ZXMimeTypes::SetFileType(const char* path, int index) {
     if (index >= kNumFileTypes) return B_BAD_VALUE;
     return info.SetType(MimeTypeFor(path, index));
 }
+
+void ZXMimeTypes::TagOpenedFiles() {
+    SetFileTagger([](const char* path, int index) { SetFileType(path, index); });
+}

@@ -39,6 +39,9 @@ class ZXMimeTypes {
     // index, which changes nothing), B_BAD_VALUE for an index above 5, or
     // the failure to reach the file or to set its attribute.
     static status_t SetFileType(const char* path, int index);
+    // Makes every file the emulation opens carry its type: the file opening
+    // of core/util.h tags through SetFileType from then on.
+    static void TagOpenedFiles();
 
     // The package text made from kFormats (the same as data/qelo-mime.xml).
     static std::string PackageText();

@@ -2,14 +2,15 @@
 
 #include "config/ZXConfig.h"
 #include "core/fileuse.h"
-#include "core/main.h"
-#include "core/pacing.h"
 #include "host/ZXApplication.h"
+#include "host/ZXDisplay.h"
 #include "host/ZXMime.h"
+#include "host/ZXView.h"
 #include "host/kit/Alert.h"
 #include "host/kit/Recent.h"
-#include "machine/ZXView.h"
 #include "machine/screen.h"
+#include "session/main.h"
+#include "session/pacing.h"
 
 #include <atomic>
 #include <cstring>

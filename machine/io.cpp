@@ -3,11 +3,10 @@
 #include "config/ZXConfig.h"
 #include "core/util.h"
 #include "machine/cpu.h"
-#include "machine/joystick.h"
+#include "machine/devices.h"
+#include "machine/host.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
-#include "media/tapeport.h"
-#include "peripherals/if1.h"
 
 std::atomic<uint8_t> KeyPorts[9] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 std::atomic<uint8_t> InPorts[256];
@@ -17,6 +16,7 @@ uint8_t Last0x7FFD, Last0x1FFD, Last0xFFFD;
 uint8_t PSG[16] = {0, 0, 0, 0, 0, 0, 0, 0xFF, 0x08, 0x08, 0x08, 0, 0, 0, 0, 0};
 void (*UlaSoundTap)(uint32_t, uint8_t) = nullptr;
 void (*AySoundTap)(uint32_t, int, uint8_t) = nullptr;
+If1Ports if1Ports;
 
 namespace {
 
@@ -115,19 +115,18 @@ void OutByte(uint16_t port, uint8_t value) {
             }
         }
     }
-    if (conf.if1 && conf.machine != 3) {
+    if (conf.if1 && conf.machine != 3 && if1Ports.outEF) {
         if (low == 0xEF)
-            OutPortEF(value);
+            if1Ports.outEF(value);
         else if (low == 0xE7)
-            OutPortE7(value);
+            if1Ports.outE7(value);
     }
 }
 
 uint8_t InByte(uint16_t port) {
     const ZXConfig& conf = *ZXConfig::smpConf;
     if (!(port & 0x20)) {
-        if (conf.joystick)
-            InPorts[0x1F].store(static_cast<uint8_t>(ReadJoy()), std::memory_order_relaxed);
+        if (conf.joystick) InPorts[0x1F].store(TheHost().ReadJoystick(), std::memory_order_relaxed);
         return InPorts[0x1F].load(std::memory_order_relaxed);
     }
     if (!(port & 0x01)) {
@@ -135,7 +134,7 @@ uint8_t InByte(uint16_t port) {
         const unsigned lines = port >> 8;
         for (int row = 0; row < 8; ++row)
             if (!(lines & (1u << row))) result &= KeyPorts[row].load(std::memory_order_relaxed);
-        return TapeEarRead(result);
+        return machineDevices.ear ? machineDevices.ear(result) : result;
     }
     const uint8_t low = port & 0xFF;
     if (low == 0xFD) {
@@ -147,9 +146,9 @@ uint8_t InByte(uint16_t port) {
     }
     if (!(port & 0x02)) return 0xFF;
     if (conf.machine != 3) {
-        if (conf.if1) {
-            if (low == 0xEF) return InPortEF();
-            if (low == 0xE7) return InPortE7();
+        if (conf.if1 && if1Ports.inEF) {
+            if (low == 0xEF) return if1Ports.inEF();
+            if (low == 0xE7) return if1Ports.inE7();
         }
         if (conf.mf128) {
             if (low == 0x3F) {

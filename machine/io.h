@@ -39,6 +39,16 @@ extern uint8_t PSG[16];
 extern void (*UlaSoundTap)(uint32_t tstate, uint8_t value);
 extern void (*AySoundTap)(uint32_t tstate, int reg, uint8_t value);
 
+// The Interface 1's ports 0xEF and 0xE7 (peripherals/if1.h), attached by
+// If1Init; while none are attached (all null) the ports read like nothing.
+struct If1Ports {
+    void (*outEF)(uint8_t value);
+    void (*outE7)(uint8_t value);
+    uint8_t (*inEF)();
+    uint8_t (*inE7)();
+};
+extern If1Ports if1Ports;
+
 uint8_t InByte(uint16_t port);
 void OutByte(uint16_t port, uint8_t value);
 // Called first on every OUT when set (the batch runner's exit port).

@@ -7,18 +7,13 @@
 // The processor has two bodies: a plain one for speed, and a careful one
 // that also looks at StopAtPc and the +3's slot 0 before every fetch, and
 // takes a pending EI's steps. Each line runs in the body it needs.
-#include "core/main.h"
-#include "core/pacing.h"
 #include "core/util.h"
 #include "machine/bus.h"
+#include "machine/devices.h"
+#include "machine/host.h"
 #include "machine/io.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
-#include "media/loadsave.h"
-#include "media/snapshot.h"
-#include "media/tapeport.h"
-#include "peripherals/fdc.h"
-#include "peripherals/if1.h"
 
 SpectrumBus TheBus;
 SpectrumCpu TheCpu{TheBus};
@@ -33,6 +28,7 @@ int StopAtPc = -1;
 void (*StopAtPcHook)() = nullptr;
 int WatchPc = -1;
 void (*WatchPcHook)() = nullptr;
+MachineDevices machineDevices;
 
 // --- the bus ----------------------------------------------------------------
 
@@ -67,7 +63,7 @@ void SpectrumBus::BeforeFetch(uint16_t pc) {
     }
     const ZXConfig& conf = *ZXConfig::smpConf;
     if (conf.machine == 3) {
-        if (RealPageNumbers[0] == 2) DdCheck();
+        if (RealPageNumbers[0] == 2) RunDeviceHook(machineDevices.diskHook);
     } else if (RealPageNumbers[0] == BasicRom) {
         if ((pc == 0x0008 || pc == 0x1708) && conf.if1)
             PageIn(0, 2);
@@ -88,13 +84,7 @@ void SpectrumBus::AfterFetch(uint16_t pc) {
 }
 
 void SpectrumBus::Trap(uint8_t op, int) {
-    switch (op) {
-    case 0xFB: LevelLoaderTrap(); break;
-    case 0xFC: Loader(); break;
-    case 0xFD: Saver(); break;
-    case 0xFE: RS232IpTrap(); break;
-    default: RS232OpTrap(); break;
-    }
+    if (op >= 0xFB) RunDeviceHook(machineDevices.trap[op - 0xFB]);
     Remap();
 }
 
@@ -109,7 +99,7 @@ int Z80_Init() {
 void Z80_Reset() {
     // The other registers, the flags and the loop's counters survive a reset.
     TheCpu.Reset();
-    LastSnapshotName[0] = '\0';
+    RunDeviceHook(machineDevices.reset);
     InitPages();
     Last0x7FFD = 0;
     Last0x1FFD = 0;
@@ -147,7 +137,7 @@ constexpr int kLinesPerFrame = SpectrumBus::kLinesPerFrame;
 
 __attribute__((noinline, cold)) void FrameWork(bool afterHalt) {
     ++nInterrupts;
-    CheckSignals();
+    RunDeviceHook(machineDevices.checkSignals);
     // A snapshot, reset or NMI from the events moves PC off the HALT.
     const uint16_t pcBefore = Cpu.PC;
     CheckEvents();
@@ -156,8 +146,8 @@ __attribute__((noinline, cold)) void FrameWork(bool afterHalt) {
     if (nInterrupts % 25 == 0) DoFlashing();
     if (nInterrupts % refreshInterval == 0) ScreenRefresh();
     // The tape deck's frame: with a loader listening to it, no wait.
-    const bool fastLoading = TapeFrame();
-    if (!Unpaced && !fastLoading) WaitForFrame();
+    const bool fastLoading = machineDevices.tapeFrame && machineDevices.tapeFrame();
+    if (!Unpaced && !fastLoading) RunDeviceHook(machineDevices.waitForFrame);
     if (Cpu.IFF1) {
         TheBus.Remap();
         TheCpu.Interrupt(afterHalt && Cpu.PC == pcBefore && ReadByte(Cpu.PC) == 0x76);
@@ -205,7 +195,8 @@ int EmulateSetup() {
     cyclesPerLine = conf.cycles / kLinesPerFrame;
     // The modulo of the frame work needs at least 1.
     refreshInterval = conf.refresh < 1 ? 1 : conf.refresh;
-    StartPacing(FramePeriodNs(conf.machine, cyclesPerLine * kLinesPerFrame, conf.ms));
+    if (machineDevices.startPacing)
+        machineDevices.startPacing(conf.machine, cyclesPerLine * kLinesPerFrame, conf.ms);
     return 0;
 }
 

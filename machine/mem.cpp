@@ -1,14 +1,13 @@
 #include "machine/mem.h"
-#include "peripherals/if1.h"
 
 #include "core/util.h"
 #include "machine/cpu.h"
 #include "machine/io.h"
-#include "media/loadsave.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 uint8_t* RealMemory[kNumPages];
 uint8_t* TheMemory[4];
@@ -19,6 +18,7 @@ int ScreenSelect = 9;
 namespace {
 
 bool inited = false;
+std::vector<RomHook> romHooks; // in the order registered
 
 // Loads the image named by a setting into the start of a page. Sizes other
 // than 8 KB and 16 KB are used as far as they go, with a warning; a file that
@@ -120,19 +120,21 @@ int ReadROMs() {
     default: break;
     }
     if (failed) return -1;
-    SetLoadSaveTraps();
-    if (conf.machine == 3) return 0;
-    if (conf.if1) {
-        if (LoadImage(conf.if1Rom, 2)) {
-            If1RomReloaded();
-        } else {
+    if (conf.machine != 3) {
+        if (conf.if1 && !LoadImage(conf.if1Rom, 2)) {
             OrvMesg(MESG_WARNING, "IF1 emulation disabled");
             conf.if1 = false;
         }
+        if (conf.mf128 && !LoadImage(conf.mf128Rom, 3)) {
+            OrvMesg(MESG_WARNING, "MF128 emulation disabled");
+            conf.mf128 = false;
+        }
     }
-    if (conf.mf128 && !LoadImage(conf.mf128Rom, 3)) {
-        OrvMesg(MESG_WARNING, "MF128 emulation disabled");
-        conf.mf128 = false;
-    }
+    for (RomHook hook : romHooks)
+        hook();
     return 0;
+}
+
+void OnRomsLoaded(RomHook hook) {
+    romHooks.push_back(hook);
 }

@@ -45,6 +45,12 @@ void PageIn(int slot, int page);
 int SelectModel(int model, int reset); // 0 switched, -1 unknown/same/failed
 int ReadROMs();                        // 0, or -1 when a model image failed
 
+// The devices that patch ROM images with trap opcodes (the tape traps, the
+// Interface 1's RS232) register here: after every ReadROMs that succeeded,
+// once all the images are in place, the hooks run in the order registered.
+typedef void (*RomHook)();
+void OnRomsLoaded(RomHook hook);
+
 // A read of address a: byte a & 0x3FFF of the page in slot a >> 14.
 inline uint8_t ReadByte(uint16_t address) {
     return TheMemory[address >> 14][address & 0x3FFF];

@@ -4,6 +4,7 @@
 
 #include "config/ZXConfig.h"
 #include "machine/cpu.h"
+#include "machine/host.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
 #include "media/tapeport.h"

@@ -60,7 +60,7 @@ extern std::string TapeSaveName;
 // The file saving writes to: kept open from the header save to the data save.
 extern FILE* out;
 
-// The file question: Dialog (machine/screen.h) unless replaced. Returns a
+// The file question: Dialog (machine/host.h) unless replaced. Returns a
 // name owned by the callee and valid until the next question, or nullptr
 // for a cancelled or empty answer.
 extern char* (*AskTapeName)(const char* prompt, bool save);

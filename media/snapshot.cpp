@@ -14,6 +14,8 @@
 #include <string>
 #include <strings.h>
 
+SnapshotDrives snapshotDrives;
+
 char LastSnapshotName[kLastSnapshotNameSize];
 
 namespace {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Little-endian words in the headers of snapshot files.
 inline uint16_t Word(const uint8_t* bytes, int offset) {
@@ -41,6 +42,14 @@ int readZ80Format(const char* name);
 int writeZ80Format(const char* name);
 int readSzxFormat(const char* name);
 int writeSzxFormat(const char* name); // compressed pages
+// The +3's disk drives as snapshots see them (peripherals/fdc.h), attached
+// by the session at start-up. Without them (all null) a snapshot names no
+// disk and the disk names it holds are left unused.
+struct SnapshotDrives {
+    std::string (*imageName)(int drive);          // 0 A, 1 B; empty: none
+    void (*insert)(const char* name, char drive); // 'A' or 'B'
+};
+extern SnapshotDrives snapshotDrives;
 
 // The Z80 compression of one 16 KB page (ED ED n v stands for n bytes v).
 // The worst case, a page of ED ED x triples, grows by five thirds.

@@ -8,7 +8,6 @@
 #include "machine/mem.h"
 #include "machine/screen.h"
 #include "media/snapshot.h"
-#include "peripherals/fdc.h"
 
 #include <cerrno>
 #include <cstring>
@@ -160,9 +159,10 @@ int ApplySnapshot(const SnapshotImage& image) {
         OutByte(0x7FFD, image.last7ffd);
     }
     if (image.if1 && image.if1Paged && conf.if1) PageIn(0, 2);
-    if (image.hasDrives && image.machine == 3)
+    if (image.hasDrives && image.machine == 3 && snapshotDrives.insert)
         for (int drive = 0; drive < 2; ++drive)
-            if (!image.drive[drive].empty()) InsertDisk(image.drive[drive].c_str(), "AB"[drive]);
+            if (!image.drive[drive].empty())
+                snapshotDrives.insert(image.drive[drive].c_str(), "AB"[drive]);
     if (image.popPc) {
         Cpu.PC = ReadWord(Cpu.SP);
         Cpu.SP = static_cast<uint16_t>(Cpu.SP + 2);

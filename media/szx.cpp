@@ -9,7 +9,6 @@
 #include "core/util.h"
 #include "media/snapshot.h"
 #include "media/snapshot_image.h"
-#include "peripherals/fdc.h"
 
 #include <cstring>
 #include <string>
@@ -314,9 +313,9 @@ int readSzxFormat(const char* name) {
 int writeSzxFormat(const char* name) {
     SnapshotBytes bytes;
     SnapshotImage image = CaptureSnapshot();
-    if (image.machine == 3) {
+    if (image.machine == 3 && snapshotDrives.imageName) {
         for (int drive = 0; drive < 2; ++drive)
-            image.drive[drive] = DriveImageName(drive);
+            image.drive[drive] = snapshotDrives.imageName(drive);
         image.hasDrives = true;
     }
     BuildSzx(image, bytes, true);

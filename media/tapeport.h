@@ -71,13 +71,14 @@ bool TapeFastLoading();
 // the third. False when the deck is empty (the file traps then run).
 bool TapeTrapLoad();
 
-// Deck actions from the window: command codes on the event port. Choosing
-// a block is kCmdTapeSelect plus the block's index (below 0x10000).
+// Deck actions from the window: command codes on the event port, four
+// characters as the view's (FourCC), written out here. Choosing a block is
+// kCmdTapeSelect plus the block's index (below 0x10000).
 enum : uint32_t {
-    kCmdTapeInsert = 'tins', // asks for a tape file
-    kCmdTapePlay = 'tply',   // play, or stop when playing
-    kCmdTapeRewind = 'trew',
-    kCmdTapeEject = 'tejc',
+    kCmdTapeInsert = 0x74696E73u, // 'tins'; asks for a tape file
+    kCmdTapePlay = 0x74706C79u,   // 'tply'; play, or stop when playing
+    kCmdTapeRewind = 0x74726577u, // 'trew'
+    kCmdTapeEject = 0x74656A63u,  // 'tejc'
     kCmdTapeSelect = 0x54420000u, // 'TB' and the index
 };
 // Runs one; true when the code was a deck action.

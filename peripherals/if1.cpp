@@ -4,6 +4,7 @@
 
 #include "config/ZXConfig.h"
 #include "core/util.h"
+#include "machine/io.h"
 #include "machine/mem.h"
 
 #include <csignal>
@@ -65,7 +66,8 @@ void setBreakpoints() {
 }
 
 void If1RomReloaded() {
-    if (started) setBreakpoints();
+    const ZXConfig& conf = *ZXConfig::smpConf;
+    if (started && conf.if1 && conf.machine != 3) setBreakpoints();
 }
 
 void If1Init() {
@@ -75,6 +77,10 @@ void If1Init() {
     // A reader that goes away must give a write error, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     started = true;
+    static bool hooked = false;
+    if (!hooked) OnRomsLoaded(If1RomReloaded);
+    hooked = true;
+    if1Ports = {OutPortEF, OutPortE7, InPortEF, InPortE7};
     setBreakpoints();
     setupCartridgeFiles(conf->m);
     ClassifyInto(0, stdinFileType);

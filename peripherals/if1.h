@@ -33,9 +33,10 @@
 void If1Init();
 void if1Quit();
 void setBreakpoints();
-// Called when a model switch has loaded the Interface 1 ROM image again:
-// once the Interface 1 has started, its RS232 traps go back into the fresh
-// image, so RS232 keeps reaching standard input and output after F9.
+// Registered by If1Init to run after every load of the ROM images
+// (OnRomsLoaded): once the Interface 1 has started, its RS232 traps go back
+// into the fresh image, so RS232 keeps reaching standard input and output
+// after F9. If1Init also attaches the ports below to the port map (if1Ports).
 void If1RomReloaded();
 void RS232IpTrap(); // ED FE
 void RS232OpTrap(); // ED FF

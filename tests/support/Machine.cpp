@@ -1,12 +1,12 @@
 #include "tests/support/Machine.h"
 
-#include "core/main.h"
 #include "machine/cpu.h"
 #include "machine/io.h"
 #include "machine/mem.h"
 #include "machine/screentext.h"
 #include "peripherals/fdc.h"
 #include "peripherals/if1.h"
+#include "session/main.h"
 
 #include <cstring>
 
@@ -58,11 +58,7 @@ bool Machine::Start() {
     ZXConfig& c = conf();
     c.joystick = false;
     c.sound = false;
-    InitMemory();
-    Z80_Init();
-    if (ReadROMs() == -1) return false;
-    InitFDC();
-    If1Init();
+    if (StartMachine() == -1) return false;
     return Setup();
 }
 

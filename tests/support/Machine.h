@@ -11,11 +11,12 @@
 //   m.Type("print 1+1\n");                       // keys, not keywords: see Type
 //   EXPECT_EQ(m.ScreenRow(0), "2" + std::string(31, ' '));
 //
-// Start-up: Start() runs InitMemory, Z80_Init, ReadROMs, InitFDC and If1Init
-// in that order (the start-up sequence without the audio and dialog stubs,
-// the joystick, the screen noise, the snapshot and the signal handlers), then
-// EmulateSetup in unpaced mode. The host joystick is never opened: `joystick`
-// is switched off so that tests own InPorts[0x1F]. StartFull() instead calls
+// Start-up: Start() runs StartMachine (session/main.h: memory, processor, ROM
+// images, +3 disks, Interface 1; the start-up sequence without the audio
+// stub, the joystick, the screen noise, the snapshot and the signal handlers), then
+// EmulateSetup in unpaced mode. The machine's host is a JoystickHost: the
+// host joystick, nothing drawn, no questions. The host joystick is never
+// opened: `joystick` is switched off so that tests own InPorts[0x1F]. StartFull() instead calls
 // initEmulator itself, snapshot argument and all.
 //
 // Time: one Step() is one pass of the loop (one instruction). A frame ends
@@ -47,6 +48,7 @@
 // process: use one Machine per test.
 #pragma once
 
+#include "tests/support/JoystickHost.h"
 #include "tests/support/Settings.h"
 
 #include <cstdint>
@@ -127,6 +129,7 @@ class Machine {
     bool Setup();
     bool Hold(const std::vector<Key>& keys);
     Settings mSettings;
+    JoystickHost mHost;
     bool mStarted = false;
 };
 

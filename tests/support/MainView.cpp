@@ -1,5 +1,6 @@
 #include "tests/support/MainView.h"
 
+#include "host/ZXDisplay.h"
 #include "host/kit/headless/Headless.h"
 #include "machine/mem.h"
 #include "machine/screen.h"

@@ -10,8 +10,8 @@
 //   EXPECT_EQ(v.PicturePixel(30, 30), 0x000000u);
 #pragma once
 
+#include "host/ZXView.h"
 #include "host/kit/Window.h"
-#include "machine/ZXView.h"
 #include "tests/support/Settings.h"
 
 #include <string>

@@ -3,7 +3,6 @@
 #include "tools/qelo-run/RunSession.h"
 
 #include "config/ZXConfig.h"
-#include "core/main.h"
 #include "core/util.h"
 #include "host/ZXWindow.h"
 #include "host/kit/Application.h"
@@ -14,9 +13,10 @@
 #include "machine/screen.h"
 #include "machine/screentext.h"
 #include "media/snapshot.h"
+#include "session/main.h"
 #include "tools/qelo-run/Png.h"
-#include "tools/qelo-run/Wav.h"
 #include "tools/qelo-run/PrintCapture.h"
+#include "tools/qelo-run/Wav.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -6,8 +6,8 @@
 #include "config/ZXConfig.h"
 #include "core/util.h"
 #include "host/ZXApplication.h"
+#include "host/ZXView.h"
 #include "host/ZXWindow.h"
-#include "machine/ZXView.h"
 #include "machine/cpu.h"
 #include "tests/support/TestSupport.h"
 

@@ -7,8 +7,9 @@
 #include "tests/support/Machine.h"
 #include "tests/unit/fdc/DskImage.h"
 
+#include "host/ZXDisplay.h"
+#include "host/ZXView.h"
 #include "host/kit/headless/Headless.h"
-#include "machine/ZXView.h"
 #include "machine/cpu.h"
 #include "machine/io.h"
 #include "machine/mem.h"

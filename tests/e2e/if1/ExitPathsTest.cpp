@@ -7,9 +7,9 @@
 #include "If1Machine.h"
 #include "tests/unit/if1/If1Test.h"
 
-#include "core/main.h"
 #include "core/util.h"
 #include "machine/mem.h"
+#include "session/main.h"
 
 #include <gtest/gtest.h>
 

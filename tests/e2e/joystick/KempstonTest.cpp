@@ -4,15 +4,16 @@
 // warns twice, turns `joystick` off and leaves the keyboard joystick keys
 // working.
 #include "config/ZXConfig.h"
-#include "core/main.h"
+#include "host/ZXView.h"
+#include "host/joystick.h"
 #include "host/kit/InterfaceDefs.h"
 #include "host/kit/headless/Headless.h"
 #include "host/kit/headless/JoystickFake.h"
-#include "machine/ZXView.h"
 #include "machine/cpu.h"
 #include "machine/io.h"
-#include "machine/joystick.h"
 #include "machine/mem.h"
+#include "session/main.h"
+#include "tests/support/JoystickHost.h"
 #include "tests/support/Machine.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,7 @@ TEST(Kempston, TheHostJoystickReplacesTheKeyboardJoystickBits) {
 }
 
 TEST(Kempston, WithoutTheDeviceTheStartWarnsAndTheKeysStillWork) {
+    qelo::test::JoystickHost host;
     qelo::test::Settings settings({"--joystick", "on", "--joyDev", "joystick99"});
     ASSERT_TRUE(settings.conf().joystick);
     CaptureStderr();

@@ -3,9 +3,9 @@
 // Machines without /dev/uinput (or without the right to use it, or where
 // the event device does not appear) skip with the reason.
 #include "core/os/os.h"
+#include "host/joystick.h"
 #include "host/kit/Joystick.h"
 #include "machine/cpu.h"
-#include "machine/joystick.h"
 #include "machine/mem.h"
 #include "tests/support/Machine.h"
 

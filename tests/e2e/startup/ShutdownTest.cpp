@@ -1,10 +1,10 @@
 // The whole core entered through zx_main on an emulation thread, with the
 // free ROM: a termination signal ends it with status 2 after the exit hooks
 // at the next frame, a ROM image that cannot be read with status 1.
-#include "core/main.h"
 #include "core/os/os.h"
 #include "core/util.h"
 #include "machine/cpu.h"
+#include "session/main.h"
 #include "tests/support/Settings.h"
 
 #include <csignal>

@@ -1,6 +1,7 @@
 // A gtest fixture for unit tests of memory and ports: a settings record, the
 // page pool allocated and mapped as after a reset of the chosen model, and
-// the spy log cleared (see Spies.h; the test folder must use spies.cmake).
+// the recorders installed with an empty log (see Spies.h; the test folder
+// must use spies.cmake).
 #pragma once
 
 #include "machine/io.h"
@@ -30,7 +31,7 @@ class PoolFixture : public ::testing::Test {
         InitPages();
         for (int page = 0; page < kNumPages; ++page)
             RealMemory[page][0] = static_cast<uint8_t>(page);
-        spy::Clear();
+        spy::Install();
     }
 
     ZXConfig& conf() { return mSettings.conf(); }

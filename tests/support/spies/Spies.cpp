@@ -1,20 +1,177 @@
 #include "tests/support/spies/Spies.h"
 
+#include "core/util.h"
+#include "machine/host.h"
+#include "machine/io.h"
+#include "machine/mem.h"
+#include "machine/screen.h"
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qelo::test::spy {
 
 uint8_t inPortEF = 0xFF, inPortE7 = 0xFF;
-int readJoy = 0;
+uint8_t readJoystick = 0;
+
+namespace {
+
+std::vector<std::string> log;
+int messagesFd = -1; // the read end of the pipe that standard error goes into
+
+void Append(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Append(const char* format, ...) {
+    char text[512];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    log.push_back(text);
+}
+
+// Standard error since the last look, as "OrvMesg(<level>): <text>" lines.
+void CollectMessages() {
+    if (messagesFd < 0) return;
+    const int savedErrno = errno; // the tests look at the errno they caused
+    std::fflush(stderr);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(messagesFd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    errno = savedErrno;
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    struct Prefix {
+        const char* text;
+        int level, levelWithReason;
+    };
+    constexpr Prefix kPrefixes[] = {
+        {"warning: ", MESG_WARNING, MESG_WARNING_ERRNO},
+        {"error: ", MESG_ERROR, MESG_ERROR_ERRNO},
+        {"fatal: ", MESG_FATAL, MESG_FATAL},
+        {"debug: ", MESG_DEBUG, MESG_DEBUG},
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind("  -> reason: ", 0) == 0) continue;
+        const size_t colon = line.find(": ");
+        std::string body = colon == std::string::npos ? line : line.substr(colon + 2);
+        const bool reason = i + 1 < lines.size() && lines[i + 1].rfind("  -> reason: ", 0) == 0;
+        int level = MESG_INFO;
+        for (const Prefix& p : kPrefixes)
+            if (body.rfind(p.text, 0) == 0) {
+                level = reason ? p.levelWithReason : p.level;
+                body = body.substr(std::string(p.text).size());
+                break;
+            }
+        Append("OrvMesg(%d): %s", level, body.c_str());
+    }
+}
+
+// The marks that are still waiting reach the host (and the log) first, then
+// the messages printed before this call.
+void CatchUp() {
+    ScreenRefresh();
+    CollectMessages();
+}
+
+void Record(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Record(const char* format, ...) {
+    CatchUp();
+    char text[512];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    log.push_back(text);
+}
+
+std::string Marks(const uint8_t* changed) {
+    std::string text;
+    for (int o = 0; o < 6144; ++o) {
+        if (!changed[o]) continue;
+        int last = o;
+        while (last + 1 < 6144 && changed[last + 1])
+            ++last;
+        char part[16];
+        if (last == o)
+            snprintf(part, sizeof part, "%04x", o);
+        else
+            snprintf(part, sizeof part, "%04x-%04x", o, last);
+        text += (text.empty() ? "" : ",") + std::string(part);
+        o = last;
+    }
+    return "Draw(" + text + ")";
+}
+
+class RecordingHost final : public MachineHost {
+  public:
+    void DrawScreen(const uint8_t*, const uint8_t* changed, bool) override {
+        CollectMessages();
+        log.push_back(Marks(changed));
+    }
+    void SetBorder(int colour) override { Record("SetBorder(%d)", colour); }
+    uint8_t ReadJoystick() override {
+        Record("ReadJoystick()");
+        return readJoystick;
+    }
+};
+
+RecordingHost host;
+
+void RecordRomsLoaded() {
+    Record("RomsLoaded()");
+}
+
+} // namespace
+
+void Install() {
+    SetHost(&host);
+    if1Ports = {
+        [](uint8_t v) { Record("OutPortEF(%02x)", v); },
+        [](uint8_t v) { Record("OutPortE7(%02x)", v); },
+        [] {
+            Record("InPortEF()");
+            return inPortEF;
+        },
+        [] {
+            Record("InPortE7()");
+            return inPortE7;
+        },
+    };
+    static bool hooked = false;
+    if (!hooked) OnRomsLoaded(RecordRomsLoaded);
+    hooked = true;
+    // Standard error goes into a pipe (no file: a test may limit the file
+    // size, fork or drop its rights, and the messages still arrive).
+    int ends[2];
+    if (messagesFd < 0 && pipe2(ends, O_CLOEXEC) == 0) {
+        fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        fcntl(ends[0], F_SETPIPE_SZ, 1 << 20);
+        std::fflush(stderr);
+        dup2(ends[1], 2);
+        close(ends[1]);
+        messagesFd = ends[0];
+    }
+    Clear();
+}
 
 std::vector<std::string>& Log() {
-    static std::vector<std::string> log;
+    CatchUp();
     return log;
 }
 
 void Clear() {
-    Log().clear();
+    CatchUp();
+    log.clear();
 }
 
 std::vector<std::string> Messages() {
@@ -31,68 +188,12 @@ std::vector<std::string> Calls() {
     return out;
 }
 
-namespace {
-
-void Record(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Record(const char* format, ...) {
-    char text[512];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    Log().push_back(text);
+std::string Cell(uint16_t attributeAddress) {
+    uint8_t changed[6144] = {};
+    const unsigned start = ((attributeAddress & 0x300) << 3) | (attributeAddress & 0xFF);
+    for (unsigned o = start; o < start + 8 * 256; o += 256)
+        changed[o] = 1;
+    return Marks(changed);
 }
-
-} // namespace
 
 } // namespace qelo::test::spy
-
-using qelo::test::spy::Record;
-
-// The linker sends every call of the wrapped C++ functions here (their
-// mangled names with the __wrap_ prefix).
-extern "C" {
-
-void __wrap__Z11ScreenWriteth(uint16_t address, uint8_t value) {
-    Record("ScreenWrite(%04x,%02x)", address, value);
-}
-void __wrap__Z9AttrWriteth(uint16_t address, uint8_t value) {
-    Record("AttrWrite(%04x,%02x)", address, value);
-}
-void __wrap__Z18ForceScreenRefreshv() {
-    Record("ForceScreenRefresh()");
-}
-void __wrap__Z14SetBorderColori(int color) {
-    Record("SetBorderColor(%d)", color);
-}
-void __wrap__Z16SetLoadSaveTrapsv() {
-    Record("SetLoadSaveTraps()");
-}
-void __wrap__Z9OutPortEFh(uint8_t value) {
-    Record("OutPortEF(%02x)", value);
-}
-void __wrap__Z9OutPortE7h(uint8_t value) {
-    Record("OutPortE7(%02x)", value);
-}
-uint8_t __wrap__Z8InPortEFv() {
-    Record("InPortEF()");
-    return qelo::test::spy::inPortEF;
-}
-uint8_t __wrap__Z8InPortE7v() {
-    Record("InPortE7()");
-    return qelo::test::spy::inPortE7;
-}
-int __wrap__Z7ReadJoyv() {
-    Record("ReadJoy()");
-    return qelo::test::spy::readJoy;
-}
-void __wrap__Z7OrvMesgiPKcz(int level, const char* format, ...) {
-    char text[512];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    Record("OrvMesg(%d): %s", level, text);
-}
-
-} // extern "C"

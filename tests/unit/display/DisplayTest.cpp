@@ -1,6 +1,7 @@
 // The display: marking, ScreenRefresh with its rectangle, colours, FLASH,
 // mono and the border. The bitmap and the picture have a pixel per Spectrum
 // pixel at every scale (the window shows them scaled).
+#include "host/ZXDisplay.h"
 #include "host/kit/Screen.h"
 #include "host/kit/headless/Headless.h"
 #include "machine/mem.h"

@@ -66,10 +66,10 @@ TEST_F(Ports, KempstonTakesTheHostJoystickWhenEnabled) {
     Boot(48);
     conf().joystick = true;
     InPorts[0x1F] = 0x08;
-    spy::readJoy = 0x11;
+    spy::readJoystick = 0x11;
     EXPECT_EQ(InByte(0x001F), 0x11);
     EXPECT_EQ(InPorts[0x1F], 0x11);
-    EXPECT_EQ(spy::Log(), Lines{"ReadJoy()"});
+    EXPECT_EQ(spy::Log(), Lines{"ReadJoystick()"});
 }
 
 TEST_F(Ports, BorderIsSetOncePerChange) {
@@ -81,7 +81,7 @@ TEST_F(Ports, BorderIsSetOncePerChange) {
     OutByte(0x00FF, 0x05); // odd port: not the ULA
     EXPECT_EQ(LastBorderColor, 2);
     OutByte(0x12FC, 0x07);
-    EXPECT_EQ(spy::Log(), (Lines{"SetBorderColor(2)", "SetBorderColor(7)"}));
+    EXPECT_EQ(spy::Log(), (Lines{"SetBorder(2)", "SetBorder(7)"}));
 }
 
 TEST_F(Ports, SoundChipRegistersOnEveryModel) {
@@ -133,12 +133,12 @@ TEST_F(Ports, Paging128K) {
     OutByte(0x7FFD, 0x0F);
     EXPECT_EQ(Map(), (std::vector<int>{0, 9, 6, 11}));
     EXPECT_EQ(ScreenSelect, 11);
-    EXPECT_EQ(spy::Log(), Lines{"ForceScreenRefresh()"});
+    EXPECT_EQ(spy::Log(), Lines{"Draw(0000-17ff)"});
     OutByte(0x7FFD, 0x0E); // same screen: no redraw
-    EXPECT_EQ(spy::Log(), Lines{"ForceScreenRefresh()"});
+    EXPECT_EQ(spy::Log(), Lines{"Draw(0000-17ff)"});
     OutByte(0x7FFD, 0x03);
     EXPECT_EQ(ScreenSelect, 9);
-    EXPECT_EQ(spy::Log(), (Lines{"ForceScreenRefresh()", "ForceScreenRefresh()"}));
+    EXPECT_EQ(spy::Log(), (Lines{"Draw(0000-17ff)", "Draw(0000-17ff)"}));
     EXPECT_EQ(Last0x7FFD, 0x03);
     EXPECT_EQ(Map(), (std::vector<int>{0, 9, 6, 7}));
     EXPECT_TRUE(MapConsistent());
@@ -222,7 +222,7 @@ TEST_F(Ports, Plus3PagingPortInAllRamModeOnlyStoresAndSwitchesTheScreen) {
     EXPECT_EQ(Map(), (std::vector<int>{8, 9, 10, 11}));
     EXPECT_EQ(Last0x7FFD, 0x1A);
     EXPECT_EQ(ScreenSelect, 11);
-    EXPECT_EQ(spy::Log(), Lines{"ForceScreenRefresh()"});
+    EXPECT_EQ(spy::Log(), Lines{"Draw(0000-17ff)"});
     OutByte(0x1FFD, 0x00); // back to normal paging: ROM 1, bank 2 at 0xC000
     EXPECT_EQ(Map(), (std::vector<int>{1, 9, 6, 6}));
 }

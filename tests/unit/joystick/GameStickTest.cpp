@@ -1,7 +1,7 @@
 // GameStick's live calibration on a fake device of the headless kit: the
 // resting position, the 50-unit floor of the ranges, ranges that only grow,
 // and the inverted button flags.
-#include "machine/gamestick.h"
+#include "host/gamestick.h"
 #include "host/kit/headless/JoystickFake.h"
 
 #include <gtest/gtest.h>

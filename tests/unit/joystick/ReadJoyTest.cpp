@@ -2,9 +2,9 @@
 // deflections and the dead zone of `tolerance`, the open and close around
 // the run, and the warning when the device cannot be opened.
 #include "core/util.h"
+#include "host/gamestick.h"
+#include "host/joystick.h"
 #include "host/kit/headless/JoystickFake.h"
-#include "machine/gamestick.h"
-#include "machine/joystick.h"
 #include "tests/support/Settings.h"
 
 #include <gtest/gtest.h>

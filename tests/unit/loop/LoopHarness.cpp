@@ -2,6 +2,7 @@
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
+#include "machine/devices.h"
 #include "machine/mem.h"
 
 #include <climits>
@@ -62,7 +63,7 @@ void __wrap__Z18ForceScreenRefreshv() {
 }
 void __wrap__Z11ScreenWriteth(uint16_t, uint8_t) {}
 void __wrap__Z9AttrWriteth(uint16_t, uint8_t) {}
-void __wrap__Z7DdCheckv() {
+void RecordDdCheck() {
     Calls().push_back("DdCheck()");
     if (qelo::test::loop::DdCheckAction) qelo::test::loop::DdCheckAction();
 }
@@ -71,11 +72,11 @@ void __wrap__Z7DdCheckv() {
         Calls().push_back(name);                                                                   \
         if (qelo::test::loop::TrapAction) qelo::test::loop::TrapAction();                          \
     }
-QELO_TRAP(__wrap__Z15LevelLoaderTrapv, "LevelLoaderTrap()")
-QELO_TRAP(__wrap__Z6Loaderv, "Loader()")
-QELO_TRAP(__wrap__Z5Saverv, "Saver()")
-QELO_TRAP(__wrap__Z11RS232IpTrapv, "RS232IpTrap()")
-QELO_TRAP(__wrap__Z11RS232OpTrapv, "RS232OpTrap()")
+QELO_TRAP(RecordLevelLoaderTrap, "LevelLoaderTrap()")
+QELO_TRAP(RecordLoader, "Loader()")
+QELO_TRAP(RecordSaver, "Saver()")
+QELO_TRAP(RecordRS232IpTrap, "RS232IpTrap()")
+QELO_TRAP(RecordRS232OpTrap, "RS232OpTrap()")
 #undef QELO_TRAP
 }
 
@@ -92,6 +93,13 @@ void Z80Test::SetUp() {
         RealPageNumbers[slot] = 4 + slot;
     }
     ScreenSelect = -1; // no page is displayed
+    machineDevices = {};
+    machineDevices.trap[0] = RecordLevelLoaderTrap;
+    machineDevices.trap[1] = RecordLoader;
+    machineDevices.trap[2] = RecordSaver;
+    machineDevices.trap[3] = RecordRS232IpTrap;
+    machineDevices.trap[4] = RecordRS232OpTrap;
+    machineDevices.diskHook = RecordDdCheck;
     ASSERT_EQ(EmulateSetup(), 0);
     Unpaced = true;
     cyclesPerLine = INT_MAX / 2;

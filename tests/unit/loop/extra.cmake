@@ -1,6 +1,7 @@
 # The loop's calls into other areas are redirected to the recorders of
-# LoopHarness.cpp, so the tests see the port accesses, the frame work and the
-# traps in order, without the real port map, display or peripherals.
+# LoopHarness.cpp, so the tests see the port accesses and the frame work in
+# order, without the real port map or display; the traps and the disk hook
+# are attached to recorders there (machine/devices.h).
 foreach(symbol
         _Z6InBytet              # InByte(uint16_t)
         _Z7OutByteth            # OutByte(uint16_t, uint8_t)
@@ -9,12 +10,6 @@ foreach(symbol
         _Z13ScreenRefreshv
         _Z18ForceScreenRefreshv
         _Z11ScreenWriteth       # ScreenWrite(uint16_t, uint8_t)
-        _Z9AttrWriteth          # AttrWrite(uint16_t, uint8_t)
-        _Z7DdCheckv
-        _Z15LevelLoaderTrapv
-        _Z6Loaderv
-        _Z5Saverv
-        _Z11RS232IpTrapv
-        _Z11RS232OpTrapv)
+        _Z9AttrWriteth)         # AttrWrite(uint16_t, uint8_t)
     target_link_options(${TEST_TARGET} PRIVATE -Wl,--wrap=${symbol})
 endforeach()

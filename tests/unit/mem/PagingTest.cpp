@@ -119,7 +119,7 @@ TEST_F(Paging, SwitchWithoutResetRemapsAndKeepsRegistersAndLatches) {
     EXPECT_EQ(Last0x7FFD, 0x13);
     EXPECT_EQ(RealMemory[0][100], 0xA0);
     EXPECT_EQ(RealMemory[1][100], 0xB1);
-    EXPECT_EQ(spy::Calls(), (Lines{"SetLoadSaveTraps()"}));
+    EXPECT_EQ(spy::Calls(), (Lines{"RomsLoaded()"}));
 }
 
 TEST_F(Paging, SwitchWithResetResetsTheProcessor) {

@@ -59,7 +59,7 @@ TEST_F(RomImages, SizesOtherThan8KOr16KWarnButAreUsed) {
         else
             EXPECT_EQ(spy::Messages(), (Lines{}));
         EXPECT_TRUE(PageHolds(0, c.used, 3));
-        EXPECT_EQ(spy::Calls(), (Lines{"SetLoadSaveTraps()"}));
+        EXPECT_EQ(spy::Calls(), (Lines{"RomsLoaded()"}));
     }
 }
 
@@ -79,7 +79,7 @@ TEST_F(RomImages, EachModelLoadsItsImagesIntoItsPages) {
             Settings::Set(conf().*c.settings[page],
                           Write("m" + std::to_string(page), 16384, 10 + static_cast<int>(page)));
         EXPECT_EQ(ReadROMs(), 0);
-        EXPECT_EQ(spy::Log(), (Lines{"SetLoadSaveTraps()"}));
+        EXPECT_EQ(spy::Log(), (Lines{"RomsLoaded()"}));
         for (size_t page = 0; page < 4; ++page) {
             if (page < c.settings.size())
                 EXPECT_TRUE(PageHolds(static_cast<int>(page), 16384, 10 + static_cast<int>(page)))
@@ -138,7 +138,7 @@ TEST_F(RomImages, PeripheralImagesGoToPages2And3) {
     Settings::Set(conf().if1Rom, Write("if1.rom", 8192, 3));
     Settings::Set(conf().mf128Rom, Write("mf.rom", 8192, 4));
     EXPECT_EQ(ReadROMs(), 0);
-    EXPECT_EQ(spy::Log(), (Lines{"SetLoadSaveTraps()"}));
+    EXPECT_EQ(spy::Log(), (Lines{"RomsLoaded()"}));
     EXPECT_TRUE(PageHolds(2, 8192, 3));
     EXPECT_TRUE(PageHolds(3, 8192, 4));
     EXPECT_TRUE(conf().if1 && conf().mf128);
@@ -160,10 +160,10 @@ TEST_F(RomImages, MissingPeripheralImageDisablesItButDoesNotFail) {
         conf().*c.enabled = true;
         Settings::Set(conf().*c.image, mDir.file("none.rom"));
         EXPECT_EQ(ReadROMs(), 0);
-        EXPECT_EQ(
-            spy::Log(),
-            (Lines{"SetLoadSaveTraps()",
-                   "OrvMesg(4): can't open ROM image <" + mDir.file("none.rom") + ">", c.warning}));
+        EXPECT_EQ(spy::Log(),
+                  (Lines{"OrvMesg(4): can't open ROM image <" + mDir.file("none.rom") + ">",
+                         c.warning, "RomsLoaded()"}))
+            << "the hooks run once every image is in place";
         EXPECT_FALSE(conf().*c.enabled);
     }
 }

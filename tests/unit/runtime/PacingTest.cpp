@@ -1,6 +1,6 @@
 // The frame pacing: the real machines' frame periods, a wait that a wake
 // ends at once however long the period, and a pause held until resumed.
-#include "core/pacing.h"
+#include "session/pacing.h"
 
 #include <atomic>
 #include <gtest/gtest.h>

@@ -35,16 +35,14 @@ status_t RunOnEmulationThread(QuitRun& run) {
 TEST(Quit, RunsTheHooksNewestFirstAndEndsTheThreadWithItsStatus) {
     // The normal start's registrations: the screen hook first, if1Quit last.
     OnQuit([] { trace += "quitScreen "; });
-    OnQuit([] { trace += "dialogQuit "; });
     OnQuit([] { trace += "quitJoy "; });
-    OnQuit([] { trace += "z80_Quit "; });
     OnQuit([] { trace += "if1Quit "; });
     for (int status : {0, 1, 2}) {
         trace.clear();
         QuitRun run{status};
         EXPECT_EQ(RunOnEmulationThread(run), status);
         EXPECT_FALSE(run.returned);
-        EXPECT_EQ(trace, "if1Quit z80_Quit quitJoy dialogQuit quitScreen ");
+        EXPECT_EQ(trace, "if1Quit quitJoy quitScreen ");
     }
 }
 

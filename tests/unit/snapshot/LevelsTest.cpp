@@ -47,8 +47,9 @@ TEST_F(Levels, LoadsTheLevelAtHlThroughTheWriteRule) {
     EXPECT_EQ(ReadByte(0x57FE), 1);
     EXPECT_EQ(ReadByte(0x5801), 4);
     EXPECT_EQ(spy::Messages(), Lines{});
-    EXPECT_EQ(spy::Calls(), (Lines{"ScreenWrite(57fe,01)", "ScreenWrite(57ff,02)",
-                                   "AttrWrite(5800,03)", "AttrWrite(5801,04)"}));
+    EXPECT_EQ(spy::Calls(),
+              (Lines{"Draw(0000-0001,0100-0101,0200-0201,0300-0301,0400-0401,0500-0501,"
+                     "0600-0601,0700-0701,17fe-17ff)"}));
     EXPECT_EQ(memcmp(&Cpu, &before, sizeof Cpu), 0);
 }
 

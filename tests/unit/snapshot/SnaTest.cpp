@@ -75,7 +75,7 @@ TEST_F(Sna, RoundTripRestoresEverything) {
         EXPECT_EQ(Capture(true), before);
         EXPECT_EQ(spy::Messages(), (Lines{"OrvMesg(0): snapshot format is SNA",
                                           "OrvMesg(0): hardware type is 48K"}));
-        EXPECT_EQ(spy::Calls().back(), "ForceScreenRefresh()");
+        EXPECT_EQ(spy::Calls().back(), "Draw(0000-17ff)");
     }
 }
 

@@ -106,7 +106,7 @@ class SnapshotTest : public ::testing::Test {
         ScreenSelect = 9;
         LastBorderColor = 7;
         InitPages();
-        spy::Clear();
+        spy::Install();
     }
 
     ZXConfig& conf() { return mSettings.conf(); }

@@ -1,12 +1,15 @@
 // The start-up order of initEmulator, the screen noise, and the termination
-// signals. The calls into the other areas are recorded (see extra.cmake):
-// memory is really allocated, everything else only logged.
-#include "core/dialog.h"
-#include "core/main.h"
+// signals, on the real areas with a host of the test's own that records
+// what the start-up asks of it (the joystick, the first picture).
 #include "core/os/os.h"
 #include "core/util.h"
+#include "machine/cpu.h"
+#include "machine/host.h"
 #include "machine/mem.h"
+#include "peripherals/if1.h"
+#include "session/main.h"
 #include "tests/support/Settings.h"
+#include "tests/support/TestSupport.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -19,144 +22,155 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 namespace {
-std::vector<std::string> calls;
-int initJoyResult = 0, readRomsResult = 0;
-int screenWrites = 0, attrWrites = 0;
-} // namespace
-
-extern "C" {
-void __real__Z9SoundInitv();
-int __real__Z10DialogInitv();
-void __real__Z10InitMemoryv();
-
-void __wrap__Z9SoundInitv() {
-    calls.push_back("SoundInit");
-    __real__Z9SoundInitv();
-}
-int __wrap__Z10DialogInitv() {
-    calls.push_back("DialogInit");
-    return __real__Z10DialogInitv();
-}
-int __wrap__Z7InitJoyv() {
-    calls.push_back("InitJoy");
-    return initJoyResult;
-}
-void __wrap__Z10InitMemoryv() {
-    calls.push_back("InitMemory");
-    __real__Z10InitMemoryv();
-}
-int __wrap__Z8Z80_Initv() {
-    calls.push_back("Z80_Init");
-    InitPages(); // what the processor's reset does to the slots
-    return 0;
-}
-int __wrap__Z8ReadROMsv() {
-    calls.push_back("ReadROMs");
-    return readRomsResult;
-}
-void __wrap__Z7InitFDCv() {
-    calls.push_back("InitFDC");
-}
-void __wrap__Z7If1Initv() {
-    calls.push_back("If1Init");
-}
-int __wrap__Z12ReadSnapshotPc(char* name) {
-    calls.push_back(std::string("ReadSnapshot ") + name);
-    return -1;
-}
-void __wrap__Z13ScreenRefreshv() {
-    calls.push_back("ScreenRefresh");
-}
-void __wrap__Z11ScreenWriteth(uint16_t, uint8_t) {
-    screenWrites++;
-}
-void __wrap__Z9AttrWriteth(uint16_t, uint8_t) {
-    attrWrites++;
-}
-}
-
-namespace {
 
 using Calls = std::vector<std::string>;
 
-int Start(qelo::test::Settings& settings, std::string* printed = nullptr) {
-    CaptureStderr();
-    int result = initEmulator(settings.argc(), settings.argv());
-    std::string text = GetCapturedStderr();
-    if (printed) *printed = text;
-    return result;
+class StartupHost final : public MachineHost {
+  public:
+    StartupHost() { SetHost(this); }
+    ~StartupHost() override { SetHost(nullptr); }
+    bool StartJoystick() override {
+        calls.push_back("StartJoystick");
+        return joystickStarts;
+    }
+    void DrawScreen(const uint8_t*, const uint8_t* changed, bool) override {
+        calls.push_back("DrawScreen");
+        marks.assign(changed, changed + 6144);
+    }
+    Calls calls;
+    bool joystickStarts = true;
+    std::vector<uint8_t> marks; // of the last picture
+};
+
+// The settings of a start: a 48K ROM image of our own with the first bytes
+// of the tape routines where the traps go (LD HL at 0x04C2, INC D at
+// 0x0556), no Interface 1, then the test's options.
+struct Start {
+    explicit Start(std::vector<std::string> args = {}) : settings(WithRom(args)) {}
+    static std::vector<std::string> WithRom(const std::vector<std::string>& args) {
+        static qelo::test::TempDir dir;
+        std::vector<uint8_t> rom(16384, 0x00);
+        rom[0] = 0xF3;
+        rom[0x04C2] = 0x21;
+        rom[0x0556] = 0x14;
+        qelo::test::WriteFile(dir.file("48.rom"), rom);
+        std::vector<std::string> all = {"--rom48", dir.file("48.rom"), "--if1", "off"};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    }
+    int Run() {
+        CaptureStderr();
+        const int result = initEmulator(settings.argc(), settings.argv());
+        printed = GetCapturedStderr();
+        return result;
+    }
+    StartupHost host;
+    qelo::test::Settings settings;
+    std::string printed;
+};
+
+Calls ExitHooks() {
+    Calls names;
+    for (QuitNode* node = onQuitList; node; node = node->next)
+        names.push_back(node->callback == if1Quit ? "if1Quit" : "other");
+    return names;
 }
 
 } // namespace
 
 TEST(Startup, RunsEveryStepInOrder) {
-    qelo::test::Settings settings({"--sound", "on"});
-    std::string printed;
-    EXPECT_EQ(Start(settings, &printed), 0);
-    EXPECT_EQ(calls, (Calls{"SoundInit", "DialogInit", "InitJoy", "InitMemory", "Z80_Init",
-                            "ReadROMs", "InitFDC", "If1Init", "ScreenRefresh"}));
-    EXPECT_EQ(printed, "");
-    EXPECT_TRUE(settings.conf().sound) << "the start-up leaves the sound setting alone";
-    EXPECT_TRUE(settings.conf().joystick);
-    ASSERT_NE(onQuitList, nullptr);
-    EXPECT_EQ(onQuitList->callback, dialogQuit);
+    Start start({"--sound", "on"});
+    EXPECT_EQ(start.Run(), 0);
+    EXPECT_EQ(start.printed, "");
+    EXPECT_TRUE(start.settings.conf().sound) << "the start-up leaves the sound setting alone";
+    // The joystick before the machine, the first picture after it.
+    EXPECT_EQ(start.host.calls, (Calls{"StartJoystick", "DrawScreen"}));
+    EXPECT_TRUE(start.settings.conf().joystick);
+    EXPECT_EQ(ExitHooks(), Calls{}) << "no exit work without the Interface 1";
+    // The ROM image is in page 0 with the tape traps patched into it.
+    EXPECT_EQ(RealMemory[0][0], 0xF3);
+    EXPECT_EQ(RealMemory[0][0x0556], 0xED);
+    EXPECT_EQ(RealMemory[0][0x0557], 0xFC);
+    EXPECT_EQ(RealMemory[0][0x04C2], 0xED);
+    EXPECT_EQ(RealMemory[0][0x04C3], 0xFD);
+}
+
+TEST(Startup, StartsTheInterface1) {
+    qelo::test::TempDir dir;
+    qelo::test::WriteFile(dir.file("if1.rom"), std::vector<uint8_t>(8192, 0x1F));
+    Start start({"--if1", "on", "--if1Rom", dir.file("if1.rom")});
+    EXPECT_EQ(start.Run(), 0);
+    EXPECT_NE(start.printed.find("qelo: warning: unknown IF1 rom, RS232 to stdio is disabled\n"),
+              std::string::npos)
+        << start.printed;
+    EXPECT_EQ(ExitHooks(), Calls{"if1Quit"});
+    if1Quit();
 }
 
 TEST(Startup, FillsTheScreenWithNoiseSeededByTheProcessId) {
-    qelo::test::Settings settings;
-    ASSERT_EQ(Start(settings), 0);
+    Start start;
+    ASSERT_EQ(start.Run(), 0);
     srand(getpid());
-    int changedBitmap = 0, changedAttributes = 0;
+    std::vector<bool> bitmapChanged(6144), cellChanged(768);
     for (int address = 0x4000; address <= 0x5AFF; address++) {
         const uint8_t expected = rand() & 0xFF;
         ASSERT_EQ(ReadByte(address), expected) << std::hex << address;
-        (address < 0x5800 ? changedBitmap : changedAttributes) += expected != 0;
+        const int offset = address - 0x4000;
+        if (offset < 6144)
+            bitmapChanged[offset] = expected != 0;
+        else
+            cellChanged[offset - 6144] = expected != 0;
     }
     EXPECT_EQ(ReadByte(0x5B00), 0) << "nothing past the attributes";
-    EXPECT_EQ(screenWrites, changedBitmap) << "changed bytes reach the display";
-    EXPECT_EQ(attrWrites, changedAttributes);
+    // Every changed byte reaches the first picture: a bitmap byte itself, an
+    // attribute as the eight bytes of its cell.
+    ASSERT_EQ(start.host.marks.size(), 6144u);
+    for (int offset = 0; offset < 6144; ++offset) {
+        const int cell = (offset >> 11) * 256 + (offset & 0xFF);
+        EXPECT_EQ(start.host.marks[offset] != 0, bitmapChanged[offset] || cellChanged[cell])
+            << std::hex << offset;
+    }
 }
 
 TEST(Startup, ASnapshotArgumentReplacesTheNoise) {
-    qelo::test::Settings settings({"game.z80"});
-    ASSERT_EQ(settings.argc(), 2);
-    EXPECT_EQ(Start(settings), 0) << "a snapshot that fails leaves the machine running";
-    EXPECT_EQ(calls,
-              (Calls{"SoundInit", "DialogInit", "InitJoy", "InitMemory", "Z80_Init", "ReadROMs",
-                     "InitFDC", "If1Init", "ReadSnapshot game.z80", "ScreenRefresh"}));
-    EXPECT_EQ(screenWrites + attrWrites, 0);
+    Start start({"game.z80"});
+    ASSERT_EQ(start.settings.argc(), 2);
+    EXPECT_EQ(start.Run(), 0) << "a snapshot that fails leaves the machine running";
+    EXPECT_NE(start.printed.find("game.z80"), std::string::npos) << start.printed;
+    for (int address = 0x4000; address <= 0x5AFF; address++)
+        ASSERT_EQ(ReadByte(address), 0) << std::hex << address;
+    EXPECT_EQ(start.host.calls, Calls{"StartJoystick"}) << "no noise to draw";
 }
 
 TEST(Startup, AJoystickThatFailsIsReportedWhenAskedForAndSwitchedOff) {
-    initJoyResult = -1;
-    qelo::test::Settings settings({"--joystick", "true"});
-    std::string printed;
-    EXPECT_EQ(Start(settings, &printed), 0);
-    EXPECT_EQ(printed, "qelo: warning: joystick initialisation failed\n");
-    EXPECT_FALSE(settings.conf().joystick);
+    Start start({"--joystick", "true"});
+    start.host.joystickStarts = false;
+    EXPECT_EQ(start.Run(), 0);
+    EXPECT_EQ(start.printed, "qelo: warning: joystick initialisation failed\n");
+    EXPECT_FALSE(start.settings.conf().joystick);
 }
 
 TEST(Startup, AJoystickNobodyAskedForFailsQuietly) {
-    initJoyResult = -1;
-    qelo::test::Settings settings;
-    std::string printed;
-    EXPECT_EQ(Start(settings, &printed), 0);
-    EXPECT_EQ(printed, "");
-    EXPECT_FALSE(settings.conf().joystick);
+    Start start;
+    start.host.joystickStarts = false;
+    EXPECT_EQ(start.Run(), 0);
+    EXPECT_EQ(start.printed, "");
+    EXPECT_FALSE(start.settings.conf().joystick);
 }
 
 TEST(Startup, NoJoystickIsOpenedWhenItIsOff) {
-    qelo::test::Settings settings({"--joystick", "off"});
-    EXPECT_EQ(Start(settings), 0);
-    EXPECT_EQ(calls[2], "InitMemory");
+    Start start({"--joystick", "off"});
+    EXPECT_EQ(start.Run(), 0);
+    EXPECT_EQ(start.host.calls, Calls{"DrawScreen"});
 }
 
 TEST(Startup, ROMsThatFailEndTheStart) {
-    readRomsResult = -1;
-    qelo::test::Settings settings;
-    EXPECT_EQ(Start(settings), -1);
-    EXPECT_EQ(calls,
-              (Calls{"SoundInit", "DialogInit", "InitJoy", "InitMemory", "Z80_Init", "ReadROMs"}));
+    Start start({"--rom48", "/nonexistent/48.rom"});
+    EXPECT_EQ(start.Run(), -1);
+    EXPECT_NE(start.printed.find("can't open ROM image </nonexistent/48.rom>"), std::string::npos)
+        << start.printed;
+    EXPECT_EQ(start.host.calls, Calls{"StartJoystick"}) << "no picture";
+    EXPECT_EQ(ExitHooks(), Calls{}) << "the Interface 1 did not start";
     struct sigaction action;
     sigaction(SIGTERM, nullptr, &action);
     EXPECT_EQ(action.sa_handler, SIG_DFL) << "no handlers after a failed start";
@@ -182,8 +196,8 @@ bool hookRan = false;
 } // namespace
 
 TEST(Startup, TerminationSignalsQuitWithStatusTwoAtTheNextFrame) {
-    qelo::test::Settings settings;
-    ASSERT_EQ(Start(settings), 0);
+    Start start;
+    ASSERT_EQ(start.Run(), 0);
     for (int signal : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) {
         struct sigaction action;
         sigaction(signal, nullptr, &action);
@@ -200,8 +214,8 @@ TEST(Startup, TerminationSignalsQuitWithStatusTwoAtTheNextFrame) {
 TEST(StartupDeathTest, ASecondSignalBeforeTheShutdownTakesTheDefaultAction) {
     EXPECT_EXIT(
         {
-            qelo::test::Settings settings;
-            initEmulator(settings.argc(), settings.argv());
+            Start start;
+            initEmulator(start.settings.argc(), start.settings.argv());
             raise(SIGINT);
             raise(SIGINT);
         },

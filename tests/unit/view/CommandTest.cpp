@@ -1,13 +1,15 @@
 // Function keys, the context menu and the command events drained by
 // CheckEvents; the model alert and the file dialog.
-#include "core/pacing.h"
+#include "host/ZXDisplay.h"
 #include "host/kit/Alert.h"
 #include "host/kit/Application.h"
 #include "host/kit/InterfaceDefs.h"
 #include "host/kit/headless/Headless.h"
 #include "machine/cpu.h"
+#include "machine/host.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
+#include "session/pacing.h"
 #include "tests/support/MainView.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // on a timer descriptor armed for the absolute deadline and on an event
 // descriptor that WakePacing writes, so the kernel ends the wait exactly at
 // the deadline or at once when woken.
-#include "core/pacing.h"
+#include "session/pacing.h"
 
-#include "core/main.h"
+#include "session/main.h"
 
 #include <atomic>
 #include <cerrno>

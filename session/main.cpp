@@ -1,19 +1,21 @@
 // The entry of the emulation core: start-up in its fixed order, the
 // execution loop, and the shutdown on termination signals.
-#include "core/main.h"
+#include "session/main.h"
 
 #include "config/ZXConfig.h"
-#include "core/dialog.h"
-#include "core/pacing.h"
+
 #include "core/util.h"
 #include "machine/cpu.h"
-#include "machine/joystick.h"
+#include "machine/devices.h"
+#include "machine/host.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
+#include "media/loadsave.h"
 #include "media/snapshot.h"
 #include "media/tapeport.h"
 #include "peripherals/fdc.h"
 #include "peripherals/if1.h"
+#include "session/pacing.h"
 #include "sound/sound.h"
 
 #include <atomic>
@@ -75,20 +77,44 @@ void zx_main(int argc, char** argv) {
     Quit(1);
 }
 
-int initEmulator(int argc, char** argv) {
-    ZXConfig& conf = *ZXConfig::smpConf;
-    SoundInit();
-    if (DialogInit() == -1) return -1;
-    if (conf.joystick && InitJoy() == -1) {
-        if (conf.joystickAsked || ZXConfig::Verbose())
-            OrvMesg(MESG_WARNING, "joystick initialisation failed");
-        conf.joystick = false;
-    }
+void AttachDevices() {
+    machineDevices = {
+        {LevelLoaderTrap, Loader, Saver, RS232IpTrap, RS232OpTrap},
+        DdCheck,
+        [] { LastSnapshotName[0] = '\0'; }, // a reset machine runs no snapshot
+        CheckSignals,
+        [](int machine, int tstatesPerFrame, int ms) {
+            StartPacing(FramePeriodNs(machine, tstatesPerFrame, ms));
+        },
+        WaitForFrame,
+        TapeEarRead,
+        TapeFrame,
+    };
+    snapshotDrives = {DriveImageName, InsertDisk};
+    static bool hooked = false;
+    if (!hooked) OnRomsLoaded(SetLoadSaveTraps);
+    hooked = true;
+}
+
+int StartMachine() {
+    AttachDevices();
     InitMemory();
     Z80_Init();
     if (ReadROMs() == -1) return -1;
     InitFDC();
     If1Init();
+    return 0;
+}
+
+int initEmulator(int argc, char** argv) {
+    ZXConfig& conf = *ZXConfig::smpConf;
+    SoundInit();
+    if (conf.joystick && !TheHost().StartJoystick()) {
+        if (conf.joystickAsked || ZXConfig::Verbose())
+            OrvMesg(MESG_WARNING, "joystick initialisation failed");
+        conf.joystick = false;
+    }
+    if (StartMachine() == -1) return -1;
     if (argc >= 2)
         OpenSnapshotOrTape(argv[1]); // a file that fails leaves the reset machine, and says so
     else

@@ -1,4 +1,4 @@
-#include "machine/gamestick.h"
+#include "host/gamestick.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "machine/joystick.h"
+#include "host/joystick.h"
 
 #include "config/ZXConfig.h"
 #include "core/util.h"
-#include "machine/gamestick.h"
+#include "host/gamestick.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,13 +1,13 @@
-#include "machine/ZXView.h"
+#include "host/ZXView.h"
 
 #include "config/ZXConfig.h"
-#include "core/pacing.h"
 #include "host/kit/Application.h"
 #include "host/kit/InterfaceDefs.h"
 #include "host/kit/Menu.h"
 #include "host/kit/Window.h"
 #include "machine/io.h"
 #include "machine/keymap.h"
+#include "session/pacing.h"
 
 #include <array>
 #include <cctype>

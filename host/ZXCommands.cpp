@@ -1,0 +1,97 @@
+// The main window's commands and questions, run on the emulation thread at a
+// frame boundary (see ZXHost.h): the command codes that the view's function
+// keys and context menu put on its event port, the file panel, and the host
+// joystick.
+#include "host/ZXHost.h"
+
+#include "config/ZXConfig.h"
+#include "core/fileuse.h"
+#include "core/util.h"
+#include "host/ZXFileDialog.h"
+#include "host/ZXView.h"
+#include "host/joystick.h"
+#include "host/kit/Alert.h"
+#include "machine/cpu.h"
+#include "machine/mem.h"
+#include "media/snapshot.h"
+#include "media/tapeport.h"
+#include "peripherals/fdc.h"
+
+#include <cstdlib>
+
+namespace {
+
+void AskAndRun(const char* prompt, bool save, void (*action)(char* name)) {
+    if (char* name = Dialog(prompt, save)) action(name);
+}
+
+// The chosen image goes in whatever it holds (the drive reports it to the
+// ROM), and one that cannot be used is also noted.
+void InsertCheckedDisk(char* name, char drive) {
+    InsertDisk(name, drive);
+    if (!DiskImageUsable(name))
+        NoteUnusableFile(std::string("disk image <") + name + "> for drive " + drive);
+    else
+        NoteFileUsed(name, kDiskFileType);
+}
+
+} // namespace
+
+bool ZXHost::RunCommand() {
+    int32_t code = 0;
+    if (read_port_etc(mView.EventPort(), &code, nullptr, 0, B_TIMEOUT, 0) < 0) return false;
+    switch (uint32_t(code)) {
+    case kCmdNmi: Z80_NMI(); break;
+    case kCmdSaveSnapshot:
+        AskAndRun("Name of snapshot to save", true, [](char* n) {
+            if (WriteSnapshot(n) != 0) NoteUnusableFile(std::string("snapshot <") + n + ">");
+        });
+        break;
+    case kCmdLoadSnapshot:
+        AskAndRun("Name of snapshot to load", false, [](char* n) { OpenSnapshotOrTape(n); });
+        break;
+    case kCmdDiskA:
+        if (ZXConfig::smpConf->machine == 3)
+            AskAndRun("Disk image for drive A", false, [](char* n) { InsertCheckedDisk(n, 'A'); });
+        break;
+    case kCmdDiskB:
+        if (ZXConfig::smpConf->machine == 3)
+            AskAndRun("Disk image for drive B", false, [](char* n) { InsertCheckedDisk(n, 'B'); });
+        break;
+    case kCmdSelectModel: {
+        BAlert* alert = new BAlert("", "Select memory model.", "48", "128", "+3", B_WIDTH_AS_USUAL,
+                                   B_EMPTY_ALERT);
+        const int32_t answer = alert->Go();
+        const int model = answer == 0 ? 48 : answer == 1 ? 128 : answer == 2 ? 3 : 0;
+        if (model) SelectModel(model, 1);
+        break;
+    }
+    case kCmdScreenDump:
+        AskAndRun("Name of screen dump to save", true, [](char* n) {
+            if (WriteScreenDump(n) != 0) NoteUnusableFile(std::string("screen dump <") + n + ">");
+        });
+        break;
+    case kCmdReset: Z80_Reset(); break;
+    case kCmdQuit: Quit(0);
+    default: TapeCommand(uint32_t(code)); break; // the deck's, else ignored
+    }
+    return true;
+}
+
+std::string ZXHost::AskFileName(const char* prompt, bool save) {
+    // Once shutdown is under way no panel opens: the answer is "none".
+    if (QuestionsClosed()) return {};
+    ZXFileDialog* dialog = new ZXFileDialog(save ? B_SAVE_PANEL : B_OPEN_PANEL, prompt);
+    char* path = dialog->Go();
+    std::string answer = path ? path : "";
+    std::free(path);
+    return answer;
+}
+
+bool ZXHost::StartJoystick() {
+    return InitJoy() == 0;
+}
+
+uint8_t ZXHost::ReadJoystick() {
+    return static_cast<uint8_t>(ReadJoy());
+}
