@@ -72,6 +72,7 @@ bool ZXHost::RunCommand() {
         });
         break;
     case kCmdReset: Z80_Reset(); break;
+    case kCmdToggleSound: ZXConfig::smpConf->sound = !ZXConfig::smpConf->sound; break;
     case kCmdQuit: Quit(0);
     default: TapeCommand(uint32_t(code)); break; // the deck's, else ignored
     }

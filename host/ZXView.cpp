@@ -256,6 +256,11 @@ static void KeyEvent(ZXView& view, bool down, const char* bytes, int32 numBytes,
                 view.Command(kCmdFullScreen);
                 return;
             }
+            // Control+F5 switches the sound off and on; F5 alone pauses.
+            if (rawKey == B_F5_KEY && (state & B_CONTROL_KEY)) {
+                view.Command(kCmdToggleSound);
+                return;
+            }
             for (const FunctionKey& f : kFunctionKeys)
                 if (f.rawKey == rawKey) view.Command(f.code);
         }
@@ -333,6 +338,8 @@ void ZXView::MouseDown(BPoint where) {
          : PacingSpeed() == 5 ? "Speed: unlimited"
                               : "Speed: normal",
          kCmdSpeed, "F6"},
+        {ZXConfig::smpConf && ZXConfig::smpConf->sound ? "Sound off" : "Sound on", kCmdToggleSound,
+         "<Control>F5"},
         {Window() && Window()->IsFullScreen() ? "Leave full screen" : "Full screen", kCmdFullScreen,
          "<Control>F11"},
         {"Show or hide the keyboard", kCmdToggleKeyboard, "F1"},
@@ -358,7 +365,7 @@ void ZXView::MouseDown(BPoint where) {
 }
 
 void ZXView::MessageReceived(BMessage* message) {
-    if (message->what == kCmdFullScreen) {
+    if (message->what == kCmdFullScreen || message->what == kCmdToggleSound) {
         Command(message->what);
         return;
     }

@@ -22,9 +22,9 @@
 
 #include <mutex>
 
-// Command codes on the event port (F2..F12) and to the application (F1);
-// pause (F5), speed (F6) and full screen (Control+F11) act on the window's
-// thread at once.
+// Command codes on the event port (F2..F12, and Control+F5 for the sound)
+// and to the application (F1); pause (F5), speed (F6) and full screen
+// (Control+F11) act on the window's thread at once.
 enum : uint32 {
     kCmdToggleKeyboard = FourCC("tkbd"),
     kCmdPause = FourCC("paus"),
@@ -39,6 +39,7 @@ enum : uint32 {
     kCmdScreenDump = FourCC("sdmp"),
     kCmdReset = FourCC("erst"),
     kCmdQuit = FourCC("quit"),
+    kCmdToggleSound = FourCC("tsnd"),
 };
 
 // Asks the main window to set its title again (the pause, the speed or the

@@ -3,6 +3,7 @@
 #include "config/ZXConfig.h"
 #include "core/fileuse.h"
 #include "host/ZXApplication.h"
+#include "host/ZXAudio.h"
 #include "host/ZXDisplay.h"
 #include "host/ZXMime.h"
 #include "host/ZXView.h"
@@ -54,6 +55,8 @@ ZXWindow::ZXWindow(BPoint location, int32 argc, char** argv)
     mpView = new ZXView(Bounds(), "Qelo view");
     AddChild(mpView);
     InitScreen(*mpView);
+    // The machine's sound goes to the loudspeaker while `sound` is on.
+    SoundAddSink(&ZXAudio::Output());
     mInterlock = create_sem(1, "Emulator interlock");
     if (mInterlock < 0) return; // the window works, but no emulation runs
     mThread = spawn_thread(ThreadEntry, "Emulation", B_NORMAL_PRIORITY, this);

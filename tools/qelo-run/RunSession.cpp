@@ -4,6 +4,7 @@
 
 #include "config/ZXConfig.h"
 #include "core/util.h"
+#include "host/ZXAudio.h"
 #include "host/ZXWindow.h"
 #include "host/kit/Application.h"
 #include "host/kit/headless/Headless.h"
@@ -51,6 +52,7 @@ PrintCapture gPrint;              // channel S through RST 16
 PrintCapture gPrinterText;        // channel P through RST 16
 std::vector<uint8_t> gLastScreen; // the displayed screen at the last frame
 long gSilentFrames = 0;           // frames since it last changed
+ZXAudio::Figures gSound = {};
 int gMachine = 48;
 
 // The main window (the one that holds the emulator view). Its class says
@@ -154,6 +156,7 @@ void CollectOutputs(bool withWindow) {
     const bool inFrameWork =
         gInFrameHook || (Vline == 0 && nInterrupts > 0 && nInterrupts != gLastHookFrame);
     gTstates = TstatesSoFar(inFrameWork);
+    gSound = ZXAudio::Output().GetFigures();
     gMachine = ZXConfig::smpConf ? ZXConfig::smpConf->machine : 48;
     if (withWindow) ScreenRefresh(); // the picture as the screen memory is now
     if (!gOptions.dump.empty() && WriteScreenDump(gOptions.dump.c_str()) != 0) gOutputFailed = true;
@@ -438,8 +441,14 @@ int FinishRun(int emulatorStatus) {
         gOutputFailed = true;
     if (gEnded && !gOptions.printer.empty() && !WriteText(gOptions.printer, gPrinterText.Text()))
         gOutputFailed = true;
-    if (gEnded && gOptions.stats)
+    if (gEnded && gOptions.stats) {
         std::fputs(FormatStats(gFrames, gTstates, gSeconds, gMachine).c_str(), stderr);
+        if (gSound.open)
+            std::fprintf(stderr,
+                         "sound frames queued: %lld\nsound frames played: %lld\n"
+                         "sound underruns: %lld\n",
+                         gSound.queued, gSound.played, gSound.underruns);
+    }
     int status = emulatorStatus;
     if ((gOutputFailed || UnusableFileCount() > 0) && status == 0) status = kStatusFailed;
     if (gEnded && !gOptions.statsJson.empty()) {

@@ -271,5 +271,38 @@ TEST(Sound, AWavFileThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(r.err.find("failed to write </nonexistent/dir/x.wav>"), std::string::npos) << r.err;
 }
 
+// The figure after "name: " in the --run-stats lines, or -1.
+double Figure(const std::string& err, const std::string& name) {
+    const std::string key = "\n" + name + ": ";
+    const size_t at = ("\n" + err).find(key);
+    return at == std::string::npos ? -1 : std::atof(err.c_str() + at - 1 + key.size());
+}
+
+TEST(Sound, TheWindowPlaysAtTheEmulatedRateOnADevice) {
+    // SDL's dummy driver: a device that takes the samples in real time.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const RunResult r = QeloRun({"--sound", "true", "--run-keys", "p2+2\\n", "--run-keys-at", "20",
+                                 "--run-frames", "150", "--run-stats"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double seconds = Figure(r.err, "T-states") / 3500000.0;
+    const double queued = Figure(r.err, "sound frames queued");
+    EXPECT_NEAR(queued, seconds * 48000, seconds * 48000 * 0.05) << r.err;
+    EXPECT_GT(Figure(r.err, "sound frames played"), 0) << r.err;
+    EXPECT_EQ(r.err.find("no sound"), std::string::npos) << r.err;
+}
+
+TEST(Sound, NoDeviceIsOneWarningAndTheMachineRunsOn) {
+    QELO_REQUIRE_ROM(rom, "spectrum.rom");
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const RunResult r = QeloRun({"--sound", "true", "--run-frames", "150", "--run-fast",
+                                 "--run-text", "-L", OriginalRomDir()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string warning = "warning: no sound: the audio device could not be opened";
+    const size_t at = r.err.find(warning);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << "only once";
+    EXPECT_NE(r.out.find("1982"), std::string::npos) << r.out;
+}
+
 } // namespace
 } // namespace qelo::test

@@ -105,11 +105,24 @@ TEST(Commands, ContextMenuOffersAboutAndTheKeys) {
     EXPECT_EQ(q[0].choices,
               (std::vector<std::string>{"About Qelo", "Load snapshot…", "Save snapshot…",
                                         "Disk image for drive A…", "Disk image for drive B…",
-                                        "Save screen dump…", "Pause", "Speed: 2×", "Full screen",
-                                        "Show or hide the keyboard", "NMI", "Select memory model…",
-                                        "Reset", "Quit"}));
+                                        "Save screen dump…", "Pause", "Speed: 2×", "Sound off",
+                                        "Full screen", "Show or hide the keyboard", "NMI",
+                                        "Select memory model…", "Reset", "Quit"}));
     EXPECT_EQ(v.DrainPort(), std::vector<uint32_t>{kCmdNmi});
     EXPECT_EQ(app.received, std::vector<uint32_t>{B_ABOUT_REQUESTED});
+}
+
+TEST(Commands, ControlF5SwitchesTheSoundOffAndOn) {
+    MainView v;
+    ASSERT_TRUE(v.conf().sound);
+    kit::headless::SetModifiers(B_CONTROL_KEY | B_LEFT_CONTROL_KEY);
+    for (const bool on : {false, true}) {
+        FunctionKey(v, B_F5_KEY);
+        CheckEvents();
+        EXPECT_EQ(v.conf().sound, on);
+    }
+    kit::headless::SetModifiers(0);
+    EXPECT_FALSE(Paused()) << "Control+F5 is no pause";
 }
 
 TEST(Commands, ModelAlertSwitchesWithAReset) {

@@ -1,0 +1,65 @@
+#include "host/kit/SoundPlayer.h"
+
+#ifdef QELO_HAVE_SDL2
+#include <SDL2/SDL.h>
+#endif
+
+BSoundPlayer::BSoundPlayer(const media_raw_audio_format* format, const char* name,
+                           BufferPlayer playBuffer, void* cookie)
+    : mFormat(format ? *format : media_raw_audio_format{}), mPlayBuffer(playBuffer),
+      mCookie(cookie) {
+#ifdef QELO_HAVE_SDL2
+    (void)name;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        mError = SDL_GetError();
+        return;
+    }
+    SDL_AudioSpec want = {};
+    want.freq = int(mFormat.frame_rate);
+    want.format = AUDIO_S16SYS;
+    want.channels = Uint8(mFormat.channel_count);
+    want.samples = Uint16(mFormat.buffer_size / (2 * mFormat.channel_count));
+    want.userdata = this;
+    want.callback = [](void* self, Uint8* stream, int length) {
+        auto* player = static_cast<BSoundPlayer*>(self);
+        player->mPlayBuffer(player->mCookie, stream, size_t(length), player->mFormat);
+    };
+    SDL_AudioSpec have = {};
+    // The device converts to whatever it plays, so the format stays ours.
+    mDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!mDevice) {
+        mError = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    mFormat.buffer_size = size_t(have.size);
+#else
+    (void)name;
+    mError = "built without SDL2";
+#endif
+}
+
+BSoundPlayer::~BSoundPlayer() {
+#ifdef QELO_HAVE_SDL2
+    if (mDevice) {
+        SDL_CloseAudioDevice(mDevice);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+#endif
+}
+
+status_t BSoundPlayer::Start() {
+#ifdef QELO_HAVE_SDL2
+    if (!mDevice) return B_ERROR;
+    SDL_PauseAudioDevice(mDevice, 0);
+    return B_OK;
+#else
+    return B_ERROR;
+#endif
+}
+
+void BSoundPlayer::Stop() {
+#ifdef QELO_HAVE_SDL2
+    if (mDevice) SDL_PauseAudioDevice(mDevice, 1);
+#endif
+}
