@@ -2,6 +2,7 @@
 
 #include "config/ZXConfig.h"
 #include "core/fileuse.h"
+#include "host/PictureDump.h"
 #include "host/ZXApplication.h"
 #include "host/ZXAudio.h"
 #include "host/ZXDisplay.h"
@@ -49,6 +50,7 @@ ZXWindow::ZXWindow(BPoint location, int32 argc, char** argv)
     ResizeTo(float(scale * kPictureWidth - 1), float(scale * kPictureHeight - 1));
     SetPulseRate(100000);
     gMainWindow = this;
+    DumpPicturesOf(this); // F10 with a .png name
     SetFileUseObserver(FileUsed);
     // A termination signal ends a file panel or alert the emulation waits in.
     SetSignalObserver([] { CloseAllQuestions(); });
@@ -71,6 +73,7 @@ ZXWindow::ZXWindow(BPoint location, int32 argc, char** argv)
 }
 
 ZXWindow::~ZXWindow() {
+    DumpPicturesOf(nullptr);
     ZXWindow* self = this;
     gMainWindow.compare_exchange_strong(self, nullptr);
 }

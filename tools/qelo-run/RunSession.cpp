@@ -4,6 +4,7 @@
 
 #include "config/ZXConfig.h"
 #include "core/util.h"
+#include "host/PictureDump.h"
 #include "host/ZXAudio.h"
 #include "host/ZXWindow.h"
 #include "host/kit/Application.h"
@@ -15,7 +16,6 @@
 #include "machine/screentext.h"
 #include "media/snapshot.h"
 #include "session/main.h"
-#include "tools/qelo-run/Png.h"
 #include "tools/qelo-run/PrintCapture.h"
 #include "tools/qelo-run/Wav.h"
 
@@ -102,48 +102,11 @@ class ViewKeys : public KeySink {
     BWindow* mWindow;
 };
 
-// Encodes the picture straight from the window (locked meanwhile), each
-// pixel as a square of `scale` pixels, as the desktop window opens.
+// The picture straight from the window (locked meanwhile), each pixel as a
+// square of `scale` pixels, as the desktop window opens and as F10 saves it.
 bool WritePicture(const std::string& path) {
-    if (!gMainWindow || !gMainWindow->Lock()) {
-        OrvMesg(MESG_ERROR, "no picture to write to <%s>", path.c_str());
-        return false;
-    }
-    const BWindow::Picture& picture = gMainWindow->GetPicture();
-    const int32 width = picture.width, height = picture.height;
-    if (width < 1 || height < 1 || picture.pixels.size() < size_t(width) * size_t(height)) {
-        gMainWindow->Unlock();
-        OrvMesg(MESG_ERROR, "no picture to write to <%s>", path.c_str());
-        return false;
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        gMainWindow->Unlock();
-        OrvMesg(MESG_ERROR_ERRNO, "couldn't open <%s> for writing", path.c_str());
-        return false;
-    }
-    PngEncoder png([file](const uint8_t* bytes, size_t size) {
-        return std::fwrite(bytes, 1, size, file) == size;
-    });
     const int32 scale = ZXConfig::smpConf ? ZXConfig::smpConf->scale : 1;
-    std::vector<uint32_t> row(size_t(width) * size_t(scale));
-    bool good = png.Begin(width * scale, height * scale);
-    for (int32 y = 0; good && y < height; ++y) {
-        const uint32_t* source = picture.pixels.data() + size_t(y) * size_t(width);
-        for (int32 x = 0; x < width * scale; ++x)
-            row[size_t(x)] = source[x / scale];
-        for (int32 copy = 0; good && copy < scale; ++copy)
-            good = png.Row(row.data());
-    }
-    gMainWindow->Unlock();
-    good = good && png.End() && std::fflush(file) == 0;
-    const int error = errno;
-    good = std::fclose(file) == 0 && good;
-    if (!good) {
-        errno = error ? error : errno;
-        OrvMesg(MESG_ERROR_ERRNO, "failed to write <%s>", path.c_str());
-    }
-    return good;
+    return WriteWindowPng(gMainWindow, path.c_str(), scale) == 0;
 }
 
 // What the run leaves behind. withWindow: the window and the display are

@@ -84,7 +84,8 @@ TEST(FileNames, AFileThatCannotBeUsedEndsTheRunWithStatusOne) {
         {{"--machine", "3", "--fda", "missing.dsk"}, "can't open disk image <missing.dsk>"},
         {{"--machine", "3", "--fdb", "adir"}, "disk image <adir> is not a CPCEMU DSK image"},
         {{"--run-keys", "{F4}", "--run-keys-at", "5", "--run-answer", "gone.z80"}, "gone.z80"},
-        {{"--run-png", "adir/no/such.png"}, "couldn't open <adir/no/such.png> for writing"},
+        {{"--run-png", "adir/no/such.png"},
+         "couldn't write <adir/no/such.png>, the file is as it was"},
         {{"--run-dump", "adir"}, "adir"},
     };
     for (const Case& c : cases) {

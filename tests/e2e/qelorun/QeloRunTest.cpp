@@ -110,6 +110,26 @@ TEST(QeloRun, WritesThePictureWithItsBorderAtTheScale) {
     }
 }
 
+// F10 with a name ending in .png saves the picture as the window shows it:
+// the same file --run-png writes of the same screen.
+TEST(QeloRun, F10WithAPngNameSavesThePictureAsRunPngDoes) {
+    QELO_REQUIRE_ROM(rom, "spectrum.rom");
+    TempDir dir;
+    for (const char* scale : {"1", "2"}) {
+        const std::string shot = dir.file(std::string("f10-") + scale + ".png");
+        const std::string png = dir.file(std::string("run-") + scale + ".png");
+        const RunResult r =
+            QeloRun({"--run-fast", "--run-keys", "b3\\n{F10}", "--run-answer", shot, "--run-frames",
+                     "300", "--run-png", png, "--scale", scale, "-L", OriginalRomDir()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<unsigned char> f10 = ReadFile(shot), run = ReadFile(png);
+        ASSERT_GT(f10.size(), 8u);
+        EXPECT_EQ(std::vector<unsigned char>(f10.begin(), f10.begin() + 4),
+                  (std::vector<unsigned char>{0x89, 'P', 'N', 'G'}));
+        EXPECT_EQ(f10, run) << scale;
+    }
+}
+
 TEST(QeloRun, WritesTheDisplayedScreenAsAScreenDump) {
     TempDir dir;
     const std::string dump = dir.file("screen.scr");

@@ -1,6 +1,6 @@
 // The PNG encoder: signature, header, chunk checksums and the stored image
 // rows, read back byte by byte.
-#include "tools/qelo-run/Png.h"
+#include "media/png.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The PNG encoder.
-#include "tools/qelo-run/Png.h"
+#include "media/png.h"
 
 #include <algorithm>
 #include <array>
