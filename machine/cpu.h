@@ -35,14 +35,18 @@ void CancelEi();
 int Emulate();
 
 // Runs exactly one pass of the loop (the line accounting when a line is
-// complete, the frame work it brings, then one instruction). For tests and
+// complete, the frame work it brings, then one instruction, or the maskable
+// interrupt and the handler's first instruction while /INT is held). For tests and
 // tools that drive the processor step by step; Emulate must have set up the
 // loop state first, or EmulateSetup below.
 int EmulateSetup(); // Emulate's start (loop state, pacing), without entering the loop; 0
 void EmulateStep();
+// Whether /INT is held at this instruction boundary: for the first 32
+// T-states of a frame (36 on the 128K) after the frame work.
+bool InterruptHeld();
 // Runs the loop at full speed (the same passes as Emulate) until the frame
 // work has run `frames` more times, and returns after that frame's work and
-// the instruction after it. For tools and batch runs; EmulateSetup first.
+// the instructions while /INT is held. For tools and batch runs; EmulateSetup first.
 void EmulateFrames(int frames);
 
 // Unpaced mode for benchmarks and batch runs: the frame wait for real time

@@ -117,11 +117,11 @@ void Z80_Reset() {
 }
 
 bool EiPending() {
-    return TheCpu.ei.pending;
+    return TheCpu.after.ei;
 }
 
 void CancelEi() {
-    TheCpu.ei = {};
+    TheCpu.after = {};
 }
 
 void Z80_NMI() {
@@ -135,7 +135,14 @@ namespace {
 
 constexpr int kLinesPerFrame = SpectrumBus::kLinesPerFrame;
 
-__attribute__((noinline, cold)) void FrameWork(bool afterHalt) {
+// The maskable interrupt: /INT is held from the start of the frame (the end
+// of the frame work, Tstates 0 of line 1) for intLength T-states, and the
+// processor takes it at any instruction boundary in that time where it
+// accepts one (so a handler that enables interrupts early is entered again).
+int intLength = 32;
+bool intHeld = false;
+
+__attribute__((noinline, cold)) void FrameWork() {
     ++nInterrupts;
     RunDeviceHook(machineDevices.checkSignals);
     // A snapshot, reset or NMI from the events moves PC off the HALT.
@@ -148,36 +155,43 @@ __attribute__((noinline, cold)) void FrameWork(bool afterHalt) {
     // The tape deck's frame: with a loader listening to it, no wait.
     const bool fastLoading = machineDevices.tapeFrame && machineDevices.tapeFrame();
     if (!Unpaced && !fastLoading) RunDeviceHook(machineDevices.waitForFrame);
-    if (Cpu.IFF1) {
-        TheBus.Remap();
-        TheCpu.Interrupt(afterHalt && Cpu.PC == pcBefore && ReadByte(Cpu.PC) == 0x76);
-    }
+    if (Cpu.PC != pcBefore || ReadByte(Cpu.PC) != 0x76) TheCpu.halted = false;
+    intHeld = true;
 }
 
 // Line accounting; true when line 0 completed and the frame work ran.
 bool LineDone() {
     Tstates -= cyclesPerLine;
     const bool frame = Vline == 0;
-    if (frame) FrameWork(TheCpu.halted);
-    TheCpu.halted = false;
+    if (frame) FrameWork();
     Vline = (Vline + 1) % kLinesPerFrame;
     return frame;
 }
 
 bool Careful() {
-    return (StopAtPc >= 0 && StopAtPcHook) || (WatchPc >= 0 && WatchPcHook) || TheCpu.ei.pending ||
+    return (StopAtPc >= 0 && StopAtPcHook) || (WatchPc >= 0 && WatchPcHook) ||
            ZXConfig::smpConf->machine == 3;
 }
 
-// Up to the frame work and the instruction after it. The processor runs the
-// lines up to the end of line 0 itself (SpectrumBus::Deadline), or returns
-// earlier after a trap.
+// One instruction, or the interrupt and the handler's first instruction.
+void StepOne() {
+    if (intHeld && Tstates >= intLength) intHeld = false;
+    if (intHeld && TheCpu.AcceptsInterrupt()) TheCpu.Interrupt(TheCpu.halted);
+    TheCpu.Run<true>(cyclesPerLine, true);
+}
+
+// Up to the frame work and the instructions while /INT is held. The
+// processor runs the lines up to the end of line 0 itself
+// (SpectrumBus::Deadline), or returns earlier after a trap.
 void RunFrame() {
     TheBus.Remap();
     for (;;) {
         if (Tstates >= cyclesPerLine && LineDone()) {
             TheBus.Remap();
-            TheCpu.Run<true>(cyclesPerLine, true);
+            do
+                StepOne();
+            while (Tstates < intLength);
+            intHeld = false;
             return;
         }
         if (Careful())
@@ -195,6 +209,8 @@ int EmulateSetup() {
     cyclesPerLine = conf.cycles / kLinesPerFrame;
     // The modulo of the frame work needs at least 1.
     refreshInterval = conf.refresh < 1 ? 1 : conf.refresh;
+    intLength = conf.machine == 128 ? 36 : 32;
+    intHeld = false;
     if (machineDevices.startPacing)
         machineDevices.startPacing(conf.machine, cyclesPerLine * kLinesPerFrame, conf.ms);
     return 0;
@@ -203,7 +219,11 @@ int EmulateSetup() {
 void EmulateStep() {
     if (Tstates >= cyclesPerLine) LineDone();
     TheBus.Remap();
-    TheCpu.Run<true>(cyclesPerLine, true);
+    StepOne();
+}
+
+bool InterruptHeld() {
+    return intHeld && Tstates < intLength;
 }
 
 void EmulateFrames(int frames) {

@@ -23,11 +23,12 @@
 
 namespace z80 {
 
-// A pending EI: set by EI, it enables the interrupts after the instruction
-// that follows (count 1: this instruction's end does not count).
-struct EiState {
-    bool pending = false;
-    int count = 1;
+// What the instruction executed last means for an interrupt: none is
+// accepted straight after EI; one accepted straight after LD A,I or LD A,R
+// leaves P/V reset (the NMOS chip's reading of IFF2 in the same cycle).
+struct After {
+    bool ei = false;
+    bool ldAir = false;
 };
 
 // The processor state that changes on every instruction, held in locals of
@@ -40,11 +41,14 @@ template <class Bus> struct Core {
     Bus& bus;
     Registers& r;
     int& clock; // the processor's T-state counter, current after Flush
-    EiState& ei;
+    After& after;
     uint16_t pc;
     int t;
     unsigned f;       // F
     unsigned fetches; // opcode fetches not yet counted into the 7 bits of R
+    unsigned qAt;     // fetches when an instruction last set the flags (Q)
+    unsigned eiAt;    // fetches at the end of the last EI
+    unsigned irAt;    // fetches at the end of the last LD A,I or LD A,R
     bool leave;       // the loop returns to its caller at the next pass
     bool halted;      // the instruction executed last was the unprefixed HALT
 
@@ -57,31 +61,35 @@ template <class Bus> struct Core {
 
     Z80_INLINE void FoldRefresh() {
         r.R = static_cast<uint8_t>((r.R & 0x80) | ((r.R + fetches) & 0x7F));
+        qAt -= fetches;
+        eiAt -= fetches;
+        irAt -= fetches;
         fetches = 0;
     }
     Z80_INLINE void Flush() {
         clock = t;
         r.PC = pc;
         r.F = static_cast<uint8_t>(f);
+        r.Q = qAt == fetches ? r.F : 0;
+        after.ei = eiAt == fetches;
+        after.ldAir = irAt == fetches;
         FoldRefresh();
     }
     Z80_INLINE void Reload() {
         t = clock;
         pc = r.PC;
         f = r.F;
+        qAt = r.Q == f ? fetches : fetches + 7;
+        eiAt = after.ei ? fetches : fetches + 7;
+        irAt = after.ldAir ? fetches : fetches + 7;
     }
-    void PendEI() { ei.pending = true; }
-    void CancelEI() {
-        ei.pending = false;
-        ei.count = 1;
+    // F as an instruction that sets the flags leaves it.
+    Z80_INLINE void SetF(unsigned value) {
+        f = value;
+        qAt = fetches;
     }
-    // The end of an instruction while an EI is pending.
-    Z80_INLINE void EIStep() {
-        if (ei.count-- == 0) {
-            r.IFF1 = r.IFF2 = 1;
-            CancelEI();
-        }
-    }
+    // Q at an instruction whose opcode was fetched last (SCF, CCF).
+    Z80_INLINE unsigned Q() const { return qAt + 1 == fetches ? f : 0; }
 
     // The refresh address the processor puts on the bus: I and R.
     Z80_INLINE uint16_t IR() const {
@@ -215,8 +223,8 @@ template <int cc, class C> Z80_INLINE bool Condition(const C& c) {
 }
 
 // --- flag-setting operations --------------------------------------------
-// Each sets c.f as the Z80 sets the six flags for the operation; bits 5 and 3
-// read 0.
+// Each sets F as the NMOS Z80 sets it for the operation, bits 5 and 3
+// included.
 
 // The ALU group, field value op: ADD, ADC, SUB, SBC, AND, XOR, OR, CP of A
 // and y. Arithmetic at 16-bit width: bit 8 of the result is the carry; H,
@@ -226,40 +234,47 @@ template <int op, class C> Z80_INLINE void Alu(C& c, uint8_t y) {
     if constexpr (op == 0 || op == 1) {
         const unsigned w = x + y + (op == 1 ? (c.f & kFlagC) : 0u);
         c.r.A = static_cast<uint8_t>(w);
-        c.f = szTbl[w & 0xFF] | carryTbl[Carries8(x, y, w)];
+        c.SetF(szTbl[w & 0xFF] | carryTbl[Carries8(x, y, w)]);
     } else if constexpr (op == 2 || op == 3 || op == 7) {
         const unsigned w = x - y - (op == 3 ? (c.f & kFlagC) : 0u);
-        if constexpr (op != 7) c.r.A = static_cast<uint8_t>(w);
-        c.f = szTbl[w & 0xFF] | carryTbl[Carries8(x, y, w)] | kFlagN;
+        if constexpr (op != 7) {
+            c.r.A = static_cast<uint8_t>(w);
+            c.SetF(szTbl[w & 0xFF] | carryTbl[Carries8(x, y, w)] | kFlagN);
+        } else { // CP: bits 5 and 3 from the operand
+            c.SetF((szTbl[w & 0xFF] & ~(kFlag5 | kFlag3)) | (y & (kFlag5 | kFlag3)) |
+                   carryTbl[Carries8(x, y, w)] | kFlagN);
+        }
     } else if constexpr (op == 4) {
         c.r.A = static_cast<uint8_t>(x & y);
-        c.f = szpTbl[c.r.A] | kFlagH;
+        c.SetF(szpTbl[c.r.A] | kFlagH);
     } else if constexpr (op == 5) {
         c.r.A = static_cast<uint8_t>(x ^ y);
-        c.f = szpTbl[c.r.A];
+        c.SetF(szpTbl[c.r.A]);
     } else {
         c.r.A = static_cast<uint8_t>(x | y);
-        c.f = szpTbl[c.r.A];
+        c.SetF(szpTbl[c.r.A]);
     }
 }
 
 // INC and DEC of a byte: C is kept.
 template <class C> Z80_INLINE uint8_t Inc8(C& c, uint8_t value) {
     const uint8_t r = static_cast<uint8_t>(value + 1);
-    c.f = (c.f & kFlagC) | incTbl[r];
+    c.SetF((c.f & kFlagC) | incTbl[r]);
     return r;
 }
 template <class C> Z80_INLINE uint8_t Dec8(C& c, uint8_t value) {
     const uint8_t r = static_cast<uint8_t>(value - 1);
-    c.f = (c.f & kFlagC) | decTbl[r];
+    c.SetF((c.f & kFlagC) | decTbl[r]);
     return r;
 }
 
-// ADD HL,rr (and IX, IY): H from bit 11, N = 0, C from bit 16; S, Z and P/V
-// keep their values.
+// ADD HL,rr (and IX, IY): H from bit 11, N = 0, C from bit 16, bits 5 and 3
+// from the high byte; S, Z and P/V keep their values. MEMPTR = HL + 1.
 template <class C> Z80_INLINE uint16_t Add16(C& c, uint16_t x, uint16_t y) {
     const uint32_t w = static_cast<uint32_t>(x) + y;
-    c.f = (c.f & (kFlagS | kFlagZ | kFlagV)) | (carryTbl[Carries16(x, y, w)] & (kFlagH | kFlagC));
+    c.r.WZ = static_cast<uint16_t>(x + 1);
+    c.SetF((c.f & (kFlagS | kFlagZ | kFlagV)) | (carryTbl[Carries16(x, y, w)] & (kFlagH | kFlagC)) |
+           ((w >> 8) & (kFlag5 | kFlag3)));
     return static_cast<uint16_t>(w);
 }
 // ADC HL,rr and SBC HL,rr at 32-bit width: S from bit 15, Z of the 16 bits.
@@ -267,14 +282,17 @@ template <class C> Z80_INLINE void Adc16(C& c, uint16_t y) {
     const uint32_t x = c.r.HL;
     const uint32_t w = x + y + (c.f & kFlagC);
     c.r.HL = static_cast<uint16_t>(w);
-    c.f = ((w >> 8) & kFlagS) | ((w & 0xFFFF) == 0 ? kFlagZ : 0) | carryTbl[Carries16(x, y, w)];
+    c.r.WZ = static_cast<uint16_t>(x + 1);
+    c.SetF(((w >> 8) & (kFlagS | kFlag5 | kFlag3)) | ((w & 0xFFFF) == 0 ? kFlagZ : 0) |
+           carryTbl[Carries16(x, y, w)]);
 }
 template <class C> Z80_INLINE void Sbc16(C& c, uint16_t y) {
     const uint32_t x = c.r.HL;
     const uint32_t w = x - y - (c.f & kFlagC);
     c.r.HL = static_cast<uint16_t>(w);
-    c.f = ((w >> 8) & kFlagS) | ((w & 0xFFFF) == 0 ? kFlagZ : 0) | carryTbl[Carries16(x, y, w)] |
-          kFlagN;
+    c.r.WZ = static_cast<uint16_t>(x + 1);
+    c.SetF(((w >> 8) & (kFlagS | kFlag5 | kFlag3)) | ((w & 0xFFFF) == 0 ? kFlagZ : 0) |
+           carryTbl[Carries16(x, y, w)] | kFlagN);
 }
 
 // The CB rotates and shifts, field value op: RLC, RRC, RL, RR, SLA, SRA,
@@ -308,25 +326,23 @@ template <int op, class C> Z80_INLINE uint8_t Rotate(C& c, uint8_t v) {
         r = v >> 1;
     }
     const uint8_t result = static_cast<uint8_t>(r);
-    c.f = szpTbl[result] | carry;
+    c.SetF(szpTbl[result] | carry);
     return result;
 }
 
-// BIT b: Z and P/V = the bit is 0, H = 1, N = 0; for bit 7 a set bit also
-// sets S (a clear one leaves S alone); S otherwise and C are kept.
-template <int b, class C> Z80_INLINE void Bit(C& c, uint8_t v) {
-    const bool set = (v >> b) & 1;
-    unsigned f = (c.f & (kFlagS | kFlagC)) | kFlagH | (set ? 0 : kFlagZ | kFlagV);
-    if constexpr (b == 7) {
-        if (set) f |= kFlagS;
-    }
-    c.f = f;
+// BIT b: Z and P/V = the bit is 0, S = bit 7 tested and set, H = 1, N = 0,
+// C kept; bits 5 and 3 from `shown`: the register tested, the high byte of
+// MEMPTR for (HL), of the address for (IX+d).
+template <int b, class C> Z80_INLINE void Bit(C& c, uint8_t v, unsigned shown) {
+    const unsigned bit = v & (1u << b);
+    c.SetF((c.f & kFlagC) | kFlagH | (bit ? 0 : kFlagZ | kFlagV) | (bit & kFlagS) |
+           (shown & (kFlag5 | kFlag3)));
 }
 
 // S, Z, H = 0, P/V = parity, N = 0 from a byte; C unchanged (IN r,(C),
 // RRD, RLD).
 template <class C> Z80_INLINE void SetInFlags(C& c, uint8_t v) {
-    c.f = (c.f & kFlagC) | szpTbl[v];
+    c.SetF((c.f & kFlagC) | szpTbl[v]);
 }
 
 } // namespace z80

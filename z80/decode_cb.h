@@ -31,13 +31,13 @@ template <int op, class C> Z80_INLINE void CbOp(C& c) {
         const uint8_t v = c.Read(address);
         c.Internal(address, 1);
         if constexpr (x == 1)
-            Bit<y>(c, v);
+            Bit<y>(c, v, c.r.WZ >> 8);
         else
             c.Write(address, CbResult<x, y>(c, v));
     } else {
         const uint8_t v = Get8<kHL, z>(c.r);
         if constexpr (x == 1)
-            Bit<y>(c, v);
+            Bit<y>(c, v, v);
         else
             Set8<kHL, z>(c.r, CbResult<x, y>(c, v));
     }
@@ -52,7 +52,7 @@ template <int op, class C> Z80_INLINE void IndexCbOp(C& c, uint16_t address) {
     const uint8_t v = c.Read(address);
     c.Internal(address, 1);
     if constexpr (x == 1) {
-        Bit<y>(c, v);
+        Bit<y>(c, v, address >> 8);
     } else {
         const uint8_t result = CbResult<x, y>(c, v);
         c.Write(address, result);

@@ -20,6 +20,11 @@ namespace z80 {
 // Block step: +1 for the incrementing forms (bit 3 of op clear), -1 else.
 template <int op> constexpr int kBlockStep = (op & 0x08) ? -1 : 1;
 
+// Bits 5 and 3 of LDI/LDD and CPI/CPD: bits 1 and 3 of n.
+constexpr unsigned BlockBits53(unsigned n) {
+    return (n & kFlag3) | ((n << 4) & kFlag5);
+}
+
 template <int op, class C> Z80_INLINE void BlockOp(C& c) {
     constexpr int kind = op & 3; // 0 LD, 1 CP, 2 IN, 3 OUT
     constexpr bool repeat = op & 0x10;
@@ -35,40 +40,53 @@ template <int op, class C> Z80_INLINE void BlockOp(C& c) {
         r.DE = static_cast<uint16_t>(r.DE + step);
         r.HL = static_cast<uint16_t>(r.HL + step);
         r.BC = static_cast<uint16_t>(r.BC - 1);
-        c.f = (c.f & (kFlagS | kFlagZ | kFlagC)) | (r.BC != 0 ? kFlagV : 0);
+        c.SetF((c.f & (kFlagS | kFlagZ | kFlagC)) | (r.BC != 0 ? kFlagV : 0) |
+               BlockBits53(v + r.A));
         again = r.BC != 0;
     } else if constexpr (kind == 1) {
         const unsigned x = r.A, y = c.Read(r.HL);
         c.Internal(r.HL, 5);
         busy = r.HL;
         const unsigned w = x - y;
+        const unsigned h = carryTbl[Carries8(x, y, w)] & kFlagH;
+        r.WZ = static_cast<uint16_t>(r.WZ + step);
         r.HL = static_cast<uint16_t>(r.HL + step);
         r.BC = static_cast<uint16_t>(r.BC - 1);
-        c.f = (c.f & kFlagC) | szTbl[w & 0xFF] | (carryTbl[Carries8(x, y, w)] & kFlagH) | kFlagN |
-              (r.BC != 0 ? kFlagV : 0);
+        c.SetF((c.f & kFlagC) | (szTbl[w & 0xFF] & (kFlagS | kFlagZ)) | h | kFlagN |
+               (r.BC != 0 ? kFlagV : 0) | BlockBits53(w - (h ? 1 : 0)));
         again = r.BC != 0 && !(c.f & kFlagZ);
-    } else if constexpr (kind == 2) {
-        c.Internal(c.IR(), 1);
-        const uint8_t v = c.In(r.BC);
-        c.Write(r.HL, v);
-        busy = r.HL;
-        r.BC = static_cast<uint16_t>(r.BC - 0x100);
-        r.HL = static_cast<uint16_t>(r.HL + step);
-        c.f = (c.f & ~kFlagZ & 0xD7u) | (r.B == 0 ? kFlagZ : 0) | kFlagN;
-        again = r.B != 0;
     } else {
         c.Internal(c.IR(), 1);
-        const uint8_t v = c.Read(r.HL);
-        r.BC = static_cast<uint16_t>(r.BC - 0x100);
-        c.Out(r.BC, v);
-        busy = r.BC;
-        r.HL = static_cast<uint16_t>(r.HL + step);
-        c.f = (c.f & ~kFlagZ & 0xD7u) | (r.B == 0 ? kFlagZ : 0) | kFlagN;
-        again = r.B != 0;
+        uint8_t v;
+        unsigned k;
+        if constexpr (kind == 2) {
+            v = c.In(r.BC);
+            r.WZ = static_cast<uint16_t>(r.BC + step);
+            c.Write(r.HL, v);
+            busy = r.HL;
+            r.BC = static_cast<uint16_t>(r.BC - 0x100);
+            r.HL = static_cast<uint16_t>(r.HL + step);
+            k = v + ((r.C + step) & 0xFF);
+        } else {
+            v = c.Read(r.HL);
+            r.BC = static_cast<uint16_t>(r.BC - 0x100);
+            c.Out(r.BC, v);
+            busy = r.BC;
+            r.WZ = static_cast<uint16_t>(r.BC + step);
+            r.HL = static_cast<uint16_t>(r.HL + step);
+            k = v + r.L;
+        }
+        // S, Z, 5 and 3 from B; N from bit 7 of the byte; H and C from the
+        // carry of k; P/V the parity of (k & 7) ^ B.
+        const uint8_t b = r.B;
+        c.SetF(szTbl[b] | ((v >> 6) & kFlagN) | (k > 0xFF ? kFlagH | kFlagC : 0) |
+               (szpTbl[(k & 7) ^ b] & kFlagV));
+        again = b != 0;
     }
     if (repeat && again) {
         c.Internal(busy, 5);
         c.pc = static_cast<uint16_t>(c.pc - 2);
+        if constexpr (kind <= 1) r.WZ = static_cast<uint16_t>(c.pc + 1);
     }
 }
 
@@ -78,6 +96,7 @@ template <int op, class C> Z80_INLINE void EdOp(C& c) {
     if constexpr (x == 1) {
         if constexpr (z == 0) { // IN r,(C); IN (C) for y = 6
             const uint8_t v = c.In(r.BC);
+            r.WZ = static_cast<uint16_t>(r.BC + 1);
             SetInFlags(c, v);
             if constexpr (y != 6) Set8<kHL, y>(r, v);
         } else if constexpr (z == 1) { // OUT (C),r; OUT (C),0 for y = 6
@@ -85,6 +104,7 @@ template <int op, class C> Z80_INLINE void EdOp(C& c) {
                 c.Out(r.BC, 0);
             else
                 c.Out(r.BC, Get8<kHL, y>(r));
+            r.WZ = static_cast<uint16_t>(r.BC + 1);
         } else if constexpr (z == 2) { // SBC HL,rr / ADC HL,rr
             c.Internal(c.IR(), 7);
             if constexpr (q == 0)
@@ -97,13 +117,15 @@ template <int op, class C> Z80_INLINE void EdOp(C& c) {
                 c.Write16(address, Pair<kHL, p>(r));
             else
                 Pair<kHL, p>(r) = c.Read16(address);
+            r.WZ = static_cast<uint16_t>(address + 1);
         } else if constexpr (z == 4) { // NEG
             const uint8_t old = r.A;
             r.A = 0;
             Alu<2>(c, old);
-        } else if constexpr (z == 5) { // RETN; RETI (0x4D) leaves IFF1 alone
+        } else if constexpr (z == 5) { // RETN, RETI: both copy IFF2 into IFF1
             c.pc = c.Pop();
-            if constexpr (op != 0x4D) r.IFF1 = r.IFF2;
+            r.WZ = c.pc;
+            r.IFF1 = r.IFF2;
         } else if constexpr (z == 6) { // IM 0, 0, 1, 2 by y & 3
             constexpr int kModes[4] = {0, 0, 1, 2};
             r.IM = kModes[y & 3];
@@ -122,11 +144,13 @@ template <int op, class C> Z80_INLINE void EdOp(C& c) {
                 c.FoldRefresh();
                 r.A = r.R;
             }
-            c.f = (c.f & kFlagC) | szTbl[r.A] | (r.IFF2 ? kFlagV : 0);
+            c.SetF((c.f & kFlagC) | szTbl[r.A] | (r.IFF2 ? kFlagV : 0));
+            c.irAt = c.fetches;
         } else if constexpr (y == 4 || y == 5) { // RRD / RLD
             const uint16_t address = r.HL;
             const uint8_t m = c.Read(address);
             c.Internal(address, 4);
+            r.WZ = static_cast<uint16_t>(address + 1);
             const uint8_t a = r.A;
             if constexpr (y == 4) {
                 c.Write(address, static_cast<uint8_t>(((a & 0x0F) << 4) | (m >> 4)));

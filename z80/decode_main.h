@@ -28,6 +28,7 @@ template <class C> Z80_INLINE void Jr(C& c, bool jump) {
     if (jump) {
         c.Internal(static_cast<uint16_t>(c.pc - 1), 5);
         c.pc = static_cast<uint16_t>(c.pc + d);
+        c.r.WZ = c.pc;
     }
 }
 
@@ -40,7 +41,8 @@ template <int XY, class C> Z80_INLINE uint16_t OperandAddress(C& c) {
     } else {
         const int8_t d = static_cast<int8_t>(c.Fetch8());
         c.Internal(static_cast<uint16_t>(c.pc - 1), 5);
-        return static_cast<uint16_t>(PairHL<XY>(c.r) + d);
+        c.r.WZ = static_cast<uint16_t>(PairHL<XY>(c.r) + d);
+        return c.r.WZ;
     }
 }
 
@@ -65,6 +67,7 @@ template <int XY, int op, class C> Z80_INLINE void Exec(C& c) {
                 if (b != 0) {
                     c.Internal(static_cast<uint16_t>(c.pc - 1), 5);
                     c.pc = static_cast<uint16_t>(c.pc + d);
+                    r.WZ = c.pc;
                 }
             } else if constexpr (y == 3) { // JR d
                 Jr(c, true);
@@ -81,22 +84,29 @@ template <int XY, int op, class C> Z80_INLINE void Exec(C& c) {
         } else if constexpr (z == 2) {
             if constexpr (p == 0 || p == 1) { // LD (BC),A; LD (DE),A; LD A,(BC); LD A,(DE)
                 const uint16_t address = p == 0 ? r.BC : r.DE;
-                if constexpr (q == 0)
+                if constexpr (q == 0) {
                     c.Write(address, r.A);
-                else
+                    r.WZ = static_cast<uint16_t>(r.A << 8 | ((address + 1) & 0xFF));
+                } else {
                     r.A = c.Read(address);
+                    r.WZ = static_cast<uint16_t>(address + 1);
+                }
             } else if constexpr (p == 2) { // LD (nn),HL; LD HL,(nn)
                 const uint16_t address = c.Fetch16();
                 if constexpr (q == 0)
                     c.Write16(address, PairHL<XY>(r));
                 else
                     PairHL<XY>(r) = c.Read16(address);
+                r.WZ = static_cast<uint16_t>(address + 1);
             } else { // LD (nn),A; LD A,(nn)
                 const uint16_t address = c.Fetch16();
-                if constexpr (q == 0)
+                if constexpr (q == 0) {
                     c.Write(address, r.A);
-                else
+                    r.WZ = static_cast<uint16_t>(r.A << 8 | ((address + 1) & 0xFF));
+                } else {
                     r.A = c.Read(address);
+                    r.WZ = static_cast<uint16_t>(address + 1);
+                }
             }
         } else if constexpr (z == 3) { // INC rr; DEC rr
             c.Internal(c.IR(), 2);
@@ -121,39 +131,43 @@ template <int XY, int op, class C> Z80_INLINE void Exec(C& c) {
                     const int8_t d = static_cast<int8_t>(c.Fetch8());
                     const uint8_t n = c.Fetch8();
                     c.Internal(static_cast<uint16_t>(c.pc - 1), 2);
-                    c.Write(static_cast<uint16_t>(PairHL<XY>(r) + d), n);
+                    r.WZ = static_cast<uint16_t>(PairHL<XY>(r) + d);
+                    c.Write(r.WZ, n);
                 }
             } else {
                 Set8<XY, y>(r, c.Fetch8());
             }
-        } else { // accumulator and flag operations; S, Z and P/V kept unless named
+        } else { // accumulator and flag operations; S, Z and P/V kept unless named,
+                 // bits 5 and 3 from the new A
             const unsigned a = r.A;
             constexpr unsigned kKeep = kFlagS | kFlagZ | kFlagV;
+            constexpr unsigned k53 = kFlag5 | kFlag3;
             if constexpr (y == 0) { // RLCA: H = N = 0
                 r.A = static_cast<uint8_t>((a << 1) | (a >> 7));
-                c.f = (c.f & kKeep) | (a >> 7);
+                c.SetF((c.f & kKeep) | (a >> 7) | (r.A & k53));
             } else if constexpr (y == 1) { // RRCA
                 r.A = static_cast<uint8_t>((a >> 1) | (a << 7));
-                c.f = (c.f & kKeep) | (a & 1);
+                c.SetF((c.f & kKeep) | (a & 1) | (r.A & k53));
             } else if constexpr (y == 2) { // RLA
                 r.A = static_cast<uint8_t>((a << 1) | (c.f & kFlagC));
-                c.f = (c.f & kKeep) | (a >> 7);
+                c.SetF((c.f & kKeep) | (a >> 7) | (r.A & k53));
             } else if constexpr (y == 3) { // RRA
                 r.A = static_cast<uint8_t>((a >> 1) | ((c.f & kFlagC) << 7));
-                c.f = (c.f & kKeep) | (a & 1);
+                c.SetF((c.f & kKeep) | (a & 1) | (r.A & k53));
             } else if constexpr (y == 4) { // DAA: all flags from A but N
                 const unsigned entry = daaTbl[a | (c.f & kFlagC) << 8 | ((c.f >> 4) & 1) << 9 |
                                               ((c.f >> 1) & 1) << 10];
                 const uint8_t v = static_cast<uint8_t>(entry);
                 r.A = v;
-                c.f = szpTbl[v] | (c.f & kFlagN) | (entry >> 8);
+                c.SetF(szpTbl[v] | (c.f & kFlagN) | (entry >> 8));
             } else if constexpr (y == 5) { // CPL
                 r.A = static_cast<uint8_t>(~a);
-                c.f = (c.f & (kKeep | kFlagC)) | kFlagH | kFlagN;
-            } else if constexpr (y == 6) { // SCF
-                c.f = (c.f & kKeep) | kFlagC;
+                c.SetF((c.f & (kKeep | kFlagC)) | kFlagH | kFlagN | (r.A & k53));
+            } else if constexpr (y == 6) { // SCF: bits 5 and 3 as the NMOS chip, with Q
+                c.SetF((c.f & kKeep) | kFlagC | (((c.Q() ^ c.f) | a) & k53));
             } else { // CCF: H = the old C
-                c.f = (c.f & kKeep) | ((c.f & kFlagC) ? kFlagH : kFlagC);
+                c.SetF((c.f & kKeep) | ((c.f & kFlagC) ? kFlagH : kFlagC) |
+                       (((c.Q() ^ c.f) | a) & k53));
             }
         }
     } else if constexpr (x == 1) {
@@ -179,7 +193,10 @@ template <int XY, int op, class C> Z80_INLINE void Exec(C& c) {
         }
     } else if constexpr (z == 0) { // RET cc
         c.Internal(c.IR(), 1);
-        if (Condition<y>(c)) c.pc = c.Pop();
+        if (Condition<y>(c)) {
+            c.pc = c.Pop();
+            r.WZ = c.pc;
+        }
     } else if constexpr (z == 1) {
         if constexpr (q == 0) { // POP rr
             const uint16_t v = c.Pop();
@@ -191,6 +208,7 @@ template <int XY, int op, class C> Z80_INLINE void Exec(C& c) {
             }
         } else if constexpr (p == 0) { // RET
             c.pc = c.Pop();
+            r.WZ = c.pc;
         } else if constexpr (p == 1) { // EXX
             uint16_t t = r.BC;
             r.BC = r.BC_;
@@ -209,10 +227,12 @@ template <int XY, int op, class C> Z80_INLINE void Exec(C& c) {
         }
     } else if constexpr (z == 2) { // JP cc,nn
         const uint16_t address = c.Fetch16();
+        r.WZ = address;
         if (Condition<y>(c)) c.pc = address;
     } else if constexpr (z == 3) {
         if constexpr (y == 0) { // JP nn
             c.pc = c.Fetch16();
+            r.WZ = c.pc;
         } else if constexpr (y == 1) { // CB prefix; DD CB d op / FD CB d op
             if constexpr (XY == kHL) {
                 DecodeCB(c, c.FetchOpcode());
@@ -220,14 +240,18 @@ template <int XY, int op, class C> Z80_INLINE void Exec(C& c) {
                 const int8_t d = static_cast<int8_t>(c.Fetch8());
                 const uint8_t next = c.Fetch8();
                 c.Internal(static_cast<uint16_t>(c.pc - 1), 2);
-                DecodeIndexCB(c, static_cast<uint16_t>(PairHL<XY>(r) + d), next);
+                r.WZ = static_cast<uint16_t>(PairHL<XY>(r) + d);
+                DecodeIndexCB(c, r.WZ, next);
             }
         } else if constexpr (y == 2) { // OUT (n),A
             const uint8_t n = c.Fetch8();
             c.Out(static_cast<uint16_t>(r.A << 8 | n), r.A);
+            r.WZ = static_cast<uint16_t>(r.A << 8 | ((n + 1) & 0xFF));
         } else if constexpr (y == 3) { // IN A,(n)
             const uint8_t n = c.Fetch8();
-            r.A = c.In(static_cast<uint16_t>(r.A << 8 | n));
+            const uint16_t port = static_cast<uint16_t>(r.A << 8 | n);
+            r.A = c.In(port);
+            r.WZ = static_cast<uint16_t>(port + 1);
         } else if constexpr (y == 4) { // EX (SP),HL
             const uint16_t sp = r.SP;
             const uint16_t v = c.Read16(sp);
@@ -237,19 +261,20 @@ template <int XY, int op, class C> Z80_INLINE void Exec(C& c) {
             c.Write(sp, static_cast<uint8_t>(hl));
             c.Internal(sp, 2);
             PairHL<XY>(r) = v;
+            r.WZ = v;
         } else if constexpr (y == 5) { // EX DE,HL
             const uint16_t t = r.DE;
             r.DE = r.HL;
             r.HL = t;
-        } else if constexpr (y == 6) { // DI: also cancels a pending EI
+        } else if constexpr (y == 6) { // DI
             r.IFF1 = r.IFF2 = 0;
-            c.CancelEI();
-        } else { // EI: takes effect after the next instruction
-            c.PendEI();
-            c.Attention(); // the loop takes the EI steps
+        } else { // EI: no interrupt is accepted before the next instruction
+            r.IFF1 = r.IFF2 = 1;
+            c.eiAt = c.fetches;
         }
     } else if constexpr (z == 4) { // CALL cc,nn
         const uint16_t address = c.Fetch16();
+        r.WZ = address;
         if (Condition<y>(c)) {
             c.Internal(static_cast<uint16_t>(c.pc - 1), 1);
             c.Push(c.pc);
@@ -264,6 +289,7 @@ template <int XY, int op, class C> Z80_INLINE void Exec(C& c) {
                 c.Push(Pair<XY, p>(r));
         } else if constexpr (p == 0) { // CALL nn
             const uint16_t address = c.Fetch16();
+            r.WZ = address;
             c.Internal(static_cast<uint16_t>(c.pc - 1), 1);
             c.Push(c.pc);
             c.pc = address;
@@ -276,6 +302,7 @@ template <int XY, int op, class C> Z80_INLINE void Exec(C& c) {
         c.Internal(c.IR(), 1);
         c.Push(c.pc);
         c.pc = static_cast<uint16_t>(y * 8);
+        r.WZ = c.pc;
     }
 }
 

@@ -11,12 +11,12 @@
 
 namespace z80 {
 
-// S and Z of a result byte; the same with P/V as its parity (set for an even
-// number of set bits).
+// S, Z and bits 5 and 3 of a result byte; the same with P/V as its parity
+// (set for an even number of set bits).
 inline constexpr auto szTbl = [] {
     std::array<uint8_t, 256> table{};
     for (int n = 0; n < 256; ++n)
-        table[n] = static_cast<uint8_t>((n & 0x80 ? kFlagS : 0) | (n == 0 ? kFlagZ : 0));
+        table[n] = static_cast<uint8_t>((n & (kFlagS | kFlag5 | kFlag3)) | (n == 0 ? kFlagZ : 0));
     return table;
 }();
 inline constexpr auto szpTbl = [] {

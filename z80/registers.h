@@ -37,6 +37,11 @@ struct Registers {
     uint8_t IM;   // 0, 1 or 2
     uint8_t IFF1; // 0 or 1
     uint8_t IFF2; // 0 or 1
+    // Inside the chip: Q, F as the instruction executed last left it when
+    // it set the flags, else 0 (SCF and CCF take bits 5 and 3 from it); and
+    // MEMPTR (WZ), the address latch that BIT n,(HL) shows in bits 5 and 3.
+    uint8_t Q;
+    uint16_t WZ;
 
     // The flags one by one, for routines that stand in for ROM code.
     bool Sign() const { return F & kFlagS; }

@@ -63,27 +63,49 @@ template <class Bus> class Processor {
     Bus& bus;
     Registers regs{};
     int t = 0;           // T-states, counted from wherever the caller set it
-    EiState ei;          // an EI waiting to take effect
+    After after;         // what the instruction executed last means for an interrupt
     bool halted = false; // the instruction executed last was the unprefixed HALT
 
     // Runs instructions from an instruction boundary, at least one, until t
     // reaches limit at the end of one and the bus's Deadline says stop, or a
-    // trap has run; with single, one instruction. The plain body (kCareful false) asks the bus for
-    // hooks only at the addresses it names with careful false, must be entered with no EI pending,
-    // and skips the passes of a HALT up to limit at once (each 4 T-states and one fetch counted
-    // into R, as if run). The careful body asks the bus before every fetch.
+    // trap has run; with single, one instruction. The plain body (kCareful
+    // false) asks the bus for hooks only at the addresses it names with
+    // careful false, and skips the passes of a HALT up to limit at once (each
+    // 4 T-states and one fetch counted into R, as if run). The careful body
+    // asks the bus before every fetch.
     template <bool kCareful> void Run(int limit, bool single = false);
 
-    // The maskable interrupt, accepted (the caller has tested IFF1);
-    // afterHalt when the processor sits on a HALT, which it leaves.
+    // Whether a maskable interrupt requested now is accepted: IFF1 set and
+    // the instruction executed last not EI.
+    bool AcceptsInterrupt() const { return regs.IFF1 && !after.ei; }
+    // The maskable interrupt, accepted (AcceptsInterrupt); afterHalt when
+    // the processor sits on a HALT, which it leaves. Both IFFs are cleared;
+    // the acknowledge counts into R. IM 0 runs the RST the bus answers with
+    // (0xFF: RST 38, as IM 1); IM 2 jumps through the word at
+    // I * 256 + that byte.
     void Interrupt(bool afterHalt);
-    // The non-maskable interrupt: 15 T-states, to 0x0066, IFF1 into IFF2.
+    // The non-maskable interrupt: 11 T-states, to 0x0066; IFF1 is cleared,
+    // IFF2 keeps it for RETN.
     void Nmi();
     // PC, I, R, IM and both IFFs to 0; the other registers keep their values.
     void Reset();
 
   private:
-    Core<Bus> Local() { return {bus, regs, t, ei, regs.PC, t, regs.F, 0, false, halted}; }
+    Core<Bus> Local() {
+        return {bus,
+                regs,
+                t,
+                after,
+                regs.PC,
+                t,
+                regs.F,
+                0,
+                regs.Q == regs.F ? 0u : 7u,
+                after.ei ? 0u : 7u,
+                after.ldAir ? 0u : 7u,
+                false,
+                halted};
+    }
 };
 
 // Whether an opcode after DD or FD is an instruction of the index page (its
@@ -95,29 +117,33 @@ constexpr bool IndexPage(int op) {
 template <class Bus> void Processor<Bus>::Interrupt(bool afterHalt) {
     if (afterHalt) regs.PC = static_cast<uint16_t>(regs.PC + 1);
     halted = false;
-    regs.IFF2 = regs.IFF1;
-    regs.IFF1 = 0;
+    regs.IFF1 = regs.IFF2 = 0;
+    if (after.ldAir) regs.F &= static_cast<uint8_t>(~kFlagV);
+    after = {};
     Core<Bus> c = Local();
+    ++c.fetches;
     const uint8_t data = bus.Acknowledge(c.t);
     c.t += 7;
     c.Push(c.pc);
-    if (regs.IM == 2) {
+    if (regs.IM == 2)
         c.pc = c.Read16(static_cast<uint16_t>(regs.I << 8 | data));
-    } else {
-        c.pc = 0x0038;
-    }
+    else
+        c.pc = static_cast<uint16_t>((data & 0xC7) == 0xC7 ? data & 0x38 : 0x38);
+    regs.WZ = c.pc;
     c.Flush();
 }
 
 template <class Bus> void Processor<Bus>::Nmi() {
+    after = {};
     Core<Bus> c = Local();
-    regs.IFF2 = regs.IFF1;
     regs.IFF1 = 0;
     // A halted processor sits on its HALT: return to the byte after it.
     if (bus.Peek(c.pc) == 0x76) c.pc = static_cast<uint16_t>(c.pc + 1);
-    c.Internal(c.IR(), 9);
+    ++c.fetches;
+    c.Internal(c.IR(), 5);
     c.Push(c.pc);
     c.pc = 0x0066;
+    regs.WZ = c.pc;
     halted = false;
     c.Flush();
 }
@@ -168,12 +194,8 @@ __attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
     pass:
         __attribute__((unused));
         if (Z80_UNLIKELY(c.t >= C::passEnd)) {
-            if constexpr (!kCareful) {
-                if (ei.pending) c.EIStep(); // owed by the previous pass
-            }
             if (c.leave) break;
-            if (!kCareful && c.t < limit && !ei.pending && !bus.Hooked(c.pc, false) &&
-                bus.Peek(c.pc) == 0x76) {
+            if (!kCareful && c.t < limit && !bus.Hooked(c.pc, false) && bus.Peek(c.pc) == 0x76) {
                 // A HALT is next: its passes up to the limit, at once.
                 const int passes = (limit - c.t + 3) / 4;
                 c.t += 4 * passes;
@@ -186,7 +208,7 @@ __attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
             }
         enter:
             c.halted = false;
-            C::passEnd = ei.pending ? INT_MIN : limit;
+            C::passEnd = limit;
         }
         {
             const unsigned pc = c.pc;
@@ -245,7 +267,6 @@ __attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
     executed:
         __attribute__((unused));
         if constexpr (kCareful) {
-            if (ei.pending) c.EIStep();
             if (single) break;
         }
     }

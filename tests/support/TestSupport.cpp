@@ -17,6 +17,13 @@ std::string OriginalRomDir() {
     return "";
 }
 
+std::string CpuTestsDir() {
+    if (const char* env = std::getenv("QELO_CPU_TESTS"); env && *env && fs::is_directory(env))
+        return env;
+    if (fs::is_directory(QELO_SHARED_CPU_TESTS)) return QELO_SHARED_CPU_TESTS;
+    return "";
+}
+
 std::string OriginalRom(const std::string& name) {
     std::string dir = OriginalRomDir();
     if (dir.empty()) return "";

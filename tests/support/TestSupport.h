@@ -11,6 +11,11 @@ namespace qelo::test {
 // shared folder beside the checkout. Empty when neither exists.
 std::string OriginalRomDir();
 
+// Directory of the processor test data (ZEXDOC/ZEXALL, per-instruction
+// vectors): $QELO_CPU_TESTS when set, otherwise the shared folder beside the
+// checkout. Empty when neither exists.
+std::string CpuTestsDir();
+
 // Full path of an original ROM image (e.g. "spectrum.rom"), or "" when absent.
 // Tests that need one call GTEST_SKIP() with the reason when this is empty.
 std::string OriginalRom(const std::string& name);

@@ -30,8 +30,8 @@ State Take() {
     s.tstates = Tstates;
     s.vline = Vline;
     s.frames = nInterrupts;
-    s.delayed = TheCpu.ei.pending;
-    s.count = TheCpu.ei.count;
+    s.delayed = TheCpu.after.ei;
+    s.count = TheCpu.after.ldAir;
     for (int slot = 0; slot < 4; ++slot)
         s.ram.insert(s.ram.end(), TheMemory[slot], TheMemory[slot] + kPageSize);
     s.calls = Calls();
@@ -93,7 +93,7 @@ class FastBody : public Z80Test {
         EmulateFrames(frames);
         const State plain = Take();
         Prepare(seed, program, handler);
-        while (nInterrupts < frames)
+        while (nInterrupts < frames || InterruptHeld())
             EmulateStep();
         const State careful = Take();
         EXPECT_EQ(Differences(plain, careful), "") << "seed " << seed;

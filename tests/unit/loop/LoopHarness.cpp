@@ -188,7 +188,7 @@ template <typename F> void ForEachToken(const std::string& state, F f) {
 void Z80Test::ClearState() {
     Cpu = z80::Registers{};
     Cpu.SP = 0xFFF0;
-    TheCpu.ei = {};
+    TheCpu.after = {};
     TheCpu.halted = false;
     Calls().clear();
 }

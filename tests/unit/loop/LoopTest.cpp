@@ -1,5 +1,5 @@
 // The execution loop: scan lines and frames, the frame work in its order,
-// interrupts in IM 0/1/2, delayed EI, HALT, NMI, reset,
+// interrupts in IM 0/1/2 while /INT is held, EI, HALT, NMI, reset,
 // the fixed-address hooks and StopAtPc.
 #include "tests/unit/loop/LoopHarness.h"
 
@@ -158,7 +158,7 @@ TEST_F(Interrupts, Im1AfterEiHaltReturnsPastTheHalt) {
     EXPECT_EQ(Stacked(), 0x8002);
     EXPECT_EQ(Cpu.SP, 0xFFEE);
     EXPECT_EQ(Cpu.IFF1, 0);
-    EXPECT_EQ(Cpu.IFF2, 1); // IFF2 takes IFF1, then IFF1 is cleared
+    EXPECT_EQ(Cpu.IFF2, 0); // accepting clears both
     EXPECT_EQ(Tstates, a.tstatesBefore - 224 + 13 + 4);
 }
 
@@ -196,24 +196,60 @@ TEST_F(Interrupts, NoneBetweenEiAndTheNextInstruction) {
     Cpu.PC = 0x8000;
     Tstates = 220;
     Step();
-    EXPECT_EQ(Cpu.IFF1, 0);
-    Step(); // frame work (nothing accepted), then the NOP, then IFF1 = 1
+    EXPECT_EQ(Cpu.IFF1, 1); // EI sets both at once
+    Step();                 // frame work, nothing accepted straight after EI, then the NOP
     EXPECT_EQ(nInterrupts, 1);
     EXPECT_EQ(Cpu.PC, 0x8002);
     EXPECT_EQ(Cpu.SP, 0xFFF0);
     EXPECT_EQ(Cpu.IFF1, 1);
     EXPECT_EQ(Cpu.IFF2, 1);
+    Step(); // /INT is still held: now it is accepted
+    EXPECT_EQ(Stacked(), 0x8002);
+    EXPECT_EQ(Cpu.SP, 0xFFEE);
 }
 
-TEST_F(Interrupts, ASecondEiEnablesAtItsOwnEnd) {
+TEST_F(Interrupts, EachEiHoldsTheInterruptOffForOneInstruction) {
     Load(0x8000, {0xFB, 0xFB, 0x00});
     Cpu.PC = 0x8000;
     Step();
-    EXPECT_EQ(Cpu.IFF1, 0);
-    Step();
     EXPECT_EQ(Cpu.IFF1, 1);
-    EXPECT_FALSE(TheCpu.ei.pending);
+    EXPECT_TRUE(TheCpu.after.ei);
+    Step();
+    EXPECT_TRUE(TheCpu.after.ei);
+    Step();
+    EXPECT_FALSE(TheCpu.after.ei);
 }
+
+// /INT held for 32 T-states from the frame start (36 on the 128K): a
+// handler that enables interrupts again early is entered again. The frame
+// work runs at the end of line 0 and the interrupt is accepted at T-state 0
+// of the frame: acknowledge 13, INC A 4, NOP 4, EI 4, RET 10: the next
+// boundary is at T-state 35.
+struct Held {
+    const char* machine;
+    int entries;
+};
+class InterruptLength : public Loop, public ::testing::WithParamInterface<Held> {
+  protected:
+    InterruptLength() { SetOptions({"--machine", GetParam().machine}); }
+};
+
+TEST_P(InterruptLength, AnEarlyEiInTheHandlerIsEnteredAgainWhileHeld) {
+    Cpu.IM = 1;
+    Cpu.IFF1 = Cpu.IFF2 = 1;
+    Load(0x8000, {0x18, 0xFE});             // JR $
+    Load(0x0038, {0x3C, 0x00, 0xFB, 0xC9}); // INC A; NOP; EI; RET
+    Cpu.PC = 0x8000;
+    Tstates = 224;
+    Vline = 0;
+    for (int n = 0; n < 5; ++n)
+        Step();
+    EXPECT_EQ(nInterrupts, 1);
+    EXPECT_EQ(Cpu.A, GetParam().entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, InterruptLength,
+                         ::testing::Values(Held{"48", 1}, Held{"128", 2}, Held{"3", 1}));
 
 TEST_F(Interrupts, ReturnAddressMovesOnlyAfterTheUnprefixedHalt) {
     struct Row {
@@ -252,7 +288,7 @@ TEST_F(Interrupts, NmiOnAHaltReturnsPastIt) {
     EXPECT_EQ(Stacked(), 0x8001);
     EXPECT_EQ(Cpu.IFF1, 0);
     EXPECT_EQ(Cpu.IFF2, 1); // so that RETN enables them again
-    EXPECT_EQ(Tstates, 115);
+    EXPECT_EQ(Tstates, 111);
 }
 
 TEST_F(Interrupts, NmiElsewherePushesPc) {

@@ -106,8 +106,8 @@ TEST(FlagTables, IncrementAndDecrement) {
     } rows[] = {
         {0x00, kFlagZ | kFlagH, kFlagZ | kFlagN},
         {0x80, kFlagS | kFlagH | kFlagV, kFlagS | kFlagN},
-        {0x7F, 0, kFlagH | kFlagV | kFlagN},
-        {0xFF, kFlagS, kFlagS | kFlagH | kFlagN},
+        {0x7F, kFlag5 | kFlag3, kFlag5 | kFlagH | kFlag3 | kFlagV | kFlagN},
+        {0xFF, kFlagS | kFlag5 | kFlag3, kFlagS | kFlag5 | kFlagH | kFlag3 | kFlagN},
         {0x10, kFlagH, kFlagN},
     };
     for (const Row& row : rows) {

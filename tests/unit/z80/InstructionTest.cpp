@@ -154,9 +154,9 @@ TEST_F(Instructions, BitGroup) {
         // BIT: a set bit 7 sets S, a clear one leaves it; C is kept.
         {"bit7_a", "A=80", "A=80 f=SH", 8},
         {"bit7_a", "A=80 f=C", "f=SHC", 8},
-        {"bit7_a", "A=00 f=S", "f=SZHV", 8},
+        {"bit7_a", "A=00 f=S", "f=ZHV", 8},
         {"bit7_a", "A=00", "f=ZHV", 8},
-        {"bit0_a", "A=01 f=SZV", "f=SH", 8},
+        {"bit0_a", "A=01 f=SZV", "f=H", 8},
         {"bit3_mem", "HL=9000 (9000)=08", "f=H", 12},
         {"bit3_mem", "HL=9000 (9000)=F7", "f=ZHV", 12},
         {"res_mem", "HL=9000 (9000)=FF", "(9000)=7F", 15},
@@ -184,7 +184,7 @@ TEST_F(Instructions, ExtendedGroup) {
         {"neg", "A=01", "A=FF f=SHNC", 8},
         {"neg_4c", "A=01", "A=FF f=SHNC", 8},
         {"retn", "IFF2=1", "A=00 IFF1=1 IFF2=1", 35},
-        {"reti", "IFF2=1", "A=00 IFF1=0 IFF2=1", 35},
+        {"reti", "IFF2=1", "A=00 IFF1=1 IFF2=1", 35},
         {"im_2", "", "IM=2", 8},
         {"im_4e", "IM=2", "IM=0", 8},
         {"im_76", "", "IM=1", 8},
@@ -211,17 +211,19 @@ TEST_F(Instructions, ExtendedGroup) {
         {"cpir", "A=99 HL=9000 BC=0002 (9000)=11 (9001)=22", "HL=9002 BC=0000 f=N", 21 + 16},
         {"cpdr", "A=11 HL=9002 BC=0003 (9000)=11 (9001)=22 (9002)=33", "HL=8FFF BC=0000 f=ZN",
          21 + 21 + 16},
-        // Block I/O: Z from B, N set, the other flags kept.
-        {"ini", "BC=0210 HL=9000 f=SC", "(9000)=AB B=01 HL=9001 f=SNC", 16, "InByte(0210)"},
-        {"inir", "BC=0210 HL=9000", "(9000)=AB (9001)=CD B=00 HL=9002 f=ZN", 21 + 16,
+        // Block I/O: S, Z, 5 and 3 from B; N from bit 7 of the byte; H and C
+        // from the carry of the byte plus C +/- 1 (IN) or L (OUT); P/V the
+        // parity of that sum's low three bits XOR B.
+        {"ini", "BC=0210 HL=9000 f=SC", "(9000)=AB B=01 HL=9001 f=VN", 16, "InByte(0210)"},
+        {"inir", "BC=0210 HL=9000", "(9000)=AB (9001)=CD B=00 HL=9002 f=ZVN", 21 + 16,
          "InByte(0210) InByte(0110)"},
         {"ind", "BC=0110 HL=9001", "(9001)=CD B=00 HL=9000 f=ZN", 16, "InByte(0110)"},
         // OUTI and OTIR form the port with B already decremented.
-        {"outi", "BC=0110 HL=9000 (9000)=CC", "B=00 HL=9001 f=ZN", 16, "OutByte(0010,CC)"},
-        {"otir", "BC=0110 HL=9000 (9000)=CC", "B=00 HL=9001 f=ZN", 16, "OutByte(0010,CC)"},
+        {"outi", "BC=0110 HL=9000 (9000)=CC", "B=00 HL=9001 f=ZVN", 16, "OutByte(0010,CC)"},
+        {"otir", "BC=0110 HL=9000 (9000)=CC", "B=00 HL=9001 f=ZVN", 16, "OutByte(0010,CC)"},
         {"otir", "BC=0210 HL=9000 (9000)=CC (9001)=DD", "B=00 HL=9002 f=ZN", 21 + 16,
          "OutByte(0110,CC) OutByte(0010,DD)"},
-        {"otdr", "BC=0210 HL=9001 (9000)=CC (9001)=DD", "B=00 HL=8FFF f=ZN", 21 + 16,
+        {"otdr", "BC=0210 HL=9001 (9000)=CC (9001)=DD", "B=00 HL=8FFF f=ZHVNC", 21 + 16,
          "OutByte(0110,DD) OutByte(0010,CC)"},
         {"ed_00", "A=12 f=SC", "A=12 f=SC", 8, ""},
         {"ed_77", "A=12 f=SC", "A=12 f=SC", 8, ""},

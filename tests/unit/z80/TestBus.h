@@ -34,6 +34,8 @@ struct TestBus {
     // Called by Trap after it is recorded, when set.
     std::function<void()> trapAction;
     uint8_t acknowledgeWith = 0xFF;
+    // Ports not in portAnswer answer with their high byte instead of 0xFF.
+    bool portFromHighByte = false;
 
     uint8_t Fetch(uint16_t address, int& t) {
         accesses.push_back({kFetch, address, memory[address], t});
@@ -49,7 +51,9 @@ struct TestBus {
     }
     uint8_t In(uint16_t port, int& t) {
         const auto it = portAnswer.find(port);
-        const uint8_t value = it == portAnswer.end() ? 0xFF : it->second;
+        const uint8_t value = it != portAnswer.end() ? it->second
+                              : portFromHighByte     ? static_cast<uint8_t>(port >> 8)
+                                                     : 0xFF;
         accesses.push_back({kIn, port, value, t});
         char text[32];
         std::snprintf(text, sizeof text, "InByte(%04X)", port);

@@ -107,7 +107,7 @@ uint16_t Z80Test::CaseAddress(const std::string& name) const {
 void Z80Test::ClearState() {
     Cpu = ::z80::Registers{};
     Cpu.SP = 0xFFF0;
-    cpu.ei = {};
+    cpu.after = {};
     cpu.halted = false;
     cpu.t = 0;
     bus.accesses.clear();

@@ -10,14 +10,9 @@
 // left in place now and then so that its repeats run too. Emulator traps
 // (ED FB..ED FF) are never generated: they call host routines.
 //
-// Where this core is defined differently from the Z80 on purpose, the
-// comparison takes this core's own rule instead (each is named at its place):
-//   - F bits 5 and 3 are not computed.
-//   - INI/IND/OUTI/OUTD and their repeats set only Z (from B) and N.
-//   - BIT b sets S only for a set bit 7 and otherwise leaves it.
-//   - RETI does not copy IFF2 to IFF1.
-//   - EI takes effect after the following instruction (IFF1/IFF2 and the P/V
-//     of LD A,I / LD A,R in that instruction still show the old state).
+// Every bit of F is compared, except where the reference keeps no model of
+// the chip state the bits show (named at their place): bits 5 and 3 after
+// SCF and CCF (Q) and after BIT n,(HL) (MEMPTR).
 #include "z80/z80.h"
 
 #include <array>
@@ -159,7 +154,7 @@ void SetOurs(const State& s) {
     Cpu.IM = s.im;
     Cpu.IFF1 = s.iff1;
     Cpu.IFF2 = s.iff2;
-    ourCpu.ei = {};
+    ourCpu.after = {};
 }
 
 void SetRef(Z80EX_CONTEXT* cpu, const State& s, bool reset) {
@@ -388,7 +383,6 @@ TEST_F(Reference, MillionsOfRandomInstructionsAgreeWithZ80ex) {
 
             const State before = Ours();
             const State refBefore = Ref(mRef);
-            const bool eiPending = ourCpu.ei.pending;
             ourPortWrites.clear();
             refPortWrites.clear();
             refWrites.clear();
@@ -397,30 +391,18 @@ TEST_F(Reference, MillionsOfRandomInstructionsAgreeWithZ80ex) {
             State ours = Ours();
             State ref = Ref(mRef);
 
-            // This core's own rules, where they differ from the Z80.
+            // Where the reference has no model of the chip's state, the
+            // comparison takes ours.
             const auto [page, op] = Effective(in.bytes);
-            uint8_t fMask = 0xD7; // F bits 5 and 3 are not computed
-            const bool blockIo = page == kED && (op & 0xE6) == 0xA2;
-            if (blockIo) fMask = 0x40; // block I/O: only Z is modelled (N is always set)
-            const bool bit =
-                ((page == kCB || page == kDDCB || page == kFDCB) && (op & 0xC0) == 0x40);
-            if (bit) { // S: set for a set bit 7, otherwise kept
-                const bool refS = ref.af & 0x80;
-                const bool expected = refS || (before.af & 0x80);
-                ref.af = static_cast<uint16_t>((ref.af & ~0x80) | (expected ? 0x80 : 0));
-            }
-            if (page == kED && op == 0x4D) // RETI leaves IFF1
-                ref.iff1 = before.iff1;
-            if (ourCpu.ei.pending && ref.iff1 && ref.iff2) { // EI (perhaps after a prefix): not yet
-                ref.iff1 = ours.iff1;
-                ref.iff2 = ours.iff2;
-            }
-            if (eiPending && page == kED && (op == 0x57 || op == 0x5F))
-                ref.af = static_cast<uint16_t>((ref.af & ~0x04) | (before.iff2 ? 0x04 : 0));
+            uint8_t fMask = 0xFF;
+            // SCF and CCF: bits 5 and 3 depend on Q, which the reference
+            // does not keep.
+            if (page == kBase && (op == 0x37 || op == 0x3F)) fMask = 0xD7;
+            // BIT n,(HL): bits 5 and 3 show MEMPTR, which the reference
+            // keeps apart (it cannot be set from ours).
+            if (page == kCB && (op & 0xC7) == 0x46) fMask = 0xD7;
             ours.af &= static_cast<uint16_t>(0xFF00 | fMask);
             ref.af &= static_cast<uint16_t>(0xFF00 | fMask);
-            ours.af_ &= 0xFFD7;
-            ref.af_ &= 0xFFD7;
 
             bool same = ours == ref && ourT == refT && ourPortWrites == refPortWrites;
             std::string memoryNote;
@@ -453,7 +435,6 @@ TEST_F(Reference, MillionsOfRandomInstructionsAgreeWithZ80ex) {
             // design allows does not carry over. A HALT holds both cores on
             // it: both step past it.
             State s = Ours();
-            if (ourCpu.ei.pending) s.iff1 = s.iff2 = 1;
             const bool halted = z80ex_doing_halt(mRef);
             if (halted) {
                 s.pc = static_cast<uint16_t>(s.pc + 1);
