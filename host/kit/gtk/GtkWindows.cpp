@@ -159,14 +159,17 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     kit::SetModifierState(state);
     // A key goes up with the bytes it went down with, whatever the modifiers
     // did in between (shift let go first must not leave a key held).
-    static std::string downBytes[128];
+    // By the hardware key code, so that a key without a raw code (one that
+    // xdotool maps to a character for a moment) goes up too.
+    static std::string downBytes[256];
     std::string bytes = BytesForEvent(event);
-    if (raw > 0 && raw < 128) {
+    const guint16 hardware = event->hardware_keycode;
+    if (hardware < 256) {
         if (down)
-            downBytes[raw] = bytes;
-        else if (!downBytes[raw].empty())
-            bytes = std::move(downBytes[raw]);
-        if (!down) downBytes[raw].clear();
+            downBytes[hardware] = bytes;
+        else if (!downBytes[hardware].empty())
+            bytes = std::move(downBytes[hardware]);
+        if (!down) downBytes[hardware].clear();
     }
     if (!bytes.empty())
         peer->window->DispatchKey(down, bytes.c_str(), raw, state, RawCharForEvent(event));
