@@ -61,7 +61,7 @@ bool ZXAudio::RealSpeed(int count, int rate) {
         return true;
     }
     mSpeed = 0.9 * mSpeed + 0.1 * (emulated > 0 ? real / emulated : 1);
-    return mSpeed > 0.9 && mSpeed < 1.1;
+    return mSpeed > 0.75 && mSpeed < 1.33;
 }
 
 void ZXAudio::SoundSamples(const int16_t* samples, int count, int channels, int rate) {

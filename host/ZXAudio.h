@@ -11,7 +11,7 @@
 //
 // Silent: while the `sound` setting is off (the mute key), while the machine
 // runs unpaced or not at its real speed (the frames' real time differs from
-// their emulated time by more than 10 %). The device is opened when the
+// their emulated time by more than a quarter). The device is opened when the
 // first frame arrives with `sound` on; when it cannot be, one warning says
 // why and the machine runs on silently.
 //

@@ -30,21 +30,18 @@ constexpr Pan kSide = {100, 30}, kMiddle = {70, 70};
 // as bits, so that any number of shifts is one addition.
 constexpr uint32_t kNoiseLength = 131071;
 
-const std::vector<uint8_t>& NoiseBits() {
-    static const std::vector<uint8_t> bits = [] {
-        std::vector<uint8_t> b((kNoiseLength + 7) / 8, 0);
-        uint32_t reg = 1;
-        for (uint32_t i = 0; i < kNoiseLength; ++i) {
-            if (reg & 1) b[i >> 3] = uint8_t(b[i >> 3] | (1u << (i & 7)));
-            reg = (reg >> 1) | (((reg ^ (reg >> 3)) & 1u) << 16);
-        }
-        return b;
-    }();
-    return bits;
-}
+const std::vector<uint8_t> kNoiseBits = [] {
+    std::vector<uint8_t> b((kNoiseLength + 7) / 8, 0);
+    uint32_t reg = 1;
+    for (uint32_t i = 0; i < kNoiseLength; ++i) {
+        if (reg & 1) b[i >> 3] = uint8_t(b[i >> 3] | (1u << (i & 7)));
+        reg = (reg >> 1) | (((reg ^ (reg >> 3)) & 1u) << 16);
+    }
+    return b;
+}();
 
 bool NoiseBit(uint32_t pos) {
-    return (NoiseBits()[pos >> 3] >> (pos & 7)) & 1;
+    return (kNoiseBits[pos >> 3] >> (pos & 7)) & 1;
 }
 
 // Ticks until a counter flips (at least one: a count beyond a shortened
@@ -132,24 +129,37 @@ void Ay::UpdateActive() {
     const uint8_t mixer = mRegs[7];
     for (int c = 0; c < 3; ++c) {
         const uint8_t volume = mRegs[8 + c];
-        if (!(volume & 0x1F)) continue; // silent whatever the sources do
+        const bool envelope = volume & 0x10;
+        // Silent whatever the sources do: volume 0, or an envelope at rest at 0.
+        if (envelope ? mHolding && mHoldLevel == 0 : !(volume & 15)) continue;
         if (!(mixer & (1 << c)) && !mFast[c]) active |= 1u << c;
         if (!(mixer & (8 << c))) active |= 8;
-        if ((volume & 0x10) && !mHolding) active |= 16;
+        if (envelope && !mHolding) active |= 16;
     }
     mActive = active;
 }
 
-void Ay::Advance(uint32_t ticks) {
+bool Ay::Advance(uint32_t ticks) {
+    bool changed = false;
     for (int c = 0; c < 3; ++c)
-        mToneOut[c] ^= uint8_t(Count(mTone[c].count, mTone[c].period, ticks) & 1);
-    if (const uint32_t shifts = Count(mNoise.count, mNoise.period, ticks))
-        mNoisePos = (mNoisePos + shifts) % kNoiseLength;
+        if (Count(mTone[c].count, mTone[c].period, ticks) & 1) {
+            mToneOut[c] ^= 1;
+            changed = true;
+        }
+    if (const uint32_t shifts = Count(mNoise.count, mNoise.period, ticks)) {
+        const bool before = NoiseBit(mNoisePos);
+        mNoisePos = shifts == 1 && mNoisePos + 1 < kNoiseLength
+                        ? mNoisePos + 1
+                        : (mNoisePos + shifts) % kNoiseLength;
+        changed |= NoiseBit(mNoisePos) != before;
+    }
     if (const uint32_t steps = Count(mEnvelope.count, mEnvelope.period, ticks)) {
         const bool held = mHolding;
         EnvelopeSteps(steps);
         if (mHolding != held) UpdateActive();
+        changed = true;
     }
+    return changed;
 }
 
 void Ay::Run(uint32_t until) {
@@ -168,10 +178,10 @@ void Ay::Run(uint32_t until) {
             mNextTick += ticks * kTstatesPerTick;
             return;
         }
-        Advance(next);
+        const bool changed = Advance(next);
         const uint32_t at = mNextTick + (next - 1) * kTstatesPerTick;
         mNextTick += next * kTstatesPerTick;
-        Emit(at);
+        if (changed) Emit(at);
     }
 }
 

@@ -63,7 +63,7 @@ class Ay {
         uint32_t count = 0, period = 1;
     };
     void Run(uint32_t until);
-    void Advance(uint32_t ticks);
+    bool Advance(uint32_t ticks); // whether an output may have changed
     void EnvelopeSteps(uint32_t steps);
     void UpdateActive();
     void Emit(uint32_t tstate);

@@ -6,7 +6,7 @@
 // loading. It prints frames, emulated T-states, host seconds, emulated MHz
 // and the speed as a multiple of the real Spectrum's 3.5 MHz.
 //
-//   qelo-bench [--workload idle|basic|mix|all] [--frames N] [--rom FILE]
+//   qelo-bench [--workload idle|basic|mix|sound|all] [--frames N] [--rom FILE]
 //
 //   idle   the 48K ROM (Debian's OpenSE BASIC by default) idling at its prompt
 //   basic  a floating-point loop in 48K BASIC on the original Sinclair ROM,
@@ -14,9 +14,12 @@
 //          (floatloop.bas), loaded from a tape with LOAD "" typed on the keys
 //   mix    a Z80 program looping through every instruction group (mix.asm),
 //          started from a snapshot at 0x8000 with interrupts off
+//   sound  AY music and the beeper at once on the 128K (music.asm, loaded by
+//          the Tape Loader), its sound written with --run-wav to a scratch file
 //
 // --rom names the 48K ROM image (default: the library's for idle and mix,
-// the original Sinclair ROM from $QELO_ROMS or ../shared/roms for basic).
+// the original Sinclair ROM from $QELO_ROMS or ../shared/roms for basic),
+// for sound the folder of the original 128K ROMs (the same default).
 // The machine has no Interface 1 and no joystick.
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +42,7 @@ namespace fs = std::filesystem;
 constexpr long kSetUpFrames = 250;
 constexpr double kRealHz = 3500000.0;
 
-const char* const kWorkloads[] = {"idle", "basic", "mix"};
+const char* const kWorkloads[] = {"idle", "basic", "mix", "sound"};
 
 fs::path ExeDir() {
     std::error_code error;
@@ -172,8 +175,33 @@ bool PlanFor(const std::string& workload, const std::string& rom, Plan& plan) {
             return false;
         }
         plan = {{snapshot.string()}, BlankScreen, "the instruction mix left its program"};
+    } else if (workload == "sound") {
+        const char* env = std::getenv("QELO_ROMS");
+        const fs::path dir = !rom.empty()  ? fs::path(rom)
+                             : env && *env ? fs::path(env)
+                                           : ExeDir() / ".." / ".." / "shared" / "roms";
+        if (!fs::is_regular_file(dir / "128-0.rom") || !fs::is_regular_file(dir / "128-1.rom")) {
+            std::fprintf(stderr,
+                         "qelo-bench: the sound workload needs the original 128K ROMs: give "
+                         "their folder with --rom (not found in %s)\n",
+                         dir.c_str());
+            return false;
+        }
+        const fs::path tape = lib / "qelo-bench-sound.tap";
+        if (!fs::is_regular_file(tape)) {
+            std::fprintf(stderr,
+                         "qelo-bench: no sound program at %s (pasmo missing at build time?)\n",
+                         tape.c_str());
+            return false;
+        }
+        const fs::path wav = fs::temp_directory_path() / "qelo-bench-sound.wav";
+        plan = {{"--machine", "128", "-L", dir.string(), "--tapFormat", "true", "--run-keys", "\\n",
+                 "--run-answer", tape.string(), "--run-wav", wav.string()},
+                NoReport,
+                "the music program is not running"};
+        image.clear();
     } else {
-        std::fprintf(stderr, "qelo-bench: no workload \"%s\" (idle, basic, mix)\n",
+        std::fprintf(stderr, "qelo-bench: no workload \"%s\" (idle, basic, mix, sound)\n",
                      workload.c_str());
         return false;
     }
@@ -203,7 +231,7 @@ int RunOne(const std::string& workload, long frames, const std::string& rom) {
 }
 
 void Usage() {
-    std::fprintf(stderr, "usage: qelo-bench [--workload idle|basic|mix|all] [--frames N] "
+    std::fprintf(stderr, "usage: qelo-bench [--workload idle|basic|mix|sound|all] [--frames N] "
                          "[--rom FILE]\n");
 }
 

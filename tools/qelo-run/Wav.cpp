@@ -2,6 +2,9 @@
 
 #include "core/util.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
 void Put16(std::vector<uint8_t>& out, uint32_t value) {
@@ -36,8 +39,11 @@ std::vector<uint8_t> WavFile(const std::vector<int16_t>& samples, int channels, 
     Put16(out, 16);
     PutTag(out, "data");
     Put32(out, data);
-    for (int16_t s : samples)
-        Put16(out, uint16_t(s));
+    // The samples are little-endian on the host already.
+    static_assert(std::endian::native == std::endian::little);
+    const size_t header = out.size();
+    out.resize(header + data);
+    if (data) std::memcpy(out.data() + header, samples.data(), data);
     return out;
 }
 
