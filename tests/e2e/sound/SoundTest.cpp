@@ -154,13 +154,23 @@ TEST(Sound, TheSoundChipsTonesHaveTheirPeriodsAndPlaces) {
     }
 }
 
-TEST(Sound, TheSoundChipsVolumesAndNoise) {
-    QELO_SKIP_MISSING_ROM(MissingOriginalRom({"128-0.rom", "128-1.rom"}));
+// The sound-chip program in mono, its parts and its samples.
+class MonoAyProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QELO_SKIP_MISSING_ROM(MissingOriginalRom({"128-0.rom", "128-1.rom"}));
+        run = RunAyProgram(dir, "mono");
+        ASSERT_EQ(run.parts.size(), 23u);
+        x = run.wav.Channel();
+        rate = run.wav.rate;
+    }
     TempDir dir;
-    const AyRun run = RunAyProgram(dir, "mono");
-    ASSERT_EQ(run.parts.size(), 23u);
-    const std::vector<double> x = run.wav.Channel();
-    const int rate = run.wav.rate;
+    AyRun run;
+    std::vector<double> x;
+    int rate = 0;
+};
+
+TEST_F(MonoAyProgram, TheSoundChipsVolumesAndNoise) {
     const auto middle = [&](size_t part) {
         return Rms(x, rate, run.parts[part].start + 0.05, run.parts[part].start + 0.25);
     };
@@ -190,13 +200,7 @@ TEST(Sound, TheSoundChipsVolumesAndNoise) {
     EXPECT_LT(hz, changes);
 }
 
-TEST(Sound, TheSoundChipsSixteenEnvelopeShapes) {
-    QELO_SKIP_MISSING_ROM(MissingOriginalRom({"128-0.rom", "128-1.rom"}));
-    TempDir dir;
-    const AyRun run = RunAyProgram(dir, "mono");
-    ASSERT_EQ(run.parts.size(), 23u);
-    const std::vector<double> x = run.wav.Channel();
-    const int rate = run.wav.rate;
+TEST_F(MonoAyProgram, TheSoundChipsSixteenEnvelopeShapes) {
     // Envelope period 1024: a step of 16 x 1024 chip clocks, a ramp of 16.
     const double step = 16 * 1024 / kAyClock, ramp = 16 * step;
     // Each ramp of the first three: D down, U up, H held at the top, Z held
