@@ -36,6 +36,9 @@ const char kRunUsageText[] =
     "  --run-printer <file>|-   write the text sent to the ZX Printer (channel P)\n"
     "  --run-script <file>      run the timed steps of <file>\n"
     "  --run-stats-json <file>|- at the end, write the run's figures as JSON\n"
+    "  --run-tape <file>        put <file> in the tape deck and play it from the first frame,\n"
+    "                           with auto start and fast loading; without --run-keys, types\n"
+    "                           LOAD \"\" (the 128K and +3: Return on the menu's Tape Loader)\n"
     "When --run-frames runs out before a condition is met the status is 3 (--run-until-pc),\n"
     "4 (text), 5 (mem), 6 (silent) or 7 (exit port), the first given in that order.\n";
 
@@ -60,6 +63,7 @@ constexpr RunOption kRunOptions[] = {
     {"--run-dump", Kind::kText, 0, 0},
     {"--run-png", Kind::kText, 0, 0},
     {"--run-wav", Kind::kText, 0, 0},
+    {"--run-tape", Kind::kText, 0, 0},
     {"--run-text", Kind::kFlag, 0, 0},
     {"--run-stats", Kind::kFlag, 0, 0},
     {"--run-until-pc", Kind::kNumber, 0, 0xFFFF},
@@ -159,7 +163,7 @@ bool Apply(const RunOption& option, const std::string& value, RunOptions& out, s
         out.model = std::atoi(value.c_str());
     } else if (name == "--run-dump" || name == "--run-png" || name == "--run-wav" ||
                name == "--run-print" || name == "--run-printer" || name == "--run-script" ||
-               name == "--run-stats-json") {
+               name == "--run-stats-json" || name == "--run-tape") {
         if (value.empty()) {
             error = name + ": the file name is empty";
             return false;
@@ -170,6 +174,7 @@ bool Apply(const RunOption& option, const std::string& value, RunOptions& out, s
          : name == "--run-print"   ? out.print
          : name == "--run-printer" ? out.printer
          : name == "--run-script"  ? out.script
+         : name == "--run-tape"    ? out.tape
                                    : out.statsJson) = value;
     } else if (name == "--run-text") {
         out.text = true;

@@ -21,6 +21,7 @@ struct RunOptions {
     std::string dump;                 // --run-dump: screen dump file
     std::string png;                  // --run-png: picture file
     std::string wav;                  // --run-wav: the run's sound
+    std::string tape;                 // --run-tape: the tape played from the first frame
     bool text = false;                // --run-text
     bool stats = false;               // --run-stats
     long untilPc = -1;                // --run-until-pc: 0..0xFFFF, or -1

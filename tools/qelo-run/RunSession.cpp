@@ -15,6 +15,7 @@
 #include "machine/screen.h"
 #include "machine/screentext.h"
 #include "media/snapshot.h"
+#include "media/tapeport.h"
 #include "session/main.h"
 #include "tools/qelo-run/PrintCapture.h"
 #include "tools/qelo-run/Wav.h"
@@ -236,12 +237,25 @@ void RunSteps() {
     }
 }
 
+// --run-tape at the first frame: the deck plays, and without a key script
+// of its own the run types what starts a tape load.
+void StartTape() {
+    if (Deck.Loaded() && !Deck.Playing()) TapeCommand(kCmdTapePlay);
+    if (gPlayer || gOptions.haveKeys || !gOptions.script.empty()) return;
+    std::vector<KeyStroke> strokes;
+    std::string error;
+    const bool menu = ZXConfig::smpConf->machine != 48; // Tape Loader comes first
+    if (ParseKeyScript(menu ? "\n" : "j\"\"\n", strokes, error))
+        gPlayer = std::make_unique<KeyPlayer>(std::move(strokes), gOptions.keysAt, gOptions.hold);
+}
+
 void OnFrame() {
     gInFrameHook = true;
     InstallEndHook();
     // A file it was told to use that cannot be used ends the run at once.
     if (UnusableFileCount() > 0) Stop(kStatusFailed, "unusable-file");
     RunSteps();
+    if (!gOptions.tape.empty() && nInterrupts == 1) StartTape();
     if (gPlayer && gMainWindow) {
         ViewKeys keys(gMainWindow);
         gPlayer->Frame(nInterrupts, keys);

@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
     // Nor is there anyone to listen: no audio device is opened unless a
     // --sound true asks for one (--run-wav records whatever this says).
     args.insert(args.begin() + 1, {"--kbdImage", "/dev/null", "--sound", "false"});
+    // The tape goes in at start, with the deck starting and stopping itself
+    // and fast loading on unless the command line says otherwise.
+    if (!options.tape.empty())
+        args.insert(args.begin() + 1, {"--tape", options.tape, "--tapeAutoStart", "true",
+                                       "--tapeAutoStop", "true", "--tapeFastLoad", "true"});
 
     // Defaults and options only: the user's settings file is neither read
     // nor written.

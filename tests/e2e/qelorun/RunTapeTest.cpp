@@ -1,0 +1,69 @@
+// qelo-run --run-tape: the tape played from the first frame, LOAD "" typed
+// for the run, the deck started by the loading loops it meets.
+#include "tests/support/QeloRun.h"
+#include "tests/support/TapeImages.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace qelo::test {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(RunTape, StandardTapeLoadsAndRuns) {
+    QELO_REQUIRE_ROM(rom, "spectrum.rom");
+    const RunResult r = QeloRun({"--run-tape", BasicTape("tape_hello"), "--run-frames", "400",
+                                 "--run-fast", "--run-text", "--if1", "false", "--rom48", rom});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "TAPE HELLO")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "42")) << r.out;
+}
+
+// A tape as games come: a BASIC program and a loader of its own in standard
+// blocks, then a screen in a turbo block that only that loader can read.
+TEST(RunTape, GameWithItsOwnLoaderShowsItsScreen) {
+    QELO_REQUIRE_ROM(rom, "spectrum.rom");
+    // The loading screen: the attributes' first row in cyan paper (5 << 3),
+    // everything else black; the pixels left empty.
+    Bytes screen(6912, 0);
+    for (int i = 0; i < 32; i++)
+        screen[6144 + i] = 5 << 3;
+    Bytes loader = ReadAsmBinary("tape_edge_loader");
+    ASSERT_GE(loader.size(), 8u);
+    loader[3] = 0x00, loader[4] = 0x40; // dest 16384
+    loader[5] = 0x00, loader[6] = 0x1B; // len 6912
+    // 10 LOAD "" CODE : RANDOMIZE USR 32768
+    const Bytes line = {0xEF, '"', '"',  0xAF, ':',  0xF9, 0xC0, '3',  '2', '7',
+                        '6',  '8', 0x0E, 0x00, 0x00, 0x00, 0x80, 0x00, 0x0D};
+    const Bytes program = Cat({{0, 10, static_cast<unsigned char>(line.size()), 0}, line});
+    const auto n = static_cast<uint16_t>(program.size());
+    const auto size = static_cast<uint16_t>(loader.size());
+    TapeImage::Turbo timing;
+    timing.pilot = 2000;
+    timing.sync1 = timing.sync2 = 400;
+    timing.bit0 = 700;
+    timing.bit1 = 1400;
+    timing.pilotPulses = 2000;
+    TapeImage tape;
+    tape.Rom(StandardBlock(0, HeaderBytes(0, "game", n, 10, n)))
+        .Rom(StandardBlock(0xFF, program))
+        .Rom(StandardBlock(0, HeaderBytes(3, "loader", size, 32768, 32768)))
+        .Rom(StandardBlock(0xFF, loader))
+        .TurboData(screen, timing);
+    TempDir dir;
+    const std::string file = dir.file("game.tzx");
+    WriteFile(file, tape.Write());
+    const RunResult r =
+        QeloRun({"--run-tape", file, "--run-frames", "2200", "--run-fast", "--run-text",
+                 "--run-dump", dir.file("screen.scr"), "--if1", "false", "--rom48", rom});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Bytes shown = ReadFile(dir.file("screen.scr"));
+    ASSERT_EQ(shown.size(), 6912u);
+    EXPECT_EQ(Bytes(shown.begin() + 6144, shown.begin() + 6144 + 32), Bytes(32, 5 << 3)) << r.out;
+}
+
+} // namespace
+} // namespace qelo::test
