@@ -8,9 +8,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 ZXConfig* ZXConfig::smpConf = nullptr;
 const char* ZXConfig::smpProgName = "qelo";
+
+namespace {
+
+// The message prefix as the record took it from argument 0: a copy of our
+// own, so that it outlives the argument vector.
+std::string progName;
+
+} // namespace
 bool ZXConfig::smUseSettingsFile = true;
 
 namespace {
@@ -59,7 +68,8 @@ ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
     mLock.Lock();
     if (argc > 0 && argv && argv[0]) {
         const char* slash = std::strrchr(argv[0], '/');
-        smpProgName = slash ? slash + 1 : argv[0];
+        progName = slash ? slash + 1 : argv[0];
+        smpProgName = progName.c_str();
     }
     libDir = Copy(".:./lib");
     if (appDir) dataDir = std::string(appDir) + ":" + appDir + "/lib";
@@ -165,7 +175,6 @@ ZXConfig::~ZXConfig() {
         std::free(cartridge);
         cartridge = nullptr;
     }
-    // The name pointed into an argument vector that may go away with us.
     smpProgName = "qelo";
 }
 

@@ -25,8 +25,8 @@ class ZXConfig {
     ZXConfig& operator=(const ZXConfig&) = delete;
 
     static ZXConfig* smpConf;
-    // The message prefix: argument 0 after its last '/' (points into argv;
-    // "qelo" before the first record is made and after it is deleted).
+    // The message prefix: argument 0 after its last '/' (a copy the record
+    // keeps; "qelo" before the first record is made and after it is deleted).
     static const char* smpProgName;
     // When false, LoadSettings and SaveSettings do nothing: for batch runs
     // that must leave the user's settings file alone. True by default.

@@ -81,6 +81,16 @@ TEST(ZXConfig, ProgramNameIsArgumentZeroAfterItsLastSlash) {
     }
 }
 
+TEST(ZXConfig, ProgramNameOutlivesTheArgumentVector) {
+    std::string argument0 = "/usr/bin/qelo-copy";
+    char* argv[] = {argument0.data(), nullptr};
+    int argc = 1;
+    ZXConfig::smUseSettingsFile = false; // no settings file is read or written
+    ZXConfig conf(argc, argv, nullptr);
+    argument0.assign(argument0.size(), 'x'); // the vector's storage is reused
+    EXPECT_STREQ(ZXConfig::smpProgName, "qelo-copy");
+}
+
 TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
     const std::string hint = "Type: ./bin/qelo -help to see a list of options.\n";
     struct Case {
