@@ -10,6 +10,9 @@
 // the attribute byte the ULA is fetching during the display lines, else
 // 0xFF. The +3 has neither Interface 1 nor Multiface: their ports stay quiet
 // while `machine` is 3, whatever `if1` and `mf128` say after a model switch.
+// Not modelled: I/O contention; the unconnected bus at the beam's T-state
+// (the read gives the first attribute of the character row of the line);
+// the +3's own answer on unused ports (it answers like the 48K).
 // The sound devices listen through two taps: every ULA port byte and every
 // sound-chip register write (128K and +3), with the T-state in the frame.
 //

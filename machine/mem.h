@@ -11,6 +11,10 @@
 //   4..11  RAM banks 0..7 on every model (bank n is page n + 4)
 // The Multiface's 8 KB of RAM is the upper half of page 3.
 //
+// Modelled: the pages, the paging of the three models (the +3's all-RAM
+// maps included), the write rule. Not modelled: memory contention (a read
+// or write of the pages the ULA shares takes no longer than any other).
+//
 // Only PageIn changes TheMemory and RealPageNumbers, so that slot s always
 // points at RealMemory[RealPageNumbers[s]]. Reads have no hook: a read of
 // address a is byte a & 0x3FFF of TheMemory[a >> 14].
