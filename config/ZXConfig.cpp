@@ -98,6 +98,9 @@ ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
             if (index >= 0 && (std::strcmp(kOptions[index].name, "joystick") == 0 ||
                                std::strcmp(kOptions[index].name, "joyDev") == 0))
                 joystickAsked = true;
+            if (index >= 0 && (std::strcmp(kOptions[index].name, "if1") == 0 ||
+                               std::strcmp(kOptions[index].name, "if1Rom") == 0))
+                if1Asked = true;
             index = -1;
         }
         firstArgument = optind;
@@ -134,15 +137,18 @@ ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
         issue = 3;
         hint = true;
     }
+    // The +3 runs without them; the settings keep them for the other models.
     if (machine == 3) {
         if (if1) {
-            OrvMesg(MESG_INFO, "Interface 1 not supported by the +3, disabling");
-            if1 = false;
-            hint = true;
+            if (if1Asked || Verbose()) {
+                OrvMesg(MESG_INFO, "Interface 1 not supported by the +3, disabling");
+                hint = true;
+            }
+            SwitchOffForRun(&ZXConfig::if1);
         }
         if (mf128) {
             OrvMesg(MESG_INFO, "Multiface 128 not supported by the +3, disabling");
-            mf128 = false;
+            SwitchOffForRun(&ZXConfig::mf128);
             hint = true;
         }
     }
@@ -176,6 +182,21 @@ ZXConfig::~ZXConfig() {
         cartridge = nullptr;
     }
     smpProgName = "qelo";
+}
+
+void ZXConfig::SwitchOffForRun(bool ZXConfig::*device) {
+    if (!(this->*device)) return;
+    bool known = false;
+    for (const SwitchedOff& s : mSwitchedOff)
+        known |= s.device == device;
+    if (!known) mSwitchedOff.push_back({device, true});
+    this->*device = false;
+}
+
+bool ZXConfig::ValueToSave(bool ZXConfig::*device) const {
+    for (const SwitchedOff& s : mSwitchedOff)
+        if (s.device == device) return s.userValue;
+    return this->*device;
 }
 
 void ZXConfig::setCurrentDir(const char* dir) {

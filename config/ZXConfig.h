@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <getopt.h>
 #include <string>
+#include <vector>
 
 class ZXConfig {
   public:
@@ -70,6 +71,16 @@ class ZXConfig {
     // Whether the command line named the joystick (--joystick, --joyDev):
     // only then, or in a verbose run, is a missing one reported.
     bool joystickAsked = false;
+    // Whether the command line named the Interface 1 (--if1, --if1Rom): only
+    // then, or in a verbose run, is a missing Interface 1 ROM reported.
+    bool if1Asked = false;
+    // Switches a device off for this run only (the Interface 1 or the
+    // Multiface without its ROM or on the +3, a joystick that cannot be
+    // opened): the settings file keeps the value the user chose.
+    void SwitchOffForRun(bool ZXConfig::*device);
+    // The value the settings file gets: the user's own for a device switched
+    // off for the run, else the field.
+    bool ValueToSave(bool ZXConfig::*device) const;
     // A verbose run (QELO_VERBOSE set in the environment): the notices about
     // devices nobody asked for are printed too.
     static bool Verbose();
@@ -124,6 +135,13 @@ class ZXConfig {
     bool tapeAutoStop = true;
     bool tapeFastLoad = true;
     BLocker mLock;
+
+  private:
+    struct SwitchedOff {
+        bool ZXConfig::*device;
+        bool userValue;
+    };
+    std::vector<SwitchedOff> mSwitchedOff;
 };
 
 // The long options in getopt_long's form, ended by an all-zero row.

@@ -151,7 +151,7 @@ std::string ZXConfig::SettingsText() {
         WriteKey(f, "joyLeft", joyLeft);
         WriteKey(f, "joyRight", joyRight);
         WriteKey(f, "joyFire", joyFire);
-        WriteBoolean(f, "joystick", joystick);
+        WriteBoolean(f, "joystick", ValueToSave(&ZXConfig::joystick));
         WriteString(f, "joyDev", joyDev);
         WriteInteger(f, "tolerance", tolerance);
         WriteBoolean(f, "sound", sound);
@@ -165,7 +165,7 @@ std::string ZXConfig::SettingsText() {
         WriteString(f, "rompl33", rompl33);
         WriteString(f, "fda", fda);
         WriteString(f, "fdb", fdb);
-        WriteBoolean(f, "if1", if1);
+        WriteBoolean(f, "if1", ValueToSave(&ZXConfig::if1));
         WriteString(f, "if1Rom", if1Rom);
         WriteBoolean(f, "crlf", crlf);
         WriteBoolean(f, "strcr", strcr);
@@ -173,7 +173,7 @@ std::string ZXConfig::SettingsText() {
             char name[4] = {'m', char('0' + drive), '\0'};
             WriteString(f, name, m[drive - 1]);
         }
-        WriteBoolean(f, "mf128", mf128);
+        WriteBoolean(f, "mf128", ValueToSave(&ZXConfig::mf128));
         WriteString(f, "mf128Rom", mf128Rom);
         if (stereo >= 0 && stereo < 3) WriteString(f, "stereo", kpStereoNames[stereo]);
         WriteBoolean(f, "tapeTraps", tapeTraps);

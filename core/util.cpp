@@ -4,6 +4,7 @@
 #include "config/ZXConfig.h"
 #include "core/os/os.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -32,6 +33,7 @@ thread_local QuitNode* tlNextHook = nullptr;
 
 thread_local std::string tlLastError;
 int unusableFiles = 0;
+std::atomic<MessageObserver> messageObserver{nullptr};
 
 } // namespace
 
@@ -52,22 +54,30 @@ void OrvMesg(int level, const char* format, ...) {
         errno = savedErrno;
         std::perror("  -> reason");
     }
-    if ((level == MESG_ERROR || level == MESG_ERROR_ERRNO) && format) {
+    std::string shown;
+    if (level >= MESG_ERROR && level <= MESG_FATAL && format) {
         char text[512];
         va_list args;
         va_start(args, format);
         std::vsnprintf(text, sizeof text, format, args);
         va_end(args);
-        tlLastError = text;
-        if (level == MESG_ERROR_ERRNO) tlLastError += std::string(": ") + std::strerror(savedErrno);
+        shown = text;
+        if (level == MESG_ERROR_ERRNO) shown += std::string(": ") + std::strerror(savedErrno);
+        if (level != MESG_FATAL) tlLastError = shown;
     }
     std::fflush(stderr);
     funlockfile(stderr);
+    if (!shown.empty())
+        if (MessageObserver observer = messageObserver.load()) observer(level, shown);
     errno = savedErrno;
     if (level == MESG_FATAL) {
         RunQuitHooks();
         exit_thread(1);
     }
+}
+
+void SetMessageObserver(MessageObserver observer) {
+    messageObserver = observer;
 }
 
 std::string LastErrorMessage() {

@@ -26,6 +26,14 @@ enum {
 // thread with status 1 (see Quit). Callable from any thread; one message is
 // written as a whole. errno is left as it was.
 void OrvMesg(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Every error and fatal message (levels 3 to 5) is also handed to the
+// observer the program set, after it was printed: the level and the text
+// without the program name and prefix, the system's reason appended after
+// ": " for level 4. The desktop program shows them in the window (a notice
+// that does not stop the machine), so no error is seen only on a terminal.
+// Any thread; the observer must not report messages itself.
+typedef void (*MessageObserver)(int level, const std::string& text);
+void SetMessageObserver(MessageObserver observer);
 // The text of the last error message (levels 3 and 4, with the system's
 // reason) reported on the calling thread; "" when there was none.
 std::string LastErrorMessage();

@@ -18,6 +18,9 @@
 #include "peripherals/fdc.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
 
 namespace {
 
@@ -35,12 +38,39 @@ void InsertCheckedDisk(char* name, char drive) {
         NoteFileUsed(name, kDiskFileType);
 }
 
+bool EndsWith(const std::string& name, const char* extension) {
+    const size_t n = std::strlen(extension);
+    return name.size() >= n && strcasecmp(name.c_str() + name.size() - n, extension) == 0;
+}
+
+// A file dropped on the window, by its kind: a disk image goes into drive A
+// of the +3, a snapshot is loaded and a tape goes into the deck; a
+// cartridge is explained in the notice.
+void OpenDroppedFile(char* path) {
+    const std::string name = path;
+    if (EndsWith(name, ".dsk")) {
+        if (ZXConfig::smpConf->machine == 3)
+            InsertCheckedDisk(path, 'A');
+        else
+            OrvMesg(MESG_ERROR, "disk image <%s>: disks need the +3 (F9)", path);
+    } else if (EndsWith(name, ".mdr")) {
+        OrvMesg(MESG_ERROR, "cartridge <%s>: give it at start with --m1 (and the others)", path);
+    } else {
+        OpenSnapshotOrTape(path);
+    }
+}
+
 } // namespace
 
 bool ZXHost::RunCommand() {
     int32_t code = 0;
-    if (read_port_etc(mView.EventPort(), &code, nullptr, 0, B_TIMEOUT, 0) < 0) return false;
+    char data[4096];
+    const ssize_t size =
+        read_port_etc(mView.EventPort(), &code, data, sizeof data - 1, B_TIMEOUT, 0);
+    if (size < 0) return false;
+    data[size] = '\0';
     switch (uint32_t(code)) {
+    case kCmdOpenFile: OpenDroppedFile(data); break;
     case kCmdNmi: Z80_NMI(); break;
     case kCmdSaveSnapshot:
         AskAndRun("Name of snapshot to save", true, [](char* n) {

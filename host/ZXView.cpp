@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstring>
 
 namespace {
 
@@ -364,7 +365,20 @@ void ZXView::MouseDown(BPoint where) {
     menu.Go(ConvertToScreen(where));
 }
 
+void ZXView::OpenFile(const char* path) {
+    if (path && *path && port_count(mEventPort) < kEventPortCapacity) {
+        write_port(mEventPort, int32(kCmdOpenFile), path, std::strlen(path) + 1);
+        WakePacing();
+    }
+}
+
 void ZXView::MessageReceived(BMessage* message) {
+    if (message->what == B_REFS_RECEIVED) {
+        const char* path = nullptr;
+        for (int32 i = 0; message->FindString("path", i, &path) == B_OK; ++i)
+            OpenFile(path);
+        return;
+    }
     if (message->what == kCmdFullScreen || message->what == kCmdToggleSound) {
         Command(message->what);
         return;

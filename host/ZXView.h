@@ -40,6 +40,9 @@ enum : uint32 {
     kCmdReset = FourCC("erst"),
     kCmdQuit = FourCC("quit"),
     kCmdToggleSound = FourCC("tsnd"),
+    // A file to load or insert by its kind, the path as the message's data
+    // (a file dropped on the window).
+    kCmdOpenFile = FourCC("opfl"),
 };
 
 // Asks the main window to set its title again (the pause, the speed or the
@@ -83,6 +86,10 @@ class ZXView : public BView {
     // application, the other command codes to the event port. A full port
     // drops the command rather than block the window's thread.
     void Command(uint32 code);
+    // A file dropped on the window, for the emulation thread to load or
+    // insert by its kind (kCmdOpenFile); dropped like any command when the
+    // port is full.
+    void OpenFile(const char* path);
 
     BBitmap* Bitmap() const { return mpBitmap; }
     port_id EventPort() const { return mEventPort; }

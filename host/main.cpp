@@ -8,19 +8,25 @@
 
 namespace {
 
+// Every error printed on standard error is shown in the window's notice too,
+// which the machine does not wait for.
+void NoticeMessage(int level, const std::string& text) {
+    ShowNotice(level == MESG_FATAL ? "Qelo has to stop: " + text : text);
+}
+
 // A file named on the command line (or chosen in a file panel) that cannot
-// be used: an alert with the reason, besides the message on standard error.
-// On the emulation thread, which waits for the OK.
-void AlertUnusableFile(const std::string& text) {
-    (new BAlert("Qelo", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT))
-        ->Go();
+// be used: the notice says so with the reason (it replaces the error
+// message shown just before, which it repeats).
+void NoticeUnusableFile(const std::string& text) {
+    ShowNotice(text);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (PrintInformationOptions(argc, argv)) return 0;
-    UnusableFileHook = AlertUnusableFile;
+    UnusableFileHook = NoticeUnusableFile;
+    SetMessageObserver(NoticeMessage);
     ZXApplication* app = new ZXApplication();
     app->SetArguments(argc, argv);
     app->Run();

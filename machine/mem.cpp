@@ -24,12 +24,14 @@ std::vector<RomHook> romHooks; // in the order registered
 // than 8 KB and 16 KB are used as far as they go, with a warning; a file that
 // opens but cannot be read (a directory, an I/O error) fails like a missing
 // one rather than leaving the page's old bytes in place unnoticed.
-bool LoadImage(const char* name, int page) {
+// quietlyMissing: a ROM that is not there fails without a message.
+bool LoadImage(const char* name, int page, bool quietlyMissing = false) {
     const char* shown = name ? name : "";
     FILE* file = name && *name ? OpenOrvFile(name, "r", kRomFileType) : nullptr;
     if (!file) {
         if (!name || !*name) errno = ENOENT;
-        OrvMesg(MESG_ERROR_ERRNO, "can't open ROM image <%s>", shown);
+        if (!(quietlyMissing && errno == ENOENT))
+            OrvMesg(MESG_ERROR_ERRNO, "can't open ROM image <%s>", shown);
         return false;
     }
     const size_t count = fread(RealMemory[page], 1, kPageSize, file);
@@ -120,14 +122,20 @@ int ReadROMs() {
     default: break;
     }
     if (failed) return -1;
+    // Without its ROM a device runs switched off, for this run only; the
+    // Interface 1, on by default, goes quietly unless the command line asked
+    // for it (a fresh install has no Interface 1 ROM).
     if (conf.machine != 3) {
-        if (conf.if1 && !LoadImage(conf.if1Rom, 2)) {
-            OrvMesg(MESG_WARNING, "IF1 emulation disabled");
-            conf.if1 = false;
+        if (conf.if1) {
+            const bool quiet = !conf.if1Asked && !ZXConfig::Verbose();
+            if (!LoadImage(conf.if1Rom, 2, quiet)) {
+                if (!quiet || errno != ENOENT) OrvMesg(MESG_WARNING, "IF1 emulation disabled");
+                conf.SwitchOffForRun(&ZXConfig::if1);
+            }
         }
         if (conf.mf128 && !LoadImage(conf.mf128Rom, 3)) {
             OrvMesg(MESG_WARNING, "MF128 emulation disabled");
-            conf.mf128 = false;
+            conf.SwitchOffForRun(&ZXConfig::mf128);
         }
     }
     for (RomHook hook : romHooks)

@@ -2,6 +2,7 @@
 #include "media/tapeport.h"
 
 #include "config/ZXConfig.h"
+#include "core/fileuse.h"
 #include "core/util.h"
 #include "machine/cpu.h"
 #include "media/loadsave.h"
@@ -122,7 +123,11 @@ bool IsTapeFile(const char* name) {
 }
 
 int OpenSnapshotOrTape(char* name) {
-    if (IsTapeFile(name)) return InsertTape(name) ? 0 : -1;
+    if (IsTapeFile(name)) {
+        if (!InsertTape(name)) return -1;
+        NoteFileUsed(name, kTapeFileType);
+        return 0;
+    }
     const std::string what = std::string("snapshot <") + name + ">";
     if (ReadSnapshot(name) == 0) return 0;
     NoteUnusableFile(what);

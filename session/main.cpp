@@ -112,7 +112,7 @@ int initEmulator(int argc, char** argv) {
     if (conf.joystick && !TheHost().StartJoystick()) {
         if (conf.joystickAsked || ZXConfig::Verbose())
             OrvMesg(MESG_WARNING, "joystick initialisation failed");
-        conf.joystick = false;
+        conf.SwitchOffForRun(&ZXConfig::joystick);
     }
     if (StartMachine() == -1) return -1;
     if (argc >= 2)

@@ -3,6 +3,7 @@
 #include "host/kit/Backend.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 std::atomic<bool> gQuestionsClosed{false};
@@ -22,6 +23,24 @@ int32 BAlert::Go() {
     if (answer >= mButtonCount) answer = -1;
     delete this;
     return answer < 0 ? -1 : answer;
+}
+
+namespace {
+std::mutex gNoticesMutex;
+std::vector<std::string> gNotices;
+} // namespace
+
+void ShowNotice(const std::string& text) {
+    {
+        std::lock_guard<std::mutex> guard(gNoticesMutex);
+        gNotices.push_back(text);
+    }
+    kit::backend::ShowNotice(text);
+}
+
+std::vector<std::string> NoticesShown() {
+    std::lock_guard<std::mutex> guard(gNoticesMutex);
+    return gNotices;
 }
 
 void CloseAllQuestions() {

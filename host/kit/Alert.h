@@ -8,6 +8,7 @@
 #include "host/kit/SupportDefs.h"
 
 #include <string>
+#include <vector>
 
 enum alert_type {
     B_EMPTY_ALERT = 0,
@@ -47,6 +48,15 @@ class BAlert {
     int32 mButtonCount = 0;
     alert_type mType;
 };
+
+// A notice: an information window titled "Qelo message" with the text and
+// an OK button that does not wait for an answer, so the caller (and the
+// emulation) goes on.
+// Texts that arrive while it is open are added below the earlier ones; a
+// text that repeats the one before it whole replaces it. Any thread.
+void ShowNotice(const std::string& text);
+// The texts noticed in this process, oldest first (for tests).
+std::vector<std::string> NoticesShown();
 
 // Closes every alert and file panel that is open, as if cancelled, and has
 // every later one answer "cancelled" at once: used when the program shuts

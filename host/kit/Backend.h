@@ -59,6 +59,7 @@ void ShowFilePanel(BFilePanel* panel);
 void HideFilePanel(BFilePanel* panel);
 void DeleteFilePanel(BFilePanel* panel);
 void ShowMenu(const BPopUpMenu* menu, BPoint screenWhere);
+void ShowNotice(const std::string& text);
 void CloseAllQuestions();
 
 // What the shared drawing code did, for the headless backend's record.

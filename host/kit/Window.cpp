@@ -245,6 +245,14 @@ void BWindow::DispatchMouseDown(BPoint where, uint32 buttons, int32 clicks) {
     Unlock();
 }
 
+void BWindow::DispatchDroppedFiles(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    BMessage message(B_REFS_RECEIVED);
+    for (const std::string& path : paths)
+        message.AddString("path", path.c_str());
+    PostMessage(&message);
+}
+
 void BWindow::DispatchPulse() {
     if (!Lock()) return;
     for (BView* v : std::vector<BView*>(mChildren))

@@ -134,6 +134,9 @@ class BWindow : public BLooper {
     // of the content area; goes to the view under it.
     void DispatchMouseDown(BPoint where, uint32 buttons, int32 clicks);
     void DispatchPulse();
+    // Files dropped on the window: B_REFS_RECEIVED with each path in the
+    // string field "path", handled as any message (the focus view first).
+    void DispatchDroppedFiles(const std::vector<std::string>& paths);
     // The window system moved or resized the window (content area).
     void SystemMoved(BPoint where);
     void SystemResized(int32 pixelWidth, int32 pixelHeight);

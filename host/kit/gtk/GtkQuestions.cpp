@@ -329,3 +329,41 @@ void kit::backend::ShowMenu(const BPopUpMenu* menu, BPoint) {
     gtk_widget_show_all(gtkMenu);
     gtk_menu_popup_at_pointer(GTK_MENU(gtkMenu), nullptr);
 }
+
+// --- the notice ---------------------------------------------------------------------
+
+namespace {
+
+// The notice open now and its texts (interface thread only).
+GtkWidget* gNotice = nullptr;
+std::vector<std::string> gNoticeTexts;
+
+void OnNoticeResponse(GtkDialog* dialog, gint, gpointer) {
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    gNotice = nullptr;
+    gNoticeTexts.clear();
+}
+
+} // namespace
+
+void kit::backend::ShowNotice(const std::string& text) {
+    Post([text] {
+        if (!kit::gtk::EnsureGtk()) return;
+        if (!gNoticeTexts.empty() && text.find(gNoticeTexts.back()) != std::string::npos)
+            gNoticeTexts.back() = text;
+        else
+            gNoticeTexts.push_back(text);
+        std::string all;
+        for (const std::string& t : gNoticeTexts)
+            all += (all.empty() ? "" : "\n\n") + t;
+        if (!gNotice) {
+            gNotice = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), GTK_MESSAGE_WARNING,
+                                             GTK_BUTTONS_OK, "%s", "");
+            gtk_window_set_title(GTK_WINDOW(gNotice), "Qelo message");
+            gtk_window_set_position(GTK_WINDOW(gNotice), GTK_WIN_POS_CENTER);
+            g_signal_connect(gNotice, "response", G_CALLBACK(OnNoticeResponse), nullptr);
+        }
+        g_object_set(gNotice, "text", all.c_str(), nullptr);
+        gtk_window_present(GTK_WINDOW(gNotice));
+    });
+}

@@ -17,6 +17,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct BWindow::Peer {
     BWindow* window; // null once the window is gone
@@ -249,6 +250,23 @@ void OnSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data) {
         peer->window->SystemResized(allocation->width, allocation->height);
 }
 
+// Files dropped from a file manager (text/uri-list): the local ones.
+void OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data,
+                        guint, guint time, gpointer user) {
+    auto* peer = static_cast<BWindow::Peer*>(user);
+    std::vector<std::string> paths;
+    if (gchar** uris = gtk_selection_data_get_uris(data)) {
+        for (gchar** uri = uris; *uri; ++uri)
+            if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+                paths.push_back(path);
+                g_free(path);
+            }
+        g_strfreev(uris);
+    }
+    gtk_drag_finish(context, !paths.empty(), FALSE, time);
+    if (peer->window) peer->window->DispatchDroppedFiles(paths);
+}
+
 gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
     auto* peer = static_cast<BWindow::Peer*>(data);
     if (peer->window && (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN))
@@ -315,6 +333,11 @@ void CreateGtkWindow(BWindow::Peer* peer) {
     g_signal_connect(area, "draw", G_CALLBACK(OnDraw), peer);
     g_signal_connect(area, "button-press-event", G_CALLBACK(OnButton), peer);
     g_signal_connect(area, "size-allocate", G_CALLBACK(OnSizeAllocate), peer);
+    if (peer->scaled) { // the main window takes dropped files
+        gtk_drag_dest_set(area, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+        gtk_drag_dest_add_uri_targets(area);
+        g_signal_connect(area, "drag-data-received", G_CALLBACK(OnDragDataReceived), peer);
+    }
     g_signal_connect(win, "key-press-event", G_CALLBACK(OnKey), peer);
     g_signal_connect(win, "key-release-event", G_CALLBACK(OnKey), peer);
     g_signal_connect(win, "configure-event", G_CALLBACK(OnConfigure), peer);

@@ -361,6 +361,8 @@ void kit::backend::ShowMenu(const BPopUpMenu* menu, BPoint) {
 
 void kit::backend::CloseAllQuestions() {}
 
+void kit::backend::ShowNotice(const std::string&) {}
+
 // --- the test and batch interface ------------------------------------------------------
 
 void kit::headless::QueueFileAnswer(const std::string& path) {

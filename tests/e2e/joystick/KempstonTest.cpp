@@ -135,9 +135,10 @@ TEST(Kempston, WithoutTheDeviceTheStartWarnsAndTheKeysStillWork) {
     EXPECT_EQ(Peek(40000), 0x00);
     if (window->Lock()) window->Quit();
 
-    // Saved that way for the next run.
+    // Switched off for this run only: the settings keep the user's choice.
+    EXPECT_FALSE(settings.conf().joystick);
     settings.conf().SaveSettings();
     const std::vector<unsigned char> file =
         qelo::test::ReadFile(settings.dir().file("config") + "/Qelo_settings");
-    EXPECT_NE(std::string(file.begin(), file.end()).find("\njoystick=false\n"), std::string::npos);
+    EXPECT_NE(std::string(file.begin(), file.end()).find("\njoystick=true\n"), std::string::npos);
 }

@@ -155,7 +155,7 @@ TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
          3,
          true,
          false},
-        {{"--machine", "3"},
+        {{"--machine", "3", "--if1", "on"},
          "qelo: Interface 1 not supported by the +3, disabling\n",
          3,
          20,
@@ -171,8 +171,7 @@ TEST(ZXConfig, InvalidValuesAreCorrectedWithAWarningAndTheHint) {
          3,
          false,
          false},
-        {{"--machine=3", "--mf128=yes"},
-         "qelo: Interface 1 not supported by the +3, disabling\n"
+        {{"--machine=3", "--mf128=yes"}, // the Interface 1 nobody asked for goes quietly
          "qelo: Multiface 128 not supported by the +3, disabling\n",
          3,
          20,

@@ -129,7 +129,28 @@ TEST(SettingsFile, CommandLineOverridesTheFileAndCorrectionsAreSaved) {
     const std::string text = run.ReadUserFile();
     EXPECT_NE(text.find("\nscale=3\n"), std::string::npos);
     EXPECT_NE(text.find("\nmachine=3\n"), std::string::npos);
-    EXPECT_NE(text.find("\nif1=false\n"), std::string::npos);
+    EXPECT_NE(text.find("\nif1=true\n"), std::string::npos)
+        << "the +3 runs without the Interface 1; the setting stays the user's";
+}
+
+TEST(SettingsFile, DevicesSwitchedOffForTheRunKeepTheUsersValue) {
+    ConfigRun run;
+    run.WriteUserFile("if1=true\nmf128=true\njoystick=true\n");
+    run.Make({"qelo", "--machine", "3"});
+    EXPECT_FALSE(run.conf().if1);
+    EXPECT_FALSE(run.conf().mf128);
+    run.conf().SwitchOffForRun(&ZXConfig::joystick); // as a missing joystick does
+    EXPECT_FALSE(run.conf().joystick);
+    run.Destroy();
+    const std::string text = run.ReadUserFile();
+    for (const char* line : {"\nif1=true\n", "\nmf128=true\n", "\njoystick=true\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+
+    ConfigRun off;
+    off.WriteUserFile("if1=false\n");
+    off.Make({"qelo", "--machine", "3"});
+    off.Destroy();
+    EXPECT_NE(off.ReadUserFile().find("\nif1=false\n"), std::string::npos) << "the user's own off";
 }
 
 TEST(SettingsFile, HandEditedLinesAreAppliedOrReported) {

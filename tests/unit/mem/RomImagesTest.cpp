@@ -148,23 +148,30 @@ TEST_F(RomImages, MissingPeripheralImageDisablesItButDoesNotFail) {
     struct Case {
         bool ZXConfig::*enabled;
         char* ZXConfig::*image;
+        bool asked; // the command line named the Interface 1
         const char* warning;
     } cases[] = {
-        {&ZXConfig::if1, &ZXConfig::if1Rom, "OrvMesg(1): IF1 emulation disabled"},
-        {&ZXConfig::mf128, &ZXConfig::mf128Rom, "OrvMesg(1): MF128 emulation disabled"},
+        {&ZXConfig::if1, &ZXConfig::if1Rom, true, "OrvMesg(1): IF1 emulation disabled"},
+        {&ZXConfig::if1, &ZXConfig::if1Rom, false, nullptr}, // a fresh install: quietly off
+        {&ZXConfig::mf128, &ZXConfig::mf128Rom, false, "OrvMesg(1): MF128 emulation disabled"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.warning);
+        SCOPED_TRACE(c.warning ? c.warning : "quiet");
         Boot(48);
         Settings::Set(conf().rom48, Write("48.rom", 16384, 1));
         conf().*c.enabled = true;
+        conf().if1Asked = c.asked;
         Settings::Set(conf().*c.image, mDir.file("none.rom"));
         EXPECT_EQ(ReadROMs(), 0);
-        EXPECT_EQ(spy::Log(),
-                  (Lines{"OrvMesg(4): can't open ROM image <" + mDir.file("none.rom") + ">",
-                         c.warning, "RomsLoaded()"}))
-            << "the hooks run once every image is in place";
+        if (c.warning)
+            EXPECT_EQ(spy::Log(),
+                      (Lines{"OrvMesg(4): can't open ROM image <" + mDir.file("none.rom") + ">",
+                             c.warning, "RomsLoaded()"}))
+                << "the hooks run once every image is in place";
+        else
+            EXPECT_EQ(spy::Log(), (Lines{"RomsLoaded()"}));
         EXPECT_FALSE(conf().*c.enabled);
+        EXPECT_TRUE(conf().ValueToSave(c.enabled)) << "switched off for this run only";
     }
 }
 

@@ -101,3 +101,18 @@ TEST(OrvMesgDeathTest, FatalOnAThreadNotSpawnedEndsTheProcessWithStatusOne) {
         },
         ::testing::ExitedWithCode(1), "qelo: fatal: unsupported screen format\nhook ran\n");
 }
+
+TEST(OrvMesg, ErrorsAndOnlyErrorsReachTheObserver) {
+    static std::vector<std::pair<int, std::string>> seen;
+    seen.clear();
+    SetMessageObserver([](int level, const std::string& text) { seen.emplace_back(level, text); });
+    for (int level :
+         {MESG_INFO, MESG_WARNING, MESG_WARNING_ERRNO, MESG_ERROR, MESG_ERROR_ERRNO, MESG_DEBUG})
+        Reported(level, ENOENT);
+    SetMessageObserver(nullptr);
+    Reported(MESG_ERROR, ENOENT);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{
+                        {MESG_ERROR, "couldn't open <x.sna> for writing"},
+                        {MESG_ERROR_ERRNO,
+                         "couldn't open <x.sna> for writing: No such file or directory"}}));
+}

@@ -11,6 +11,7 @@
 #include "machine/screen.h"
 #include "session/pacing.h"
 #include "tests/support/MainView.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -69,6 +70,33 @@ TEST(Commands, PauseSpeedAndFullScreenActOnTheWindowAtOnce) {
     EXPECT_TRUE(v.DrainPort().empty()) << "Control+F11 is no reset; none of them waits a frame";
     FunctionKey(v, B_F11_KEY);
     EXPECT_EQ(v.DrainPort(), std::vector<uint32_t>{kCmdReset});
+}
+
+TEST(Commands, ADroppedSnapshotLoadsAndOtherFilesAreExplained) {
+    MainView v;
+    ASSERT_EQ(ReadROMs(), 0);
+    qelo::test::TempDir dir;
+    // A 48K SNA whose PC (popped from the stack) is 0x8000.
+    std::vector<unsigned char> sna(27 + 49152, 0);
+    sna[23] = 0x00;
+    sna[24] = 0x7F; // SP 0x7F00
+    sna[25] = 1;    // IM 1
+    sna[27 + 0x7F00 - 0x4000] = 0x00;
+    sna[27 + 0x7F01 - 0x4000] = 0x80;
+    qelo::test::WriteFile(dir.file("game.sna"), sna);
+    v.window()->DispatchDroppedFiles({dir.file("game.sna")});
+    kit::headless::RunPending();
+    testing::internal::CaptureStderr();
+    CheckEvents();
+    const std::string loaded = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Cpu.PC, 0x8000) << loaded;
+    v.window()->DispatchDroppedFiles({dir.file("c.mdr"), dir.file("d.dsk")});
+    kit::headless::RunPending();
+    testing::internal::CaptureStderr();
+    CheckEvents();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("c.mdr>: give it at start with --m1"), std::string::npos) << err;
+    EXPECT_NE(err.find("d.dsk>: disks need the +3"), std::string::npos) << err;
 }
 
 TEST(Commands, AFullPortDropsInsteadOfWaiting) {
