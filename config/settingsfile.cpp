@@ -66,18 +66,19 @@ void WriteKey(FILE* f, const char* name, uint8_t code) {
 void ZXConfig::LoadSettings() {
     if (!smUseSettingsFile) return;
     mLock.Lock();
-    FILE* file = nullptr;
+    FileHandle file;
     for (directory_which which : {B_USER_SETTINGS_DIRECTORY, B_COMMON_SETTINGS_DIRECTORY}) {
         std::string path = SettingsPath(which, false);
-        if (!path.empty() && (file = std::fopen(path.c_str(), "r"))) break;
+        if (!path.empty()) file.reset(std::fopen(path.c_str(), "r"));
+        if (file) break;
     }
     if (file) {
         std::string text;
         char chunk[4096];
         size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
             text.append(chunk, n);
-        std::fclose(file);
+        file.reset();
         ApplySettingsText(text);
     }
     mLock.Unlock();

@@ -31,3 +31,16 @@ bool WriteAll(int fd, const void* buffer, size_t count) {
     }
     return true;
 }
+
+void FileCloser::operator()(FILE* file) const {
+    const int saved = errno;
+    if (file) std::fclose(file);
+    errno = saved;
+}
+
+void Descriptor::Reset(int fd) {
+    const int saved = errno;
+    if (mFd >= 0) close(mFd);
+    errno = saved;
+    mFd = fd;
+}

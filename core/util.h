@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/types.h>
+#include <unistd.h>
 
 enum {
     MESG_INFO = 0,          // no prefix
@@ -106,6 +108,27 @@ int topen(const char* name, int flags, int fileType);
 FILE* tfreopen(const char* name, const char* mode, FILE* stream, int fileType);
 // Tags a file written some other way (ReplaceFile) with its file type.
 void TagFile(const char* name, int fileType);
+
+// Files that close themselves when they go out of scope, so that no error
+// path has to: a stdio stream (FileHandle, from fopen or the functions
+// above) and a descriptor (Descriptor; -1 holds none). Closing keeps errno.
+struct FileCloser {
+    void operator()(FILE* file) const;
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : mFd(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return mFd; }
+    explicit operator bool() const { return mFd >= 0; }
+    void Reset(int fd = -1);
+
+  private:
+    int mFd;
+};
 
 // Whole transfers on a descriptor, repeated after EINTR and short counts.
 // ReadAll returns count, fewer bytes when the file ends first, or -1 on an

@@ -27,22 +27,18 @@ std::vector<RomHook> romHooks; // in the order registered
 // quietlyMissing: a ROM that is not there fails without a message.
 bool LoadImage(const char* name, int page, bool quietlyMissing = false) {
     const char* shown = name ? name : "";
-    FILE* file = name && *name ? OpenOrvFile(name, "r", kRomFileType) : nullptr;
+    const FileHandle file(name && *name ? OpenOrvFile(name, "r", kRomFileType) : nullptr);
     if (!file) {
         if (!name || !*name) errno = ENOENT;
         if (!(quietlyMissing && errno == ENOENT))
             OrvMesg(MESG_ERROR_ERRNO, "can't open ROM image <%s>", shown);
         return false;
     }
-    const size_t count = fread(RealMemory[page], 1, kPageSize, file);
-    if (ferror(file)) {
-        const int reason = errno;
-        fclose(file);
-        errno = reason;
+    const size_t count = fread(RealMemory[page], 1, kPageSize, file.get());
+    if (ferror(file.get())) {
         OrvMesg(MESG_ERROR_ERRNO, "can't open ROM image <%s>", shown);
         return false;
     }
-    fclose(file);
     if (count != kPageSize && count != kPageSize / 2)
         OrvMesg(MESG_WARNING, "ROM image <%s> is only %d bytes", shown, static_cast<int>(count));
     return true;

@@ -72,15 +72,14 @@ int WriteSector(diskDef& drive, long pos, long size) {
 
 bool DiskImageUsable(const char* name) {
     using fdc::kDiskMagic;
-    FILE* file = OpenUserFile(name, "rb", -1);
+    const FileHandle file(OpenUserFile(name, "rb", -1));
     if (!file) {
         OrvMesg(MESG_ERROR_ERRNO, "can't open disk image <%s>", name);
         return false;
     }
     char magic[sizeof kDiskMagic];
-    const bool good = fread(magic, 1, sizeof magic, file) == sizeof magic &&
+    const bool good = fread(magic, 1, sizeof magic, file.get()) == sizeof magic &&
                       memcmp(magic, kDiskMagic, sizeof kDiskMagic) == 0;
-    fclose(file);
     if (!good) OrvMesg(MESG_ERROR, "disk image <%s> is not a CPCEMU DSK image", name);
     return good;
 }

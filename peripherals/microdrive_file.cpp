@@ -81,47 +81,39 @@ void setupCartridgeFiles(char* const names[8]) {
 
 int loadCartridgeFile(int n) {
     DriveRecord& d = drives[n];
-    d.fd = open(NameOf(n), O_RDONLY | O_NONBLOCK);
+    const Descriptor fd(open(NameOf(n), O_RDONLY | O_NONBLOCK));
+    d.fd = -1; // the file is only held while it is read
     d.tapePos = SectorStart(d.tapePos);
     d.ready = 0;
     d.modified = 0;
     d.writeProtected = 0;
-    if (d.fd < 0) {
-        d.fd = -1;
+    if (!fd) {
         OrvMesg(MESG_ERROR_ERRNO, "can't open cartidge file %s", NameOf(n));
         return 0;
     }
     // Anything but a plain file of the right size is refused here too: its
     // write-back would cut a larger file down to one cartridge.
-    if (!IsCartridge(d.fd)) {
+    if (!IsCartridge(fd.get())) {
         OrvMesg(MESG_ERROR, "cart file %s in drive %d is bad", NameOf(n), n);
-        close(d.fd);
-        d.fd = -1;
         return 0;
     }
     if (!d.image) {
         d.image = new (std::nothrow) uint8_t[kMdrFileSize];
         if (!d.image) {
-            close(d.fd);
-            d.fd = -1;
             OrvMesg(MESG_FATAL, "malloc failed in loadCartridgeFile()");
             return 0;
         }
     }
-    ssize_t got = ReadAll(d.fd, d.image, kMdrFileSize);
+    ssize_t got = ReadAll(fd.get(), d.image, kMdrFileSize);
     if (got != kMdrFileSize) {
         if (got >= 0) errno = EIO; // the file shrank since it was examined
         OrvMesg(MESG_ERROR_ERRNO, "can't read cartridge file %s", NameOf(n));
         delete[] d.image;
         d.image = nullptr;
-        close(d.fd);
-        d.fd = -1;
         return 0;
     }
     d.ready = 1;
     if (d.image[kMdrFileSize - 1] != 0 || access(NameOf(n), W_OK) != 0) d.writeProtected = 1;
-    close(d.fd);
-    d.fd = -1;
     return 1;
 }
 
@@ -134,14 +126,10 @@ int unloadCartridgeFile(int n) {
     }
     // The cartridge itself must still be there and writable, as for a write
     // in place; the image then goes to a new file renamed over it.
-    d.fd = open(NameOf(n), O_WRONLY | O_NONBLOCK);
-    if (d.fd < 0) {
-        d.fd = -1;
+    if (!Descriptor(open(NameOf(n), O_WRONLY | O_NONBLOCK))) {
         OrvMesg(MESG_ERROR_ERRNO, "failed to open cart file %s for write", NameOf(n));
         return 0;
     }
-    close(d.fd);
-    d.fd = -1;
     if (!ReplaceCartridgeFile(NameOf(n), d.image)) {
         OrvMesg(MESG_ERROR_ERRNO, "failed to write cart file %s", NameOf(n));
         return 0;
