@@ -52,20 +52,15 @@ constexpr size_t kMaxSnapshotSize = 8u << 20;
 
 namespace {
 
-int ReadNamedSnapshot(char* name) {
-    char* comma = strrchr(name, ',');
+int ReadNamedSnapshot(const char* name) {
+    const char* comma = strrchr(name, ',');
     if (!RememberName(name, comma)) return -1;
-    char* file = comma ? comma + 1 : name;
+    const char* const file = comma ? comma + 1 : name;
 
-    if (char* selector = strrchr(file, '=')) {
-        if (strncasecmp(selector, "=z", 2) == 0) {
-            *selector = '\0';
-            return readZ80Format(file);
-        }
-        if (strncasecmp(selector, "=s", 2) == 0) {
-            *selector = '\0';
-            return ReadSnaFormat(file);
-        }
+    if (const char* selector = strrchr(file, '=')) {
+        const std::string plain(file, selector);
+        if (strncasecmp(selector, "=z", 2) == 0) return readZ80Format(plain.c_str());
+        if (strncasecmp(selector, "=s", 2) == 0) return ReadSnaFormat(plain.c_str());
     }
     // The contents decide; the name only where they cannot (a Z80 file has
     // no mark of its own).
@@ -87,7 +82,7 @@ int ReadNamedSnapshot(char* name) {
 
 } // namespace
 
-int ReadSnapshot(char* name) {
+int ReadSnapshot(const char* name) {
     const char* comma = strrchr(name, ',');
     std::string file = comma ? comma + 1 : name;
     const int result = ReadNamedSnapshot(name);
@@ -99,11 +94,11 @@ int ReadSnapshot(char* name) {
     return result;
 }
 
-int WriteSnapshot(char* name) {
-    if (char* selector = strrchr(name, '=')) {
-        const bool z80 = strncasecmp(selector, "=z", 2) == 0;
-        *selector = '\0';
-        return z80 ? writeZ80Format(name) : writeSnaFormat(name);
+int WriteSnapshot(const char* name) {
+    if (const char* selector = strrchr(name, '=')) {
+        const std::string plain(name, selector);
+        return strncasecmp(selector, "=z", 2) == 0 ? writeZ80Format(plain.c_str())
+                                                   : writeSnaFormat(plain.c_str());
     }
     const char* extension = strrchr(name, '.');
     if (extension && strncasecmp(extension, ".z80", 4) == 0) return writeZ80Format(name);

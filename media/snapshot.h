@@ -34,8 +34,10 @@ inline void PutWord(uint8_t* bytes, int offset, uint16_t value) {
 constexpr int kLastSnapshotNameSize = 256;
 extern char LastSnapshotName[kLastSnapshotNameSize];
 
-int ReadSnapshot(char* name);  // 0 or -1; cuts a "=z"/"=s" selector in place
-int WriteSnapshot(char* name); // 0 or -1; on a 48K also cuts a selector
+// 0 or -1. A "=z" or "=s" after the name selects Z80 or SNA; the name is
+// left as it is (the selector is dropped from a copy).
+int ReadSnapshot(const char* name);
+int WriteSnapshot(const char* name);
 int ReadSnaFormat(const char* name);
 int writeSnaFormat(const char* name);
 int readZ80Format(const char* name);

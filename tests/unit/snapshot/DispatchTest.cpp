@@ -43,8 +43,9 @@ TEST_F(Dispatch, LoadingChoosesTheReaderByName) {
         else
             ASSERT_EQ(writeZ80Format(file.c_str()), 0);
         spy::Clear();
-        std::string name = File(c.name);
-        EXPECT_EQ(ReadSnapshot(name.data()), 0);
+        const std::string name = File(c.name);
+        EXPECT_EQ(ReadSnapshot(name.c_str()), 0);
+        EXPECT_EQ(name, File(c.name)) << "the name is left as given";
         ASSERT_FALSE(spy::Messages().empty());
         EXPECT_EQ(spy::Messages()[0], c.format == Format::Sna
                                           ? "OrvMesg(0): snapshot format is SNA"
@@ -188,8 +189,9 @@ TEST_F(Dispatch, SavingChoosesTheWriterByModelAndName) {
         SCOPED_TRACE(testing::Message() << c.model << " " << c.name);
         Boot(c.model);
         FillState(1);
-        std::string name = File(c.name);
-        ASSERT_EQ(WriteSnapshot(name.data()), 0);
+        const std::string name = File(c.name);
+        ASSERT_EQ(WriteSnapshot(name.c_str()), 0);
+        EXPECT_EQ(name, File(c.name)) << "the name is left as given";
         EXPECT_EQ(FormatOf(File(c.file)), c.format);
         std::filesystem::remove(File(c.file));
     }
