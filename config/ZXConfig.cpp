@@ -72,7 +72,8 @@ ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
         smpProgName = progName.c_str();
     }
     libDir = Copy(".:./lib");
-    if (appDir) dataDir = std::string(appDir) + ":" + appDir + "/lib";
+    // Beside the program in the build tree (lib/), or installed (../share/qelo).
+    if (appDir) dataDir = std::string(appDir) + ":" + appDir + "/lib:" + appDir + "/../share/qelo";
 
     uint8_t* const joyKeys[5] = {&joyUp, &joyDown, &joyLeft, &joyRight, &joyFire};
     for (int i = 0; i < 5; i++)

@@ -63,8 +63,9 @@ class ZXConfig {
     static constexpr float kMaxPosition = 16384;
     static constexpr float kMaxWindowSize = 4096;
 
-    // Qelo's own data directories (the application directory and its lib/
-    // folder, ':' between them; empty without an application directory),
+    // Qelo's own data directories (the application directory, its lib/
+    // folder and, installed, ../share/qelo, ':' between them; empty without
+    // an application directory),
     // searched after libDir for every data file, so the keyboard picture and
     // the free ROM images are found whatever -L says. Not a setting.
     std::string dataDir;

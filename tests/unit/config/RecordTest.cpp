@@ -62,11 +62,11 @@ TEST(ZXConfig, TheDataDirectoriesAreTheApplicationDirectoryAndItsLib) {
     ConfigRun run;
     run.Make({"qelo"}, "/opt/qelo");
     EXPECT_STREQ(run.conf().libDir, ".:./lib");
-    EXPECT_EQ(run.conf().dataDir, "/opt/qelo:/opt/qelo/lib");
+    EXPECT_EQ(run.conf().dataDir, "/opt/qelo:/opt/qelo/lib:/opt/qelo/../share/qelo");
     ConfigRun withL;
     withL.Make({"qelo", "-L", "/roms"}, "/opt/qelo");
     EXPECT_STREQ(withL.conf().libDir, "/roms");
-    EXPECT_EQ(withL.conf().dataDir, "/opt/qelo:/opt/qelo/lib") << "-L keeps the data directories";
+    EXPECT_EQ(withL.conf().dataDir, "/opt/qelo:/opt/qelo/lib:/opt/qelo/../share/qelo") << "-L keeps the data directories";
 }
 
 TEST(ZXConfig, ProgramNameIsArgumentZeroAfterItsLastSlash) {
