@@ -84,11 +84,6 @@ void BEntry::Unset() {
     mStatus = B_NO_INIT;
 }
 
-bool BEntry::Exists() const {
-    struct stat st;
-    return mStatus == B_OK && lstat(mPath.c_str(), &st) == 0;
-}
-
 status_t BEntry::GetPath(BPath* path) const {
     if (!path) return B_BAD_VALUE;
     if (mStatus != B_OK) {
@@ -139,12 +134,6 @@ status_t BPath::SetTo(const BEntry* entry) {
 void BPath::Unset() {
     mPath.clear();
     mStatus = B_NO_INIT;
-}
-
-const char* BPath::Leaf() const {
-    if (mStatus != B_OK) return nullptr;
-    const size_t slash = mPath.rfind('/');
-    return mPath.c_str() + (slash == std::string::npos ? 0 : slash + 1);
 }
 
 status_t BPath::GetParent(BPath* parent) const {

@@ -39,7 +39,6 @@ class BEntry {
     void Unset();
     // B_NO_INIT until set to an entry.
     status_t InitCheck() const { return mStatus; }
-    bool Exists() const;
     status_t GetPath(BPath* path) const;
     status_t GetParent(BEntry* parent) const;
 
@@ -68,7 +67,6 @@ class BPath {
     status_t InitCheck() const { return mStatus; }
     // nullptr when not initialised.
     const char* Path() const { return mStatus == B_OK ? mPath.c_str() : nullptr; }
-    const char* Leaf() const;
     status_t GetParent(BPath* parent) const;
 
   private:

@@ -118,13 +118,3 @@ bool BMessage::GetBool(const char* name, bool defaultValue) const {
     FindBool(name, &value);
     return value;
 }
-
-int32 BMessage::CountValues(const char* name, type_code* type) const {
-    if (!name) return 0;
-    for (const Field& f : mFields)
-        if (f.name == name) {
-            if (type) *type = f.type;
-            return int32(f.values.size());
-        }
-    return 0;
-}

@@ -67,7 +67,6 @@ class BMessage {
     bool GetBool(const char* name, bool defaultValue) const;
 
     // Number of values of a field (0 when missing); its type in *type.
-    int32 CountValues(const char* name, type_code* type = nullptr) const;
 
   private:
     struct Value {

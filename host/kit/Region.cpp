@@ -54,17 +54,6 @@ void BRegion::Exclude(const BRegion* region) {
         Exclude(BRect(b.l, b.t, b.r, b.b));
 }
 
-void BRegion::IntersectWith(const BRegion* region) {
-    std::vector<Box> result;
-    for (const Box& a : mRects)
-        for (const Box& b : region->mRects) {
-            const Box i = {std::max(a.l, b.l), std::max(a.t, b.t), std::min(a.r, b.r),
-                           std::min(a.b, b.b)};
-            if (i.l <= i.r && i.t <= i.b) result.push_back(i);
-        }
-    mRects.swap(result);
-}
-
 bool BRegion::Contains(BPoint point) const {
     const int32_t x = int32_t(std::lround(point.x)), y = int32_t(std::lround(point.y));
     for (const Box& b : mRects)

@@ -17,7 +17,6 @@ class BRegion {
     void Include(const BRegion* region);
     void Exclude(const BRect& rect);
     void Exclude(const BRegion* region);
-    void IntersectWith(const BRegion* region);
 
     bool Contains(BPoint point) const;
     int32_t CountRects() const { return int32_t(mRects.size()); }

@@ -39,9 +39,6 @@ TEST(Region, IncludeOverlapsCountOnce) {
     r.Include(BRect(0, 0, 9, 9));
     r.Include(BRect(5, 5, 14, 14));
     EXPECT_EQ(r.Area(), 100 + 100 - 25);
-    BRegion other(BRect(0, 0, 4, 4));
-    r.IntersectWith(&other);
-    EXPECT_EQ(r.Area(), 25);
 }
 
 TEST(Bitmap, RowsArePaddedToFourBytes) {
