@@ -1,6 +1,6 @@
-// The +3 disk drives A and B on CPCEMU .DSK images, served by intercepting
-// the +3DOS ROM's low-level disk routines (DdCheck runs before every
-// instruction while ROM 2 is at 0x0000 on the +3).
+// The +3 disk drives A and B on CPCEMU .DSK images, standard and extended,
+// served by intercepting the +3DOS ROM's low-level disk routines (DdCheck
+// runs before every instruction while ROM 2 is at 0x0000 on the +3).
 //
 // No disk controller is emulated. At the entry points of the ROM's sector
 // read, write, check and login routines, and of its boot routine, the hooks
@@ -28,9 +28,11 @@ void InitFDC();
 void InsertDisk(const char* name, char drive); // 'A' or 'B', either case
 // The image name of drive 0 (A) or 1 (B); empty when there is none.
 std::string DriveImageName(int drive);
-// Whether the image can be opened and starts like a CPCEMU DSK image; when
-// not, reports why (an error message).
+// Whether the image can be opened and is a DSK or extended DSK image whose
+// tracks the +3 drive can serve; when not, reports why (an error message).
 bool DiskImageUsable(const char* name);
+// Why an image (size bytes) cannot be used, or "" when it can.
+std::string DiskImageProblem(const uint8_t* image, size_t size);
 void DdCheck();
 
 // The area's workings, in their own namespace: the Interface 1 has a

@@ -5,13 +5,21 @@
 // at 48, sides at 49, little-endian track size at 50), then the tracks one
 // after another, each a 256-byte track information block ("Track" magic,
 // sector size code at 20, sector count at 21, eight bytes per sector from 24
-// with the sector ID third) followed by the sectors in list order. The
-// extended format has another magic and is refused.
+// with the sector ID third) followed by the sectors in list order.
+//
+// The extended format ("EXTENDED" magic) differs in two places: the size of
+// each track block is a byte from offset 52 of the disk information block
+// (times 256; 0 for a track that is not formatted), so tracks may differ in
+// size, and each sector's entry holds its stored length in bytes 6 and 7
+// (its own size code in byte 3), so sectors may differ too.
 #include "core/util.h"
 #include "peripherals/fdc.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fdc {
 
@@ -22,6 +30,12 @@ namespace {
 
 constexpr int kInfoBlock = 256;
 constexpr char kDiskMagic[8] = {'M', 'V', ' ', '-', ' ', 'C', 'P', 'C'};
+constexpr char kExtendedMagic[8] = {'E', 'X', 'T', 'E', 'N', 'D', 'E', 'D'};
+constexpr int kTrackSizeTable = 52;
+
+bool IsExtended(const uint8_t* info) {
+    return memcmp(info, kExtendedMagic, sizeof kExtendedMagic) == 0;
+}
 constexpr char kTrackMagic[5] = {'T', 'r', 'a', 'c', 'k'};
 constexpr int kMaxReadSizeCode = 5;  // 128 << 5 fills sbuff
 constexpr int kMaxWriteSizeCode = 3; // 128 << 3 fills wbuff
@@ -70,18 +84,72 @@ int WriteSector(diskDef& drive, long pos, long size) {
 } // namespace
 } // namespace fdc
 
+std::string DiskImageProblem(const uint8_t* image, size_t size) {
+    using namespace fdc;
+    if (size < kInfoBlock) return "it is too short for a disk information block";
+    const bool extended = IsExtended(image);
+    if (!extended && memcmp(image, kDiskMagic, sizeof kDiskMagic) != 0)
+        return "it is not a CPCEMU DSK image";
+    const int tracks = image[48], sides = image[49] ? image[49] : 1;
+    if (tracks == 0) return "it has no tracks";
+    if (extended && kTrackSizeTable + tracks * sides > kInfoBlock)
+        return "its track size table does not fit the disk information block";
+    size_t at = kInfoBlock;
+    for (int block = 0; block < tracks * sides; ++block) {
+        const size_t trackSize = extended ? static_cast<size_t>(image[kTrackSizeTable + block]) << 8
+                                          : static_cast<size_t>(image[50] | image[51] << 8);
+        if (trackSize == 0) {
+            if (block == 0) return "its first track is not formatted";
+            continue;
+        }
+        if (trackSize < kInfoBlock || at + trackSize > size)
+            return "track " + std::to_string(block) + " lies beyond the end of the file";
+        const uint8_t* info = image + at;
+        if (memcmp(info, kTrackMagic, sizeof kTrackMagic) != 0)
+            return "track " + std::to_string(block) + " has no track information block";
+        const int count = info[21];
+        if (count > kMaxSectors)
+            return "track " + std::to_string(block) + " lists " + std::to_string(count) +
+                   " sectors, more than a track information block holds";
+        size_t data = 0;
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* entry = info + 24 + 8 * i;
+            const int code = extended ? entry[3] : info[20];
+            if (code > kMaxWriteSizeCode)
+                return "track " + std::to_string(block) + " has sectors of " +
+                       std::to_string(128 << (code > 8 ? 8 : code)) +
+                       " bytes, a protected layout the +3 drive cannot serve";
+            const size_t length = extended && (entry[6] | entry[7] << 8)
+                                      ? static_cast<size_t>(entry[6] | entry[7] << 8)
+                                      : static_cast<size_t>(128) << code;
+            data += length;
+        }
+        if (kInfoBlock + data > trackSize)
+            return "the sectors of track " + std::to_string(block) + " do not fit its block";
+        at += trackSize;
+    }
+    return "";
+}
+
 bool DiskImageUsable(const char* name) {
-    using fdc::kDiskMagic;
     const FileHandle file(OpenUserFile(name, "rb", -1));
     if (!file) {
         OrvMesg(MESG_ERROR_ERRNO, "can't open disk image <%s>", name);
         return false;
     }
-    char magic[sizeof kDiskMagic];
-    const bool good = fread(magic, 1, sizeof magic, file.get()) == sizeof magic &&
-                      memcmp(magic, kDiskMagic, sizeof kDiskMagic) == 0;
-    if (!good) OrvMesg(MESG_ERROR, "disk image <%s> is not a CPCEMU DSK image", name);
-    return good;
+    // A +3 image is some 200 KB; anything beyond a few megabytes is no disk.
+    constexpr size_t kMaxImage = 8u << 20;
+    std::vector<uint8_t> image(kMaxImage + 1);
+    const size_t got = fread(image.data(), 1, image.size(), file.get());
+    if (ferror(file.get())) {
+        OrvMesg(MESG_ERROR_ERRNO, "can't read disk image <%s>", name);
+        return false;
+    }
+    std::string problem =
+        got > kMaxImage ? "it is larger than any disk image" : DiskImageProblem(image.data(), got);
+    if (problem.empty()) return true;
+    OrvMesg(MESG_ERROR, "disk image <%s> can't be used: %s", name, problem.c_str());
+    return false;
 }
 
 namespace fdc {
@@ -91,10 +159,13 @@ int Access(int mode, int track, int sector, diskDef& drive, uint8_t* id) {
     drive.file = OpenUserFile(drive.path, "rb", kDiskFileType);
     if (!drive.file) return kDiskNoImage;
     if (fread(sbuff, 1, kInfoBlock, drive.file) != kInfoBlock) return kDiskNoImage;
-    if (memcmp(sbuff, kDiskMagic, sizeof kDiskMagic) != 0) return kDiskBadFormat;
+    const bool extended = IsExtended(sbuff);
+    if (!extended && memcmp(sbuff, kDiskMagic, sizeof kDiskMagic) != 0) return kDiskBadFormat;
     drive.tracks = sbuff[48];
     drive.sides = sbuff[49];
     drive.trackSize = static_cast<uint16_t>(sbuff[50] | sbuff[51] << 8);
+    uint8_t trackSizes[kInfoBlock - kTrackSizeTable] = {};
+    if (extended) memcpy(trackSizes, sbuff + kTrackSizeTable, sizeof trackSizes);
 
     // All track blocks of the file count, whatever their side.
     const int blocks = drive.tracks * (drive.sides ? drive.sides : 1);
@@ -104,11 +175,18 @@ int Access(int mode, int track, int sector, diskDef& drive, uint8_t* id) {
                     track, blocks);
         return kDiskNoSector;
     }
-    const long trackPos = kInfoBlock + static_cast<long>(track) * drive.trackSize;
+    long trackPos = kInfoBlock + static_cast<long>(track) * drive.trackSize;
+    if (extended) {
+        if (track >= static_cast<int>(sizeof trackSizes) || trackSizes[track] == 0)
+            return kDiskNoSector; // beyond the table, or not formatted
+        trackPos = kInfoBlock;
+        for (int t = 0; t < track; ++t)
+            trackPos += static_cast<long>(trackSizes[t]) << 8;
+    }
     if (fseek(drive.file, trackPos, SEEK_SET) != 0) return kDiskNoSector;
     if (fread(sbuff, 1, kInfoBlock, drive.file) != kInfoBlock) return kDiskNoTrack;
     if (memcmp(sbuff, kTrackMagic, sizeof kTrackMagic) != 0) return kDiskBadFormat;
-    const int sizeCode = sbuff[20];
+    int sizeCode = sbuff[20];
     const int count = sbuff[21];
     if (count > kMaxSectors) {
         if (FirstTime(drive, kWarnSectorCount))
@@ -117,8 +195,15 @@ int Access(int mode, int track, int sector, diskDef& drive, uint8_t* id) {
         return kDiskBadFormat;
     }
     uint8_t ids[kMaxSectors];
-    for (int i = 0; i < count; i++)
-        ids[i] = sbuff[24 + 8 * i + 2];
+    long lengths[kMaxSectors]; // the stored bytes of each sector (extended)
+    int codes[kMaxSectors];
+    for (int i = 0; i < count; i++) {
+        const uint8_t* entry = sbuff + 24 + 8 * i;
+        ids[i] = entry[2];
+        codes[i] = extended ? entry[3] : sizeCode;
+        const long stored = entry[6] | entry[7] << 8;
+        lengths[i] = extended && stored ? stored : 128L << (codes[i] > 8 ? 8 : codes[i]);
+    }
 
     int index = -1;
     if (count > 0) {
@@ -128,6 +213,13 @@ int Access(int mode, int track, int sector, diskDef& drive, uint8_t* id) {
     }
     if (index < 0) return kDiskNoSector;
     *id = ids[index];
+    long offset = static_cast<long>(index) * (128L << (sizeCode > 8 ? 8 : sizeCode));
+    if (extended) {
+        sizeCode = codes[index];
+        offset = 0;
+        for (int i = 0; i < index; i++)
+            offset += lengths[i];
+    }
 
     if (mode != kDiskRead && mode != kDiskWrite) return kDiskBadMode;
     const bool reading = mode == kDiskRead;
@@ -137,8 +229,10 @@ int Access(int mode, int track, int sector, diskDef& drive, uint8_t* id) {
                     drive.path, sizeCode, reading ? "read" : "written");
         return reading ? kDiskReadFailed : kDiskWriteFailed;
     }
-    const long size = 128L << sizeCode;
-    const long pos = trackPos + kInfoBlock + index * size;
+    long size = 128L << sizeCode;
+    // A sector stored shorter than its size code says gives what is stored.
+    if (extended && lengths[index] < size) size = lengths[index];
+    const long pos = trackPos + kInfoBlock + offset;
     if (!reading) return WriteSector(drive, pos, size);
     if (fseek(drive.file, pos, SEEK_SET) != 0 ||
         fread(sbuff, 1, size, drive.file) != static_cast<size_t>(size))

@@ -215,6 +215,30 @@ TEST_F(DiskMachineTest, ImagesOfAnotherWriterWork) {
     EXPECT_EQ(Machine::ScreenRow(0).substr(0, 3), "42 ") << Machine::ScreenText();
 }
 
+// An extended image whose tracks differ in size (and whose last track is not
+// formatted) is saved to, catalogued and loaded from like a standard one.
+TEST_F(DiskMachineTest, AnExtendedImageWithUnequalTracksWorks) {
+    REQUIRE_PLUS3_ROMS(roms);
+    const std::string a = mDir.file("extended.dsk");
+    const std::vector<uint8_t> blank = ToExtended(BlankDiskImage(BlankFormat::Plus3), 512, true);
+    WriteFile(a, blank);
+    ASSERT_TRUE(Boot(roms, a, Blank("b.dsk")));
+    EXPECT_EQ(Command("cat \"a:\""), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains("173K free")) << Machine::ScreenText();
+    Line("10 print 7*6");
+    EXPECT_EQ(Command("save \"a:prog\""), "0 OK, 0:1");
+    const std::vector<uint8_t> saved = ReadFile(a);
+    EXPECT_EQ(saved.size(), blank.size());
+    EXPECT_NE(saved, blank) << "the image holds the file";
+    EXPECT_EQ(Command("cat \"a:\""), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains("PROG    .")) << Machine::ScreenText();
+    EXPECT_TRUE(Machine::ScreenContains("172K free")) << Machine::ScreenText();
+    Line("10 print 99");
+    EXPECT_EQ(Command("load \"a:prog\""), "0 OK, 0:1");
+    EXPECT_EQ(Command("run"), "0 OK, 10:1");
+    EXPECT_EQ(Machine::ScreenRow(0).substr(0, 3), "42 ") << Machine::ScreenText();
+}
+
 TEST_F(DiskMachineTest, AMissingImageGivesTheRomsDiskError) {
     REQUIRE_PLUS3_ROMS(roms);
     ASSERT_TRUE(Boot(roms, mDir.file("none.dsk"), Blank("b.dsk")));

@@ -64,4 +64,35 @@ inline std::vector<uint8_t> MakeDsk(const DskLayout& layout) {
     return image;
 }
 
+// The same disk as an extended image ("EXTENDED" magic, a size per track):
+// every odd track block gets `padding` spare bytes after its sectors, so the
+// tracks differ in size, and with lastUnformatted the last block is left
+// out (size 0). Each sector entry gets its stored length.
+inline std::vector<uint8_t> ToExtended(const std::vector<uint8_t>& standard, size_t padding = 256,
+                                       bool lastUnformatted = false) {
+    const int blocks = standard[48] * (standard[49] ? standard[49] : 1);
+    const size_t trackSize = standard[50] | standard[51] << 8;
+    std::vector<uint8_t> image(256, 0);
+    const char magic[] = "EXTENDED CPC DSK File\r\nDisk-Info\r\n";
+    std::memcpy(image.data(), magic, sizeof magic - 1);
+    std::memcpy(image.data() + 34, "QeloTest", 8);
+    image[48] = standard[48];
+    image[49] = standard[49];
+    for (int b = 0; b < blocks; b++) {
+        if (lastUnformatted && b == blocks - 1) break;
+        const uint8_t* block = standard.data() + 256 + b * trackSize;
+        std::vector<uint8_t> track(block, block + trackSize);
+        for (int s = 0; s < track[21]; s++) {
+            const size_t length = static_cast<size_t>(128) << track[24 + 8 * s + 3];
+            track[24 + 8 * s + 6] = static_cast<uint8_t>(length);
+            track[24 + 8 * s + 7] = static_cast<uint8_t>(length >> 8);
+        }
+        if (b % 2) track.resize(track.size() + padding, 0xAA);
+        track.resize((track.size() + 255) / 256 * 256, 0);
+        image[52 + b] = static_cast<uint8_t>(track.size() / 256);
+        image.insert(image.end(), track.begin(), track.end());
+    }
+    return image;
+}
+
 } // namespace qelo::test

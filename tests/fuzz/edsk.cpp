@@ -1,0 +1,63 @@
+// Fuzzes the extended .DSK reader and writer and the check that refuses an
+// unusable image: the input is the image after its magic, which is always
+// the extended one, so that the track size table, unformatted tracks and the
+// stored sector lengths all meet the bounds checks. Every logical sector of
+// the first tracks is read, a few far ones as well, one sector is written,
+// and the image is judged whole.
+#include "peripherals/fdc.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr char kMagic[] = "EXTENDED CPC DSK File\r\nDisk-Info\r\n";
+
+// The image lives in a memory file, reached by name like any image.
+int ImageFile() {
+    static int fd = -1;
+    if (fd < 0) {
+        fd = memfd_create("qelo-fuzz.edsk", 0);
+        if (fd < 0) {
+            perror("memfd_create");
+            _exit(1);
+        }
+        const std::string path = "/proc/self/fd/" + std::to_string(fd);
+        InsertDisk(path.c_str(), 'A');
+    }
+    return fd;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const int fd = ImageFile();
+    std::vector<uint8_t> image(kMagic, kMagic + sizeof kMagic - 1);
+    image.insert(image.end(), data, data + size);
+    if (ftruncate(fd, 0) != 0 ||
+        pwrite(fd, image.data(), image.size(), 0) != static_cast<ssize_t>(image.size()))
+        return 0;
+    (void)DiskImageProblem(image.data(), image.size());
+    fdc::diskDef& drive = fdc::drives[0];
+    uint8_t id;
+    for (int track = 0; track < 4; track++)
+        for (int sector = 0; sector < 10; sector++)
+            fdc::discRW(fdc::kDiskRead, track, sector, drive, &id);
+    const uint8_t far = image.size() > 53 ? image[50] : 255;
+    const uint8_t logical = image.size() > 53 ? image[51] : 0;
+    fdc::discRW(fdc::kDiskRead, far, logical, drive, &id);
+    fdc::discRW(fdc::kDiskRead, 255, 255, drive, &id);
+    for (int i = 0; i < fdc::kWriteBufferSize; i++)
+        fdc::wbuff[i] = static_cast<uint8_t>(i);
+    fdc::discRW(fdc::kDiskWrite, far, logical, drive, &id);
+    fdc::discRW(fdc::kDiskWrite, 1, 0, drive, &id);
+    if (drive.file) // every access must have closed the image
+        __builtin_trap();
+    return 0;
+}
