@@ -31,6 +31,9 @@ struct MachineDevices {
     // loading).
     uint8_t (*ear)(uint8_t ula);
     bool (*tapeFrame)();
+    // A ZX Printer on port 0xFB (A2 low), when one is attached.
+    uint8_t (*printerIn)();
+    void (*printerOut)(uint8_t value);
 };
 extern MachineDevices machineDevices;
 

@@ -85,6 +85,7 @@ void (*OutHook)(uint16_t port, uint8_t value) = nullptr;
 
 void OutByte(uint16_t port, uint8_t value) {
     if (OutHook) OutHook(port, value);
+    if (!(port & 0x04) && machineDevices.printerOut) machineDevices.printerOut(value);
     const ZXConfig& conf = *ZXConfig::smpConf;
     if (!(port & 0x01)) {
         const int color = value & 7;
@@ -136,6 +137,7 @@ uint8_t InByte(uint16_t port) {
             if (!(lines & (1u << row))) result &= KeyPorts[row].load(std::memory_order_relaxed);
         return machineDevices.ear ? machineDevices.ear(result) : result;
     }
+    if (!(port & 0x04) && machineDevices.printerIn) return machineDevices.printerIn();
     const uint8_t low = port & 0xFF;
     if (low == 0xFD) {
         if (conf.machine == 3 && IsUnhandledPlus3Port(port)) {

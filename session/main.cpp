@@ -15,6 +15,7 @@
 #include "media/tapeport.h"
 #include "peripherals/fdc.h"
 #include "peripherals/if1.h"
+#include "peripherals/zxprinter.h"
 #include "session/pacing.h"
 #include "sound/sound.h"
 
@@ -89,6 +90,8 @@ void AttachDevices() {
         WaitForFrame,
         TapeEarRead,
         TapeFrame,
+        ZxPrinterAttached ? ZxPrinterIn : nullptr,
+        ZxPrinterAttached ? ZxPrinterOut : nullptr,
     };
     snapshotDrives = {DriveImageName, InsertDisk};
     static bool hooked = false;

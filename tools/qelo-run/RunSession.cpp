@@ -14,8 +14,10 @@
 #include "machine/mem.h"
 #include "machine/screen.h"
 #include "machine/screentext.h"
+#include "media/png.h"
 #include "media/snapshot.h"
 #include "media/tapeport.h"
+#include "peripherals/zxprinter.h"
 #include "session/main.h"
 #include "tools/qelo-run/PrintCapture.h"
 #include "tools/qelo-run/Wav.h"
@@ -295,15 +297,14 @@ void OnPrint() {
 }
 
 bool WriteText(const std::string& path, const std::string& text) {
-    FILE* file = path == "-" ? stdout : std::fopen(path.c_str(), "w");
-    if (!file) {
-        OrvMesg(MESG_ERROR_ERRNO, "couldn't open <%s> for writing", path.c_str());
+    if (path != "-") {
+        if (ReplaceFile(path.c_str(), text.data(), text.size())) return true;
+        OrvMesg(MESG_ERROR_ERRNO, "failed to write <%s>", path.c_str());
         return false;
     }
-    bool good = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    good = std::fflush(file) == 0 && good;
-    if (file != stdout) good = std::fclose(file) == 0 && good;
-    if (!good) OrvMesg(MESG_ERROR_ERRNO, "failed to write <%s>", path.c_str());
+    const bool good =
+        std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    if (!good) OrvMesg(MESG_ERROR_ERRNO, "failed to write the text on standard output");
     return good;
 }
 
@@ -311,6 +312,26 @@ void ReportUnanswered(const kit::headless::Question& q) {
     if (q.answered) return;
     const char* what = q.kind == kit::headless::Question::kAlert ? q.text.c_str() : q.title.c_str();
     OrvMesg(MESG_WARNING, "no answer given for \"%s\": cancelled", what);
+}
+
+bool IsPng(const std::string& path) {
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
+}
+
+// The ZX Printer's paper, black dots on white, one pixel a dot; a run that
+// printed nothing gives one blank row.
+bool WritePaper(const std::string& path) {
+    const std::vector<uint8_t>& dots = ZxPrinterPaper();
+    const int32 rows = int32(dots.size() / kZxPrinterDots);
+    std::vector<uint32_t> pixels(size_t(kZxPrinterDots) * size_t(rows ? rows : 1), 0xFFFFFF);
+    for (size_t i = 0; i < dots.size(); ++i)
+        if (dots[i]) pixels[i] = 0x000000;
+    const std::vector<uint8_t> png = EncodePng(kZxPrinterDots, rows ? rows : 1, pixels.data());
+    if (!ReplaceFile(path.c_str(), png.data(), png.size())) {
+        OrvMesg(MESG_ERROR_ERRNO, "failed to write <%s>", path.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -388,6 +409,7 @@ void PrepareRun(const RunOptions& options, std::vector<KeyStroke> strokes,
         StopAtPcHook = OnStopPc;
     }
     if (options.exitPort >= 0) OutHook = OnOut;
+    ZxPrinterAttached = !options.printer.empty();
     if (!options.print.empty() || !options.printer.empty()) {
         WatchPc = kPrintA2;
         WatchPcHook = OnPrint;
@@ -416,7 +438,9 @@ int FinishRun(int emulatorStatus) {
     }
     if (gEnded && !gOptions.print.empty() && !WriteText(gOptions.print, gPrint.Text()))
         gOutputFailed = true;
-    if (gEnded && !gOptions.printer.empty() && !WriteText(gOptions.printer, gPrinterText.Text()))
+    if (gEnded && !gOptions.printer.empty() &&
+        !(IsPng(gOptions.printer) ? WritePaper(gOptions.printer)
+                                  : WriteText(gOptions.printer, gPrinterText.Text())))
         gOutputFailed = true;
     if (gEnded && gOptions.stats) {
         std::fputs(FormatStats(gFrames, gTstates, gSeconds, gMachine).c_str(), stderr);

@@ -135,6 +135,35 @@ TEST(TestRunner, WhatGoesToThePrinterIsWrittenAsText) {
     EXPECT_EQ(r.out, "to paper42\n");
 }
 
+TEST(TestRunner, WhatTheZxPrinterPrintsIsWrittenAsAPicture) {
+    QELO_REQUIRE_ROM(rom, "spectrum.rom");
+    if (std::system("identify -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's identify is not installed";
+    TempDir dir;
+    // Two LPRINTs (the extended mode and C): two lines of 8 dot rows; COPY
+    // (z in K mode) prints the 176 rows of the upper screen.
+    const struct {
+        const char* keys;
+        const char* expected;
+    } cases[] = {
+        {"{EXT}c\"one\"\n{EXT}c\"two\"\n", "256x16"},
+        {"p\"hello\"\nz\n", "256x176"},
+    };
+    for (const auto& c : cases) {
+        const std::string png = dir.file("paper.png");
+        const RunResult r = QeloRun({"--run-fast", "--run-keys", c.keys, "--run-printer", png,
+                                     "--run-frames", "900", "-L", OriginalRomDir()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string size;
+        if (FILE* p = popen(("identify -format '%wx%h' '" + png + "'").c_str(), "r")) {
+            char text[64] = {};
+            if (fgets(text, sizeof text, p)) size = text;
+            pclose(p);
+        }
+        EXPECT_EQ(size, c.expected) << c.keys;
+    }
+}
+
 TEST(TestRunner, AScriptOfThreeStepsTypesChecksAndWrites) {
     QELO_REQUIRE_ROM(rom, "spectrum.rom");
     TempDir dir;
