@@ -22,16 +22,6 @@ namespace {
 std::vector<std::string> log;
 int messagesFd = -1; // the read end of the pipe that standard error goes into
 
-void Append(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Append(const char* format, ...) {
-    char text[512];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    log.push_back(text);
-}
-
 // Standard error since the last look, as "OrvMesg(<level>): <text>" lines.
 void CollectMessages() {
     if (messagesFd < 0) return;
@@ -72,7 +62,7 @@ void CollectMessages() {
                 body = body.substr(std::string(p.text).size());
                 break;
             }
-        Append("OrvMesg(%d): %s", level, body.c_str());
+        log.push_back("OrvMesg(" + std::to_string(level) + "): " + body);
     }
 }
 
