@@ -87,6 +87,26 @@ template <int op, class C> Z80_INLINE void BlockOp(C& c) {
         c.Internal(busy, 5);
         c.pc = static_cast<uint16_t>(c.pc - 2);
         if constexpr (kind <= 1) r.WZ = static_cast<uint16_t>(c.pc + 1);
+        // A step that repeats leaves bits 5 and 3 of PC's high byte in F;
+        // the I/O forms also change H and P/V by B and the carry.
+        unsigned f = (c.f & ~(kFlag5 | kFlag3)) | ((c.pc >> 8) & (kFlag5 | kFlag3));
+        if constexpr (kind >= 2) {
+            const unsigned b = r.B;
+            // P/V is flipped when the parity of the three bits is odd.
+            auto flip = [](unsigned n) { return szpTbl[n & 7] & kFlagV ? 0u : kFlagV; };
+            if (f & kFlagC) {
+                if (f & kFlagN) {
+                    f ^= flip(b - 1);
+                    f = (f & ~kFlagH) | ((b & 0x0F) == 0x00 ? kFlagH : 0);
+                } else {
+                    f ^= flip(b + 1);
+                    f = (f & ~kFlagH) | ((b & 0x0F) == 0x0F ? kFlagH : 0);
+                }
+            } else {
+                f ^= flip(b);
+            }
+        }
+        c.SetF(f);
     }
 }
 

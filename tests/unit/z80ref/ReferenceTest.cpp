@@ -12,9 +12,11 @@
 //
 // Every bit of F is compared, except where the reference keeps no model of
 // the chip state the bits show (named at their place): bits 5 and 3 after
-// SCF and CCF (Q) and after BIT n,(HL) (MEMPTR).
+// SCF and CCF (Q), after BIT n,(HL) (MEMPTR), and after a step of a block
+// instruction that repeats.
 #include "z80/z80.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -401,6 +403,14 @@ TEST_F(Reference, MillionsOfRandomInstructionsAgreeWithZ80ex) {
             // BIT n,(HL): bits 5 and 3 show MEMPTR, which the reference
             // keeps apart (it cannot be set from ours).
             if (page == kCB && (op & 0xC7) == 0x46) fMask = 0xD7;
+            // A block instruction that repeats: bits 5 and 3 from PC, and for
+            // the I/O forms H and P/V changed by B (the reference keeps the
+            // flags of a single step).
+            const size_t edAt = static_cast<size_t>(
+                std::find(in.bytes.begin(), in.bytes.end(), 0xED) - in.bytes.begin());
+            const bool repeats = page == kED && (op & 0xF4) == 0xB0 &&
+                                 ours.pc == static_cast<uint16_t>(before.pc + edAt);
+            if (repeats) fMask = (op & 2) ? 0xC3 : 0xD7;
             ours.af &= static_cast<uint16_t>(0xFF00 | fMask);
             ref.af &= static_cast<uint16_t>(0xFF00 | fMask);
 
