@@ -1,4 +1,5 @@
 #include "tests/unit/loop/LoopHarness.h"
+#include "tests/unit/z80/RegisterState.h"
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
@@ -7,21 +8,11 @@
 
 #include <climits>
 #include <cstdio>
-#include <sstream>
 #include <stdexcept>
 
 namespace qelo::test::loop {
 
-namespace {
-
-std::string Hex(unsigned v, int digits) {
-    std::string s(static_cast<size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, v >>= 4)
-        s[static_cast<size_t>(i)] = "0123456789ABCDEF"[v & 15];
-    return s;
-}
-
-} // namespace
+using state::Hex;
 
 std::vector<std::string>& Calls() {
     static std::vector<std::string> calls;
@@ -138,53 +129,6 @@ uint16_t Z80Test::CaseAddress(const std::string& name) const {
     return it->second;
 }
 
-namespace {
-
-struct Field {
-    const char* name;
-    int bits;
-    void* where;
-};
-
-std::vector<Field> Fields() {
-    return {
-        {"A", 8, &Cpu.A},      {"F", 8, &Cpu.F},       {"B", 8, &Cpu.B},      {"C", 8, &Cpu.C},
-        {"D", 8, &Cpu.D},      {"E", 8, &Cpu.E},       {"H", 8, &Cpu.H},      {"L", 8, &Cpu.L},
-        {"AF", 16, &Cpu.AF},   {"BC", 16, &Cpu.BC},    {"DE", 16, &Cpu.DE},   {"HL", 16, &Cpu.HL},
-        {"AF'", 16, &Cpu.AF_}, {"BC'", 16, &Cpu.BC_},  {"DE'", 16, &Cpu.DE_}, {"HL'", 16, &Cpu.HL_},
-        {"F'", 8, &Cpu.F_},    {"A'", 8, &Cpu.A_},     {"IX", 16, &Cpu.IX},   {"IY", 16, &Cpu.IY},
-        {"IXH", 8, &Cpu.IXH},  {"IXL", 8, &Cpu.IXL},   {"IYH", 8, &Cpu.IYH},  {"IYL", 8, &Cpu.IYL},
-        {"SP", 16, &Cpu.SP},   {"PC", 16, &Cpu.PC},    {"I", 8, &Cpu.I},      {"R", 8, &Cpu.R},
-        {"IM", 8, &Cpu.IM},    {"IFF1", 8, &Cpu.IFF1}, {"IFF2", 8, &Cpu.IFF2}};
-}
-
-// The F bit of a flag letter.
-uint8_t FlagBit(char letter) {
-    switch (letter) {
-    case 'S': return 0x80;
-    case 'Z': return 0x40;
-    case 'H': return 0x10;
-    case 'V': return 0x04;
-    case 'N': return 0x02;
-    default: return 0x01;
-    }
-}
-
-// Calls back with (name, address or -1, value) for each token; flags as
-// name "f" with the letters in the name's place.
-template <typename F> void ForEachToken(const std::string& state, F f) {
-    std::istringstream in(state);
-    std::string token;
-    while (in >> token) {
-        const size_t eq = token.find('=');
-        if (eq == std::string::npos) throw std::runtime_error("bad state token " + token);
-        const std::string name = token.substr(0, eq), value = token.substr(eq + 1);
-        f(name, value);
-    }
-}
-
-} // namespace
-
 void Z80Test::ClearState() {
     Cpu = z80::Registers{};
     Cpu.SP = 0xFFF0;
@@ -207,61 +151,20 @@ void Z80Test::RunOne(const Case& c) {
     }
 }
 
-void Z80Test::Set(const std::string& state) {
-    ForEachToken(state, [](const std::string& name, const std::string& value) {
-        if (name == "f") {
-            Cpu.F &= 0x28;
-            for (char c : std::string("SZHVNC"))
-                if (value.find(c) != std::string::npos) Cpu.F |= FlagBit(c);
-            return;
-        }
-        const unsigned v = static_cast<unsigned>(std::stoul(value, nullptr, 16));
-        if (name.front() == '(') {
-            const uint16_t a = static_cast<uint16_t>(std::stoul(name.substr(1), nullptr, 16));
-            TheMemory[a >> 14][a & 0x3FFF] = static_cast<uint8_t>(v);
-            return;
-        }
-        for (const Field& field : Fields()) {
-            if (name == field.name) {
-                if (field.bits == 8)
-                    *static_cast<uint8_t*>(field.where) = static_cast<uint8_t>(v);
-                else
-                    *static_cast<uint16_t*>(field.where) = static_cast<uint16_t>(v);
-                return;
-            }
-        }
-        throw std::runtime_error("unknown register " + name);
-    });
+namespace {
+
+uint8_t& Byte(uint16_t a) {
+    return TheMemory[a >> 14][a & 0x3FFF];
 }
 
-void Z80Test::Check(const std::string& state) {
-    ForEachToken(state, [](const std::string& name, const std::string& value) {
-        if (name == "f") {
-            std::string actual;
-            for (char c : std::string("SZHVNC"))
-                if (Cpu.F & FlagBit(c)) actual += c;
-            std::string expected;
-            for (char c : std::string("SZHVNC"))
-                if (value.find(c) != std::string::npos) expected += c;
-            EXPECT_EQ(actual, expected) << "flags";
-            return;
-        }
-        const unsigned v = static_cast<unsigned>(std::stoul(value, nullptr, 16));
-        if (name.front() == '(') {
-            const uint16_t a = static_cast<uint16_t>(std::stoul(name.substr(1), nullptr, 16));
-            EXPECT_EQ(Hex(TheMemory[a >> 14][a & 0x3FFF], 2), Hex(v, 2)) << name;
-            return;
-        }
-        for (const Field& field : Fields()) {
-            if (name == field.name) {
-                const unsigned actual = field.bits == 8 ? *static_cast<uint8_t*>(field.where)
-                                                        : *static_cast<uint16_t*>(field.where);
-                EXPECT_EQ(Hex(actual, field.bits / 4), Hex(v, field.bits / 4)) << name;
-                return;
-            }
-        }
-        throw std::runtime_error("unknown register " + name);
-    });
+} // namespace
+
+void Z80Test::Set(const std::string& given) {
+    state::Set(Cpu, Byte, given);
+}
+
+void Z80Test::Check(const std::string& expected) {
+    state::Check(Cpu, Byte, expected);
 }
 
 int Z80Test::Step() {

@@ -1,74 +1,14 @@
 #include "tests/unit/z80/Z80Harness.h"
 
 #include "tests/support/TestSupport.h"
+#include "tests/unit/z80/RegisterState.h"
 
 #include <climits>
-#include <sstream>
 #include <stdexcept>
 
 namespace qelo::test::z80 {
 
-namespace {
-
-std::string Hex(unsigned v, int digits) {
-    std::string s(static_cast<size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, v >>= 4)
-        s[static_cast<size_t>(i)] = "0123456789ABCDEF"[v & 15];
-    return s;
-}
-
-struct Field {
-    const char* name;
-    int bits;
-    size_t offset;
-};
-
-#define QELO_FIELD(name, member, bits)                                                             \
-    { name, bits, offsetof(::z80::Registers, member) }
-const Field kFields[] = {
-    QELO_FIELD("A", A, 8),      QELO_FIELD("F", F, 8),      QELO_FIELD("B", B, 8),
-    QELO_FIELD("C", C, 8),      QELO_FIELD("D", D, 8),      QELO_FIELD("E", E, 8),
-    QELO_FIELD("H", H, 8),      QELO_FIELD("L", L, 8),      QELO_FIELD("AF", AF, 16),
-    QELO_FIELD("BC", BC, 16),   QELO_FIELD("DE", DE, 16),   QELO_FIELD("HL", HL, 16),
-    QELO_FIELD("AF'", AF_, 16), QELO_FIELD("BC'", BC_, 16), QELO_FIELD("DE'", DE_, 16),
-    QELO_FIELD("HL'", HL_, 16), QELO_FIELD("F'", F_, 8),    QELO_FIELD("A'", A_, 8),
-    QELO_FIELD("IX", IX, 16),   QELO_FIELD("IY", IY, 16),   QELO_FIELD("IXH", IXH, 8),
-    QELO_FIELD("IXL", IXL, 8),  QELO_FIELD("IYH", IYH, 8),  QELO_FIELD("IYL", IYL, 8),
-    QELO_FIELD("SP", SP, 16),   QELO_FIELD("PC", PC, 16),   QELO_FIELD("I", I, 8),
-    QELO_FIELD("R", R, 8),      QELO_FIELD("IM", IM, 8),    QELO_FIELD("IFF1", IFF1, 8),
-    QELO_FIELD("IFF2", IFF2, 8)};
-#undef QELO_FIELD
-
-// The F bit of a flag letter.
-uint8_t FlagBit(char letter) {
-    switch (letter) {
-    case 'S': return 0x80;
-    case 'Z': return 0x40;
-    case 'H': return 0x10;
-    case 'V': return 0x04;
-    case 'N': return 0x02;
-    default: return 0x01;
-    }
-}
-
-// Calls back with (name, value) for each token.
-template <typename F> void ForEachToken(const std::string& state, F f) {
-    std::istringstream in(state);
-    std::string token;
-    while (in >> token) {
-        const size_t eq = token.find('=');
-        if (eq == std::string::npos) throw std::runtime_error("bad state token " + token);
-        f(token.substr(0, eq), token.substr(eq + 1));
-    }
-}
-
-const Field& FieldNamed(const std::string& name) {
-    for (const Field& field : kFields)
-        if (name == field.name) return field;
-    throw std::runtime_error("unknown register " + name);
-}
-
-} // namespace
+using state::Hex;
 
 Z80Test::Z80Test() {
     ClearState();
@@ -132,51 +72,14 @@ void Z80Test::RunOne(const Case& c) {
     }
 }
 
-void Z80Test::Set(const std::string& state) {
-    ForEachToken(state, [this](const std::string& name, const std::string& value) {
-        if (name == "f") {
-            Cpu.F &= 0x28;
-            for (char c : std::string("SZHVNC"))
-                if (value.find(c) != std::string::npos) Cpu.F |= FlagBit(c);
-            return;
-        }
-        const unsigned v = static_cast<unsigned>(std::stoul(value, nullptr, 16));
-        if (name.front() == '(') {
-            bus.memory[std::stoul(name.substr(1), nullptr, 16) & 0xFFFF] = static_cast<uint8_t>(v);
-            return;
-        }
-        const Field& field = FieldNamed(name);
-        uint8_t* where = reinterpret_cast<uint8_t*>(&Cpu) + field.offset;
-        if (field.bits == 8)
-            *where = static_cast<uint8_t>(v);
-        else
-            *reinterpret_cast<uint16_t*>(where) = static_cast<uint16_t>(v);
-    });
+void Z80Test::Set(const std::string& given) {
+    state::Set(
+        Cpu, [this](uint16_t a) -> uint8_t& { return bus.memory[a]; }, given);
 }
 
-void Z80Test::Check(const std::string& state) {
-    ForEachToken(state, [this](const std::string& name, const std::string& value) {
-        if (name == "f") {
-            std::string actual, expected;
-            for (char c : std::string("SZHVNC")) {
-                if (Cpu.F & FlagBit(c)) actual += c;
-                if (value.find(c) != std::string::npos) expected += c;
-            }
-            EXPECT_EQ(actual, expected) << "flags";
-            return;
-        }
-        const unsigned v = static_cast<unsigned>(std::stoul(value, nullptr, 16));
-        if (name.front() == '(') {
-            const unsigned a = std::stoul(name.substr(1), nullptr, 16) & 0xFFFF;
-            EXPECT_EQ(Hex(bus.memory[a], 2), Hex(v, 2)) << name;
-            return;
-        }
-        const Field& field = FieldNamed(name);
-        const uint8_t* where = reinterpret_cast<const uint8_t*>(&Cpu) + field.offset;
-        const unsigned actual =
-            field.bits == 8 ? *where : *reinterpret_cast<const uint16_t*>(where);
-        EXPECT_EQ(Hex(actual, field.bits / 4), Hex(v, field.bits / 4)) << name;
-    });
+void Z80Test::Check(const std::string& expected) {
+    state::Check(
+        Cpu, [this](uint16_t a) { return bus.memory[a]; }, expected);
 }
 
 int Z80Test::Step() {
