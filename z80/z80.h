@@ -2,23 +2,26 @@
 //
 // What is modelled: every documented and undocumented opcode (the DD/FD
 // forms on IXH, IXL, IYH, IYL, SLL, the DD CB / FD CB forms that also load a
-// register, ED holes as 8 T-state no-ops, IN (C) and OUT (C),0); S, Z, H,
-// P/V, N and C as the NMOS Z80 sets them, except BIT b on a clear bit 7,
-// which leaves S alone; the T-states of every instruction, split into the
-// bus cycles of the real chip (opcode fetch 4, memory 3, I/O 4 and the
-// internal cycles with the address the chip puts on the bus), each bus call
-// told the T-state at which its cycle starts; R counting opcode fetches
-// (7 bits, bit 7 only written by LD R,A); a DD or FD prefix before an opcode
-// without an index form, or before another prefix, as a 4 T-state no-op;
-// HALT; IM 0, 1 and 2 (IM 0 acts as IM 1); NMI; EI taking effect after the
-// instruction that follows it.
+// register, ED holes as 8 T-state no-ops, IN (C) and OUT (C),0); all eight
+// bits of F as the NMOS Z80 sets them, bits 5 and 3 included (BIT n,(HL)
+// showing MEMPTR, BIT n,(IX+d) the address, SCF and CCF the Q register, the
+// block instructions and the steps of their repeats, INI/IND/OUTI/OUTD and
+// their repeats with the real H, P/V and C); MEMPTR (WZ) and Q; the
+// T-states of every instruction, split into the bus cycles of the real chip
+// (opcode fetch 4, memory 3, I/O 4 and the internal cycles with the address
+// the chip puts on the bus), each bus call told the T-state at which its
+// cycle starts; R counting every opcode fetch, prefixes and interrupt
+// acknowledges included (7 bits, bit 7 only written by LD R,A); a DD or FD
+// prefix before an opcode without an index form, or before another prefix,
+// as a 4 T-state no-op with no interrupt before the opcode; HALT; EI setting
+// both IFFs with no interrupt accepted before the next instruction; an
+// accepted interrupt clearing both IFFs (and P/V when it follows LD A,I or
+// LD A,R); IM 0 (running the RST the bus answers with), IM 1, IM 2; NMI.
 //
-// What is not: F bits 5 and 3 (they read 0 after an instruction sets the
-// flags, and keep what POP AF or EX AF,AF' brought otherwise), MEMPTR, the
-// real H, P/V and C of INI/IND/OUTI/OUTD and their repeats (only Z and N),
-// the Q register of SCF/CCF; an interrupt acknowledge counting into R. IM 2
-// reads its vector at I * 256 + the byte the bus answers the acknowledge
-// with; accepting an interrupt copies IFF1 into IFF2 before clearing IFF1.
+// What is not: IM 0 with anything but an RST on the bus (taken as RST 38);
+// the bus timing inside a cycle (the bus is told where each cycle starts).
+// Validated by the per-instruction vectors, ZEXDOC and ZEXALL (67/67 each)
+// and a comparison with libz80ex, in tests/unit/z80, zex and z80ref.
 //
 // The bus: a class with these members, all inlined into the loop (a bus for
 // tests records every call with its T-state; the Spectrum's is in machine/):
