@@ -63,6 +63,9 @@ size_t CompressZ80Page(const uint8_t* page, uint8_t* out);
 // page are dropped and a run code cut off by the end of the data ends it.
 // Returns the number of bytes the page received (at most 16384).
 size_t DecompressZ80Block(const uint8_t* data, size_t n, uint8_t* page);
+// The same expansion into capacity bytes at out (the version 1 image): bytes
+// beyond it are dropped but counted, so the result may exceed capacity.
+size_t ExpandZ80Data(const uint8_t* data, size_t n, uint8_t* out, size_t capacity);
 
 // The model a loaded snapshot runs on: selected without reset (a machine of
 // that model keeps its paging), and after a switch the paging latches and

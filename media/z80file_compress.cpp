@@ -42,10 +42,10 @@ size_t CompressZ80Page(const uint8_t* page, uint8_t* out) {
     return emitted;
 }
 
-size_t DecompressZ80Block(const uint8_t* data, size_t n, uint8_t* page) {
+size_t ExpandZ80Data(const uint8_t* data, size_t n, uint8_t* out, size_t capacity) {
     size_t produced = 0;
     auto put = [&](uint8_t value) {
-        if (produced < kPageSize) page[produced] = value;
+        if (produced < capacity) out[produced] = value;
         ++produced;
     };
     size_t i = 0;
@@ -56,8 +56,13 @@ size_t DecompressZ80Block(const uint8_t* data, size_t n, uint8_t* page) {
                 put(data[i + 3]);
             i += 4;
         } else {
-            put(data[i++]);
+            put(data[i++]); // a lone ED is an ordinary byte
         }
     }
+    return produced;
+}
+
+size_t DecompressZ80Block(const uint8_t* data, size_t n, uint8_t* page) {
+    const size_t produced = ExpandZ80Data(data, n, page, kPageSize);
     return produced < kPageSize ? produced : kPageSize;
 }

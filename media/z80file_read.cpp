@@ -49,28 +49,6 @@ void ReadCommonHeader(const uint8_t* h, SnapshotImage& image) {
     image.issue = (h[29] & 0x04) ? 2 : 3;
 }
 
-// The version 1 image, compressed: it runs to the end of the file. Bytes
-// beyond 0xFFFF (ROM after the address wraps) are dropped.
-size_t ExpandImage(const uint8_t* data, size_t n, uint8_t* image) {
-    size_t produced = 0;
-    auto put = [&](uint8_t value) {
-        if (produced < kV1ImageSize) image[produced] = value;
-        ++produced;
-    };
-    size_t i = 0;
-    while (i < n) {
-        if (data[i] == 0xED && i + 1 < n && data[i + 1] == 0xED) {
-            if (i + 3 >= n) break; // the file ends inside the run code
-            for (int count = data[i + 2]; count > 0; --count)
-                put(data[i + 3]);
-            i += 4;
-        } else {
-            put(data[i++]); // a lone ED is an ordinary byte
-        }
-    }
-    return produced;
-}
-
 int ParseVersion1(const SnapshotBytes& bytes, const char* name, SnapshotImage& image) {
     OrvMesg(MESG_INFO, "snapshot format is Z80 V1.0");
     OrvMesg(MESG_INFO, "hardware type is 48k");
@@ -80,7 +58,8 @@ int ParseVersion1(const SnapshotBytes& bytes, const char* name, SnapshotImage& i
     const size_t n = bytes.size() - kCommonSize;
     if (bytes[12] != 255 && (bytes[12] & 0x20)) {
         // The customary end marker 00 ED ED 00 adds one byte past the image.
-        const size_t produced = ExpandImage(data, n, memory.data());
+        // Bytes beyond 0xFFFF (ROM after the address wraps) are dropped.
+        const size_t produced = ExpandZ80Data(data, n, memory.data(), kV1ImageSize);
         if (produced < kV1ImageSize) {
             OrvMesg(MESG_ERROR, "premature EOF on <%s>: its image holds only %zu of %zu bytes",
                     name, produced, kV1ImageSize);

@@ -3,6 +3,7 @@
 // one sector is written, so that damaged information blocks, sector lists
 // and sizes all meet the bounds checks.
 #include "peripherals/fdc.h"
+#include "tests/fuzz/disk_fuzz.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,27 +12,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace {
-
-// The image lives in a memory file, reached by name like any image.
-int ImageFile() {
-    static int fd = -1;
-    if (fd < 0) {
-        fd = memfd_create("qelo-fuzz.dsk", 0);
-        if (fd < 0) {
-            perror("memfd_create");
-            _exit(1);
-        }
-        const std::string path = "/proc/self/fd/" + std::to_string(fd);
-        InsertDisk(path.c_str(), 'A');
-    }
-    return fd;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const int fd = ImageFile();
+    const int fd = disk_fuzz::ImageFile();
     if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size)) return 0;
     fdc::diskDef& drive = fdc::drives[0];
     uint8_t id;

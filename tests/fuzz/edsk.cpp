@@ -5,6 +5,7 @@
 // the first tracks is read, a few far ones as well, one sector is written,
 // and the image is judged whole.
 #include "peripherals/fdc.h"
+#include "tests/fuzz/disk_fuzz.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,25 +20,10 @@ namespace {
 
 constexpr char kMagic[] = "EXTENDED CPC DSK File\r\nDisk-Info\r\n";
 
-// The image lives in a memory file, reached by name like any image.
-int ImageFile() {
-    static int fd = -1;
-    if (fd < 0) {
-        fd = memfd_create("qelo-fuzz.edsk", 0);
-        if (fd < 0) {
-            perror("memfd_create");
-            _exit(1);
-        }
-        const std::string path = "/proc/self/fd/" + std::to_string(fd);
-        InsertDisk(path.c_str(), 'A');
-    }
-    return fd;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const int fd = ImageFile();
+    const int fd = disk_fuzz::ImageFile();
     std::vector<uint8_t> image(kMagic, kMagic + sizeof kMagic - 1);
     image.insert(image.end(), data, data + size);
     if (ftruncate(fd, 0) != 0 ||

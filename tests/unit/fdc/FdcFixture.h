@@ -89,4 +89,21 @@ class FdcTest : public ::testing::Test {
     std::unique_ptr<ZXConfig> mConf;
 };
 
+// One sector of drive A through the image reader and writer; the sector ID
+// found goes to id when given.
+inline int Read(int track, int sector, uint8_t* id = nullptr) {
+    uint8_t found = 0;
+    return fdc::discRW(fdc::kDiskRead, track, sector, fdc::drives[0], id ? id : &found);
+}
+inline int Write(int track, int sector) {
+    uint8_t found = 0;
+    return fdc::discRW(fdc::kDiskWrite, track, sector, fdc::drives[0], &found);
+}
+// Whether the read buffer holds the pattern of that sector (DskImage.h).
+inline bool SbuffHolds(int block, uint8_t id, int bytes) {
+    for (int j = 0; j < bytes; j++)
+        if (fdc::sbuff[j] != Pattern(block, id, j)) return false;
+    return true;
+}
+
 } // namespace qelo::test

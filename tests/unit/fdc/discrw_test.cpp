@@ -18,22 +18,6 @@ int OpenFiles() {
     return n;
 }
 
-int Read(int track, int sector, uint8_t* id = nullptr) {
-    uint8_t found = 0;
-    return discRW(kDiskRead, track, sector, drives[0], id ? id : &found);
-}
-
-int Write(int track, int sector) {
-    uint8_t found = 0;
-    return discRW(kDiskWrite, track, sector, drives[0], &found);
-}
-
-bool SbuffHolds(int block, uint8_t id, int bytes) {
-    for (int j = 0; j < bytes; j++)
-        if (sbuff[j] != Pattern(block, id, j)) return false;
-    return true;
-}
-
 using DiscRwTest = FdcTest;
 
 TEST_F(DiscRwTest, LogicalSectorsAreCountedFromTheFirstId) {

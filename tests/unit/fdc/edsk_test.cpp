@@ -12,22 +12,6 @@ namespace {
 
 using EdskTest = FdcTest;
 
-int Read(int track, int sector, uint8_t* id = nullptr) {
-    uint8_t found = 0;
-    return discRW(kDiskRead, track, sector, drives[0], id ? id : &found);
-}
-
-int Write(int track, int sector) {
-    uint8_t found = 0;
-    return discRW(kDiskWrite, track, sector, drives[0], &found);
-}
-
-bool SbuffHolds(int block, uint8_t id, int bytes) {
-    for (int j = 0; j < bytes; j++)
-        if (sbuff[j] != Pattern(block, id, j)) return false;
-    return true;
-}
-
 TEST_F(EdskTest, TracksOfDifferentSizesReadEverySector) {
     DskLayout layout;
     layout.ids = {1, 6, 2, 7, 3, 8, 4, 9, 5};
