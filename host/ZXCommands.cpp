@@ -17,7 +17,6 @@
 #include "media/tapeport.h"
 #include "peripherals/fdc.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -113,10 +112,7 @@ std::string ZXHost::AskFileName(const char* prompt, bool save) {
     // Once shutdown is under way no panel opens: the answer is "none".
     if (QuestionsClosed()) return {};
     ZXFileDialog* dialog = new ZXFileDialog(save ? B_SAVE_PANEL : B_OPEN_PANEL, prompt);
-    char* path = dialog->Go();
-    std::string answer = path ? path : "";
-    std::free(path);
-    return answer;
+    return dialog->Go();
 }
 
 bool ZXHost::StartJoystick() {

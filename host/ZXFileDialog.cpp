@@ -33,16 +33,15 @@ entry_ref* ZXFileDialog::CurrentDirectory() {
     return &smCurrentDirectory;
 }
 
-char* ZXFileDialog::Go() {
-    char* result = nullptr;
+std::string ZXFileDialog::Go() {
+    std::string result;
     if (mSem >= 0 && IsLocked()) {
         Run();
         mPanel.Show();
         while (acquire_sem(mSem) == B_INTERRUPTED) {
         }
         BPath path;
-        if (mEntry.InitCheck() == B_OK && mEntry.GetPath(&path) == B_OK)
-            result = strdup(path.Path());
+        if (mEntry.InitCheck() == B_OK && mEntry.GetPath(&path) == B_OK) result = path.Path();
     }
     Lock();
     Quit();

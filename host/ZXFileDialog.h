@@ -14,6 +14,8 @@
 #include "host/kit/FilePanel.h"
 #include "host/kit/Looper.h"
 
+#include <string>
+
 class ZXFileDialog : public BLooper {
   public:
     // mode: B_OPEN_PANEL (one existing plain file) or B_SAVE_PANEL (a folder
@@ -25,10 +27,9 @@ class ZXFileDialog : public BLooper {
     // Only Go ends the dialog.
     bool QuitRequested() override { return false; }
 
-    // Shows the panel and waits for it to close. Returns a newly allocated
-    // copy of the chosen path (the caller frees it) or nullptr. Quits the
-    // looper, which deletes this object.
-    char* Go();
+    // Shows the panel and waits for it to close. Returns the chosen path,
+    // empty for none. Quits the looper, which deletes this object.
+    std::string Go();
 
     // The remembered folder, set from `currentDir` on the first call.
     static entry_ref* CurrentDirectory();
