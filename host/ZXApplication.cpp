@@ -4,6 +4,7 @@
 #include "core/util.h"
 #include "host/ZXKeyboardWindow.h"
 #include "host/ZXMime.h"
+#include "host/ZXTapeWindow.h"
 #include "host/ZXView.h"
 #include "host/ZXWindow.h"
 #include "host/kit/Alert.h"
@@ -61,12 +62,24 @@ void ZXApplication::ReadyToRun() {
     if (conf.kbdShown) mpKeyboardWindow->Show();
 
     ZXWindow* window = new ZXWindow(conf.location, mArgc, mpArgv);
+    mpTapeWindow = new ZXTapeWindow(conf.location + BPoint(40, 40));
+    mpTapeWindow->View()->SetTarget(window);
     window->Show();
 
     ZXMimeTypes::Install();
 }
 
 void ZXApplication::MessageReceived(BMessage* message) {
+    if (message->what == kCmdTapeWindow) {
+        if (mpTapeWindow && mpTapeWindow->Lock()) {
+            if (mpTapeWindow->IsHidden())
+                mpTapeWindow->Show();
+            else
+                mpTapeWindow->Hide();
+            mpTapeWindow->Unlock();
+        }
+        return;
+    }
     if (message->what != kCmdToggleKeyboard) {
         BApplication::MessageReceived(message);
         return;
@@ -102,5 +115,7 @@ bool ZXApplication::QuitRequested() {
     }
     if (mpKeyboardWindow && mpKeyboardWindow->Lock()) mpKeyboardWindow->Quit();
     mpKeyboardWindow = nullptr;
+    if (mpTapeWindow && mpTapeWindow->Lock()) mpTapeWindow->Quit();
+    mpTapeWindow = nullptr;
     return BApplication::QuitRequested();
 }

@@ -9,6 +9,7 @@
 #include "host/kit/Application.h"
 
 class ZXKeyboardWindow;
+class ZXTapeWindow;
 
 class ZXApplication : public BApplication {
   public:
@@ -30,6 +31,7 @@ class ZXApplication : public BApplication {
     int32 mArgc = 0;
     char** mpArgv = nullptr;
     ZXKeyboardWindow* mpKeyboardWindow = nullptr;
+    ZXTapeWindow* mpTapeWindow = nullptr;
     int mExitStatus = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "host/kit/Window.h"
 #include "machine/io.h"
 #include "machine/keymap.h"
+#include "media/tapeport.h"
 #include "session/pacing.h"
 
 #include <array>
@@ -42,6 +43,20 @@ constexpr FunctionKey kFunctionKeys[] = {
     {B_F7_KEY, kCmdDiskA},          {B_F8_KEY, kCmdDiskB},  {B_F9_KEY, kCmdSelectModel},
     {B_F10_KEY, kCmdScreenDump},    {B_F11_KEY, kCmdReset}, {B_F12_KEY, kCmdQuit},
 };
+
+// With Control: the tape deck (insert, play or stop, rewind, its window).
+constexpr FunctionKey kTapeKeys[] = {
+    {B_F7_KEY, kCmdTapeInsert},
+    {B_F8_KEY, kCmdTapePlay},
+    {B_F9_KEY, kCmdTapeRewind},
+    {B_F10_KEY, kCmdTapeWindow},
+};
+
+bool IsTapeCode(uint32 code) {
+    for (const FunctionKey& f : kTapeKeys)
+        if (f.code == code) return true;
+    return code == kCmdTapeEject || (code & 0xFFFF0000u) == kCmdTapeSelect;
+}
 
 // The modifier state last seen, so that only changes act on the matrix.
 // Key events and pulses both run with the window locked, which keeps the
@@ -131,7 +146,8 @@ void ZXView::ProcessModifiers(uint32 state) {
 void ZXView::Command(uint32 code) {
     switch (code) {
     case kCmdToggleKeyboard:
-        if (be_app) be_app->PostMessage(kCmdToggleKeyboard);
+    case kCmdTapeWindow:
+        if (be_app) be_app->PostMessage(code);
         return;
     case kCmdPause:
         SetPaused(!Paused());
@@ -262,6 +278,14 @@ static void KeyEvent(ZXView& view, bool down, const char* bytes, int32 numBytes,
                 view.Command(kCmdToggleSound);
                 return;
             }
+            // Control+F7..F10 are the tape deck's.
+            if (state & B_CONTROL_KEY) {
+                for (const FunctionKey& f : kTapeKeys)
+                    if (f.rawKey == rawKey) {
+                        view.Command(f.code);
+                        return;
+                    }
+            }
             for (const FunctionKey& f : kFunctionKeys)
                 if (f.rawKey == rawKey) view.Command(f.code);
         }
@@ -333,6 +357,11 @@ void ZXView::MouseDown(BPoint where) {
         {"Disk image for drive B…", kCmdDiskB, "F8"},
         {"Save screen dump…", kCmdScreenDump, "F10"},
         {nullptr, 0, nullptr},
+        {"Insert tape…", kCmdTapeInsert, "<Control>F7"},
+        {"Play or stop the tape", kCmdTapePlay, "<Control>F8"},
+        {"Rewind the tape", kCmdTapeRewind, "<Control>F9"},
+        {"Tape deck", kCmdTapeWindow, "<Control>F10"},
+        {nullptr, 0, nullptr},
         {Paused() ? "Resume" : "Pause", kCmdPause, "F5"},
         {PacingSpeed() == 1   ? "Speed: 2×"
          : PacingSpeed() == 2 ? "Speed: 5×"
@@ -379,7 +408,8 @@ void ZXView::MessageReceived(BMessage* message) {
             OpenFile(path);
         return;
     }
-    if (message->what == kCmdFullScreen || message->what == kCmdToggleSound) {
+    if (message->what == kCmdFullScreen || message->what == kCmdToggleSound ||
+        IsTapeCode(message->what)) {
         Command(message->what);
         return;
     }

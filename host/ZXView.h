@@ -43,6 +43,7 @@ enum : uint32 {
     // A file to load or insert by its kind, the path as the message's data
     // (a file dropped on the window).
     kCmdOpenFile = FourCC("opfl"),
+    kCmdTapeWindow = FourCC("tdck"), // to the application: show or hide the deck
 };
 
 // Asks the main window to set its title again (the pause, the speed or the

@@ -137,7 +137,10 @@ bool TapeDeck::Insert(const uint8_t* data, size_t size, const std::string& name,
     if (libspectrum_tape_read(tape, data, size, type, nullptr) != LIBSPECTRUM_ERROR_NONE ||
         !libspectrum_tape_present(tape)) {
         error = name + ": " + LibraryMessage("not a tape image, or an empty one");
-        libspectrum_tape_free(tape);
+        // After a failed read libspectrum 1.5 may leave the tape's block
+        // list pointing at blocks it has freed (a damaged TAP file does
+        // it), and freeing the tape would free them again: the small
+        // structure is left allocated instead.
         return false;
     }
     Eject();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,25 @@ bool armed = true;     // the auto start may start the deck
 bool wasPlaying = false;
 bool fastLoading = false;
 std::string reportedFailure;
+
+// The panel's copy of the deck (TapeStatusNow): written here, read by the
+// window's thread.
+std::mutex statusLock;
+TapeStatus status;
+unsigned tapeSerial = 0;
+
+void PublishStatus(int64_t now) {
+    std::lock_guard<std::mutex> hold(statusLock);
+    if (status.tapeSerial != tapeSerial) {
+        status.name = Deck.Name();
+        status.blocks = Deck.Blocks();
+        status.tapeSerial = tapeSerial;
+    }
+    status.current = Deck.CurrentBlock();
+    status.playing = Deck.Playing();
+    status.fastLoading = fastLoading;
+    status.progress = Deck.Progress(now);
+}
 
 const ZXConfig& Conf() {
     return *ZXConfig::smpConf;
@@ -108,6 +128,8 @@ bool InsertTape(const char* name) {
     wasPlaying = false;
     armed = true;
     reportedFailure.clear();
+    ++tapeSerial;
+    PublishStatus(TapeClock());
     OrvMesg(MESG_INFO, "tape <%s> inserted: %zu blocks", name, Deck.Blocks().size());
     return true;
 }
@@ -155,23 +177,28 @@ uint8_t TapeEarRead(uint8_t ula) {
 
 bool TapeFrame() {
     fastLoading = false;
-    if (!Deck.Loaded()) return false;
     const int64_t now = TapeClock(true);
-    Deck.AdvanceTo(now);
-    NoteDeckState(now);
-    if (!Deck.Playing()) return false;
-    const int64_t heard = std::max(lastLoopRead, playSince);
-    if (Conf().tapeAutoStop && now - heard > kAutoStopTstates) {
-        Deck.Stop(now, TapeDeck::Halt::kAutoStop);
+    if (Deck.Loaded()) {
+        Deck.AdvanceTo(now);
         NoteDeckState(now);
-        return false;
+        const int64_t heard = std::max(lastLoopRead, playSince);
+        if (Deck.Playing() && Conf().tapeAutoStop && now - heard > kAutoStopTstates) {
+            Deck.Stop(now, TapeDeck::Halt::kAutoStop);
+            NoteDeckState(now);
+        }
+        fastLoading = Deck.Playing() && now - lastLoopRead <= 2 * FrameTstates();
     }
-    fastLoading = now - lastLoopRead <= 2 * FrameTstates();
+    PublishStatus(now);
     return fastLoading && Conf().tapeFastLoad;
 }
 
 bool TapeFastLoading() {
     return fastLoading;
+}
+
+TapeStatus TapeStatusNow() {
+    std::lock_guard<std::mutex> hold(statusLock);
+    return status;
 }
 
 bool TapeTrapLoad() {
@@ -201,7 +228,9 @@ bool TapeTrapLoad() {
     return true;
 }
 
-bool TapeCommand(uint32_t code) {
+namespace {
+
+bool RunTapeCommand(uint32_t code) {
     const int64_t now = TapeClock(true);
     switch (code) {
     case kCmdTapeInsert: {
@@ -222,6 +251,7 @@ bool TapeCommand(uint32_t code) {
         return true;
     case kCmdTapeEject:
         Deck.Eject();
+        ++tapeSerial;
         NoteDeckState(now);
         return true;
     default:
@@ -232,4 +262,12 @@ bool TapeCommand(uint32_t code) {
         }
         return false;
     }
+}
+
+} // namespace
+
+bool TapeCommand(uint32_t code) {
+    const bool done = RunTapeCommand(code);
+    if (done) PublishStatus(TapeClock(true));
+    return done;
 }

@@ -26,13 +26,16 @@
 // is one (TapeTrapLoad); otherwise the ROM's own routine runs and hears the
 // deck through the EAR bit.
 //
-// Threads: emulation thread only. The window asks for deck actions through
-// command codes on the event port (TapeCommand runs them between frames).
+// Threads: emulation thread only, but for TapeStatusNow. The window asks for
+// deck actions through command codes on the event port (TapeCommand runs
+// them between frames).
 #pragma once
 
 #include "media/tapedeck.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 extern TapeDeck Deck;
 
@@ -83,3 +86,16 @@ enum : uint32_t {
 };
 // Runs one; true when the code was a deck action.
 bool TapeCommand(uint32_t code);
+
+// What the deck panel shows, copied by the emulation thread at every frame
+// and after every deck action; read from any thread (a lock inside).
+struct TapeStatus {
+    std::string name; // empty: no tape
+    std::vector<TapeDeck::Block> blocks;
+    int current = 0;
+    bool playing = false;
+    bool fastLoading = false;
+    double progress = 0;
+    unsigned tapeSerial = 0; // grows with every tape inserted or ejected
+};
+TapeStatus TapeStatusNow();

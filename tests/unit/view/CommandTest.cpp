@@ -9,8 +9,10 @@
 #include "machine/host.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
+#include "media/tapeport.h"
 #include "session/pacing.h"
 #include "tests/support/MainView.h"
+#include "tests/support/TapeImages.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -130,12 +132,13 @@ TEST(Commands, ContextMenuOffersAboutAndTheKeys) {
     kit::headless::RunPending();
     const auto q = kit::headless::Questions();
     ASSERT_EQ(q.size(), 2u);
-    EXPECT_EQ(q[0].choices,
-              (std::vector<std::string>{"About Qelo", "Load snapshot…", "Save snapshot…",
-                                        "Disk image for drive A…", "Disk image for drive B…",
-                                        "Save screen dump…", "Pause", "Speed: 2×", "Sound off",
-                                        "Full screen", "Show or hide the keyboard", "NMI",
-                                        "Select memory model…", "Reset", "Quit"}));
+    EXPECT_EQ(
+        q[0].choices,
+        (std::vector<std::string>{
+            "About Qelo", "Load snapshot…", "Save snapshot…", "Disk image for drive A…",
+            "Disk image for drive B…", "Save screen dump…", "Insert tape…", "Play or stop the tape",
+            "Rewind the tape", "Tape deck", "Pause", "Speed: 2×", "Sound off", "Full screen",
+            "Show or hide the keyboard", "NMI", "Select memory model…", "Reset", "Quit"}));
     EXPECT_EQ(v.DrainPort(), std::vector<uint32_t>{kCmdNmi});
     EXPECT_EQ(app.received, std::vector<uint32_t>{B_ABOUT_REQUESTED});
 }
@@ -151,6 +154,30 @@ TEST(Commands, ControlF5SwitchesTheSoundOffAndOn) {
     }
     kit::headless::SetModifiers(0);
     EXPECT_FALSE(Paused()) << "Control+F5 is no pause";
+}
+
+// Control+F8 plays the tape in the deck and stops it again; Control+F9
+// rewinds it. The deck's own tests show what playing does.
+TEST(Commands, ControlKeysDriveTheTapeDeck) {
+    MainView v;
+    qelo::test::TempDir dir;
+    const std::string tone = dir.file("tone");
+    qelo::test::WriteFile(tone, qelo::test::TapeImage().Tone(2168, 100).Tone(100, 2).Write());
+    ASSERT_TRUE(InsertTape(tone.c_str()));
+    kit::headless::SetModifiers(B_CONTROL_KEY | B_LEFT_CONTROL_KEY);
+    FunctionKey(v, B_F8_KEY);
+    CheckEvents();
+    EXPECT_TRUE(Deck.Playing());
+    FunctionKey(v, B_F8_KEY);
+    CheckEvents();
+    EXPECT_FALSE(Deck.Playing());
+    Deck.SelectBlock(1, 0);
+    FunctionKey(v, B_F9_KEY);
+    CheckEvents();
+    EXPECT_EQ(Deck.CurrentBlock(), 0);
+    kit::headless::SetModifiers(0);
+    EXPECT_EQ(TapeStatusNow().name, tone);
+    EXPECT_EQ(TapeStatusNow().blocks.size(), 2u);
 }
 
 TEST(Commands, ModelAlertSwitchesWithAReset) {
