@@ -122,17 +122,26 @@ bool TapeDeck::Insert(const uint8_t* data, size_t size, const std::string& name,
         error = name + ": " + LibraryMessage("cannot be read");
         return false;
     }
-    if (kind != LIBSPECTRUM_CLASS_TAPE && kind != LIBSPECTRUM_CLASS_COMPRESSED) {
+    if (kind != LIBSPECTRUM_CLASS_TAPE) {
         if (!LooksLikeTap(data, size)) {
             error = name + ": not a tape image (TZX, TAP, PZX or CSW)";
             return false;
         }
         type = LIBSPECTRUM_ID_TAPE_TAP;
     }
-    if (type == LIBSPECTRUM_ID_TAPE_WAV) {
-        error = name + ": sound files are not read as tapes";
+    // Only the formats the deck is made for: libspectrum's readers of the
+    // others (Warajevo, Z80Em, SPC, STA, LTP, WAV) are not safe with every
+    // file.
+    if (type != LIBSPECTRUM_ID_TAPE_TZX && type != LIBSPECTRUM_ID_TAPE_TAP &&
+        type != LIBSPECTRUM_ID_TAPE_PZX && type != LIBSPECTRUM_ID_TAPE_CSW) {
+        error = name + ": not a tape image the deck plays (TZX, TAP, PZX or CSW)";
         return false;
     }
+    // A gzip or bzip2 file was identified by what it holds: libspectrum
+    // unpacks it again when it reads it.
+    const bool packed = (size >= 2 && data[0] == 0x1F && data[1] == 0x8B) ||
+                        (size >= 3 && data[0] == 'B' && data[1] == 'Z' && data[2] == 'h');
+    if (packed) type = LIBSPECTRUM_ID_UNKNOWN;
     libspectrum_tape* tape = libspectrum_tape_alloc();
     if (libspectrum_tape_read(tape, data, size, type, nullptr) != LIBSPECTRUM_ERROR_NONE ||
         !libspectrum_tape_present(tape)) {

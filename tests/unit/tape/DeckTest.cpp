@@ -2,11 +2,13 @@
 // clock the test owns; every edge is recorded with its T-state.
 #include "media/tapedeck.h"
 #include "tests/support/TapeImages.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <libspectrum.h>
 #include <utility>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -241,6 +243,35 @@ INSTANTIATE_TEST_SUITE_P(
                     BadTape{"AbsurdBlockLength", AbsurdLength()},
                     BadTape{"TzxSignatureOnly", {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20}}),
     [](const testing::TestParamInfo<BadTape>& info) { return std::string(info.param.rule); });
+
+// Tapes come gzipped too: the deck takes what the file holds.
+TEST(TapeDeck, GzippedTapeIsRead) {
+    const Bytes tzx = TapeImage().Tone(1000, 2).Write();
+    qelo::test::TempDir dir;
+    const std::string file = dir.file("tape.tzx.gz");
+    gzFile out = gzopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(gzwrite(out, tzx.data(), static_cast<unsigned>(tzx.size())),
+              static_cast<int>(tzx.size()));
+    ASSERT_EQ(gzclose(out), Z_OK);
+    const Bytes packed = qelo::test::ReadFile(file);
+    Playing p(packed);
+    EXPECT_EQ(p.TimesUntil(100000), (std::vector<int64_t>{1000, 2000}));
+}
+
+// Tape formats the deck is not made for are refused, whatever libspectrum
+// takes them for (this one it takes for a Warajevo tape, whose reader fails
+// on it badly).
+TEST(TapeDeck, OtherTapeFormatsAreRefused) {
+    const Bytes warajevo = {0x13, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x3A, 0xFF, 0xFF,
+                            0xFF, 0x0B, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00,
+                            0x00, 0x30, 0xC8, 0xF1, 0xFF, 0xFF, 0x07, 0x00, 0x00, 0x0D, 0xB6};
+    TapeDeck deck;
+    std::string error;
+    EXPECT_FALSE(deck.Insert(warajevo.data(), warajevo.size(), "w.tap", error));
+    EXPECT_NE(error.find("not a tape image the deck plays"), std::string::npos) << error;
+}
 
 TEST(TapeDeck, JumpToItselfStopsTheDeckWithAMessage) {
     Playing p(TapeImage().Tone(100, 1).Jump(0).Write());
