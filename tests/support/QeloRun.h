@@ -25,6 +25,9 @@ struct RunResult {
     std::string err; // standard error
 };
 
+// The lines of a text, without their line breaks.
+std::vector<std::string> Lines(const std::string& text);
+
 // The path of the built program.
 std::string QeloRunPath();
 

@@ -91,8 +91,9 @@ bool ReadText(const std::string& path, std::string& text) {
     return true;
 }
 
-// Decimal, or hexadecimal after "0x"; the whole text, no sign.
-bool ParseNumber(const std::string& text, long& value) {
+} // namespace
+
+bool ParseRunNumber(const std::string& text, long& value) {
     if (text.empty() || !(text[0] >= '0' && text[0] <= '9')) return false;
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     errno = 0;
@@ -100,6 +101,8 @@ bool ParseNumber(const std::string& text, long& value) {
     value = std::strtol(text.c_str(), &end, hex ? 16 : 10);
     return errno == 0 && end && *end == '\0';
 }
+
+namespace {
 
 // Whether a qelo option takes the next argument as its value: a long option
 // (or an abbreviation getopt_long would accept) with a required argument and
@@ -125,7 +128,7 @@ bool Apply(const RunOption& option, const std::string& value, RunOptions& out, s
     const std::string name = option.name;
     long number = 0;
     if (option.kind == Kind::kNumber) {
-        if (!ParseNumber(value, number)) {
+        if (!ParseRunNumber(value, number)) {
             error = name + ": '" + value + "' is not a number";
             return false;
         }
@@ -193,8 +196,8 @@ bool Apply(const RunOption& option, const std::string& value, RunOptions& out, s
     } else if (name == "--run-until-mem") {
         const size_t equals = value.find('=');
         long address = 0, byte = 0;
-        if (equals == std::string::npos || !ParseNumber(value.substr(0, equals), address) ||
-            !ParseNumber(value.substr(equals + 1), byte) || address > 0xFFFF || byte > 0xFF) {
+        if (equals == std::string::npos || !ParseRunNumber(value.substr(0, equals), address) ||
+            !ParseRunNumber(value.substr(equals + 1), byte) || address > 0xFFFF || byte > 0xFF) {
             error = name + ": '" + value + "' is not ADDR=VALUE (0 to 65535, 0 to 255)";
             return false;
         }

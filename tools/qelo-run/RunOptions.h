@@ -60,5 +60,8 @@ enum RunStatus : int {
 // unspecified.
 bool TakeRunOptions(std::vector<std::string>& args, RunOptions& options, std::string& error);
 
+// Decimal, or hexadecimal after "0x"; the whole text, no sign.
+bool ParseRunNumber(const std::string& text, long& value);
+
 // The usage lines of the run options, for --help.
 extern const char kRunUsageText[];

@@ -1,21 +1,13 @@
 #include "tools/qelo-run/RunScript.h"
 
+#include "tools/qelo-run/RunOptions.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
 namespace {
-
-// Decimal, or hexadecimal after "0x"; the whole text.
-bool Number(const std::string& text, long& value) {
-    if (text.empty() || !(text[0] >= '0' && text[0] <= '9')) return false;
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, hex ? 16 : 10);
-    return errno == 0 && end && *end == '\0';
-}
 
 struct Name {
     const char* name;
@@ -44,7 +36,7 @@ bool ParseRunScript(const std::string& text, std::vector<ScriptStep>& steps, std
         const size_t frameEnd = line.find_first_of(" \t", start);
         const size_t actionStart = line.find_first_not_of(" \t", frameEnd);
         ScriptStep step;
-        if (!Number(line.substr(start, frameEnd - start), step.frame) || step.frame < 1) {
+        if (!ParseRunNumber(line.substr(start, frameEnd - start), step.frame) || step.frame < 1) {
             error = where + "a step begins with its frame (1 or more)";
             return false;
         }
@@ -79,9 +71,9 @@ bool ParseRunScript(const std::string& text, std::vector<ScriptStep>& steps, std
         } else if (step.action == ScriptStep::kMem) {
             const size_t equals = step.argument.find('=');
             if (equals == std::string::npos ||
-                !Number(step.argument.substr(0, equals), step.address) ||
-                !Number(step.argument.substr(equals + 1), step.value) || step.address > 0xFFFF ||
-                step.value > 0xFF) {
+                !ParseRunNumber(step.argument.substr(0, equals), step.address) ||
+                !ParseRunNumber(step.argument.substr(equals + 1), step.value) ||
+                step.address > 0xFFFF || step.value > 0xFF) {
                 error = where + "mem needs ADDR=VALUE (0 to 65535, 0 to 255)";
                 return false;
             }

@@ -12,14 +12,6 @@
 namespace qelo::test {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // The symbols line of the tests, as the listing shows it.
 const std::string kSymbolsLine = "  10 PRINT (2+3)*4;\"!@#$%&\u2191_<>=:;,./?+-\u00a3'\"";
 
