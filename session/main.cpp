@@ -125,6 +125,9 @@ int initEmulator(int argc, char** argv) {
     if (conf.tape) InsertTape(conf.tape);
     ScreenRefresh();
     InstallSignalHandlers();
+    // A verbose run says at the end how fast the frames really came.
+    if (ZXConfig::Verbose())
+        OnQuit([] { OrvMesg(MESG_INFO, "%.3f frames a second", PacedFrameRate()); });
     return 0;
 }
 

@@ -24,6 +24,8 @@ std::atomic<int> gWakeFd{-1};
 int gTimerFd = -1;
 int64_t gPeriodNs = 20000000;
 int64_t gDeadline = 0;
+int64_t gStart = 0;
+uint64_t gFramesAtStart = 0;
 std::atomic<int> gSpeed{1};
 std::atomic<bool> gPaused{false};
 std::atomic<uint64_t> gFrames{0};
@@ -94,7 +96,9 @@ void StartPacing(int64_t periodNs) {
     if (gWakeFd.load() < 0) gWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (gTimerFd < 0) gTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     gPeriodNs = periodNs > 0 ? periodNs : 1;
-    gDeadline = Now() + gPeriodNs;
+    gStart = Now();
+    gFramesAtStart = gFrames;
+    gDeadline = gStart + gPeriodNs;
 }
 
 void SetPausedService(void (*service)()) {
@@ -157,6 +161,11 @@ void SetPaused(bool paused) {
 
 bool Paused() {
     return gPaused;
+}
+
+double PacedFrameRate() {
+    const int64_t elapsed = Now() - gStart;
+    return elapsed > 0 ? double(gFrames - gFramesAtStart) * kNsPerSecond / double(elapsed) : 0;
 }
 
 uint64_t PacedFrames() {

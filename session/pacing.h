@@ -48,3 +48,5 @@ bool Paused();
 // Frames waited for since the start (the machine's frame counter), for
 // figures and tests.
 uint64_t PacedFrames();
+// The frames waited for a second since StartPacing, by the monotonic clock.
+double PacedFrameRate();

@@ -49,23 +49,55 @@ extra = struct.pack("<HBB", busy, 0x10, 0)
 open(sys.argv[3], "wb").write(header + bytes(ram) + extra + bytes(5 * 16384))
 PY
 
-run() { # label, qelo arguments...
-    local label=$1
-    shift
-    export XDG_CONFIG_HOME=$work/config-$label
+# One private X server (1920 x 1080) with a window manager for every run, so
+# that its CPU time can be counted with ours and full screen means 1920 x 1080.
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+trap 'kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
+export DISPLAY=$display
+sleep 1
+command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 1; }
+ticks=$(getconf CLK_TCK)
+cpu_of() { awk '{print $14 + $15}' "/proc/$1/stat"; } # user + system ticks
+
+run() { # label, full (yes/no), qelo arguments...
+    local label=$1 full=$2
+    shift 2
+    export XDG_CONFIG_HOME=$work/config-$label QELO_VERBOSE=1
     mkdir -p "$XDG_CONFIG_HOME"
-    xvfb-run -a -s "-screen 0 1600x1200x24" \
-        /usr/bin/time -v -o "$work/$label.time" timeout -s TERM "$seconds" "$qelo" "$@" \
-        </dev/null >/dev/null 2>&1 || true
-    awk -v l="$label" '/User time/{u=$4} /System time/{s=$4} /Maximum resident/{m=$6}
-        END{printf "%-8s cpu %.2f s (user %.2f, system %.2f) = %.2f%% of one core, peak RSS %.1f MB\n",
-            l, u+s, u, s, 100*(u+s)/'"$seconds"', m/1024}' "$work/$label.time"
+    local x0 start mapped win pid
+    x0=$(cpu_of $xpid)
+    start=$(date +%s%N)
+    /usr/bin/time -v -o "$work/$label.time" timeout -s TERM "$seconds" "$qelo" "$@" \
+        </dev/null >/dev/null 2>"$work/$label.err" &
+    local tpid=$! # time, then timeout, then qelo
+    for _ in $(seq 2000); do
+        pid=$(pgrep -P "$(pgrep -P $tpid || echo 0)" || true)
+        win=
+        [ -n "$pid" ] && win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 || true)
+        [ -n "$win" ] && break
+        sleep 0.002
+    done
+    mapped=$((($(date +%s%N) - start) / 1000000))
+    if [ "$full" = yes ] && [ -n "$win" ]; then
+        sleep 0.5
+        xdotool windowactivate --sync "$win" key ctrl+F11 2>/dev/null || true
+    fi
+    wait "$tpid" || true
+    local xcpu=$(($(cpu_of $xpid) - x0))
+    local fps
+    fps=$(sed -n 's/.*: \([0-9.]*\) frames a second/\1/p' "$work/$label.err" | tail -1)
+    awk -v l="$label" -v x="$xcpu" -v t="$ticks" -v f="${fps:-?}" -v m="$mapped" \
+        '/User time/{u=$4} /System time/{s=$4} /Maximum resident/{r=$6}
+        END{printf "%-10s qelo %.2f%% + X server %.2f%% = %.2f%% of one core, peak RSS %.1f MB, %s frames/s, mapped after %d ms\n",
+            l, 100*(u+s)/'"$seconds"', 100*x/t/'"$seconds"', 100*(u+s)/'"$seconds"' + 100*x/t/'"$seconds"', r/1024, f, m}' \
+        "$work/$label.time"
 }
 
-args=(--scale 3)
+args=(--scale 3 --location 0,0)
 [ -n "$roms" ] && args+=(-L "$roms")
-run idle "${args[@]}"
-run churn "${args[@]}" "$work/churn.sna"
-if [ -n "$roms" ] && [ -f "$roms/128-0.rom" ] && [ -f "$roms/128-1.rom" ]; then
-    SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} run music "${args[@]}" --sound true "$work/music.sna"
-fi
+run idle no "${args[@]}"
+run churn no "${args[@]}" "$work/churn.sna"
+run churn-full yes "${args[@]}" "$work/churn.sna"
+run 128-idle no "${args[@]}" --machine 128
