@@ -101,3 +101,6 @@ run idle no "${args[@]}"
 run churn no "${args[@]}" "$work/churn.sna"
 run churn-full yes "${args[@]}" "$work/churn.sna"
 run 128-idle no "${args[@]}" --machine 128
+if [ -n "$roms" ] && [ -f "$roms/128-0.rom" ] && [ -f "$roms/128-1.rom" ]; then
+    SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} run music no "${args[@]}" --sound true "$work/music.sna"
+fi
