@@ -248,6 +248,26 @@ TEST_P(InterruptLength, AnEarlyEiInTheHandlerIsEnteredAgainWhileHeld) {
     EXPECT_EQ(Cpu.A, GetParam().entries);
 }
 
+// LD A,I copies IFF2 into P/V; an interrupt accepted straight after it
+// leaves P/V reset (the NMOS chip reads IFF2 in the same cycle).
+TEST_F(Interrupts, LdAiStraightBeforeTheInterruptReadsPvZero) {
+    for (const bool interrupted : {true, false}) {
+        ClearState();
+        Cpu.IM = 1;
+        Cpu.IFF1 = Cpu.IFF2 = 1;
+        Load(0x8000, {0xED, 0x57, 0x00}); // LD A,I; NOP
+        Load(0x0038, {0x76});
+        Cpu.PC = 0x8000;
+        Tstates = interrupted ? 224 - 9 : 100; // else mid-line, /INT long gone
+        Vline = interrupted ? 0 : 5;
+        Step(); // LD A,I, ending line 0 when interrupted
+        EXPECT_EQ(Cpu.F & 0x04, 0x04);
+        Step(); // the frame work and the interrupt, or the NOP
+        EXPECT_EQ(Cpu.PC, interrupted ? 0x0038 : 0x8003) << interrupted;
+        EXPECT_EQ(Cpu.F & 0x04, interrupted ? 0 : 0x04) << interrupted;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, InterruptLength,
                          ::testing::Values(Held{"48", 1}, Held{"128", 2}, Held{"3", 1}));
 

@@ -320,5 +320,31 @@ TEST_F(Instructions, RefreshCountsOpcodeFetchesAndKeepsBit7) {
     EXPECT_EQ(Cpu.R, 0x80 | ((0x7E + 9) & 0x7F));
 }
 
+// The interrupt as the processor takes it, with the byte the bus answers the
+// acknowledge with: IM 0 runs that RST, IM 1 goes to 0x0038, IM 2 through the
+// vector; both IFFs cleared, R counts the acknowledge, MEMPTR the target.
+TEST_F(Instructions, InterruptByModeAndBusByte) {
+    struct Row {
+        int im;
+        uint8_t data;
+        uint16_t target;
+        int tstates;
+    } rows[] = {
+        {0, 0xFF, 0x0038, 13}, {0, 0xD7, 0x0010, 13}, {1, 0x00, 0x0038, 13}, {2, 0x10, 0x5678, 19}};
+    for (const Row& row : rows) {
+        ClearState();
+        Load(0x3B10, {0x78, 0x56});
+        Set("PC=8000 SP=9000 I=3B R=05 IFF1=1 IFF2=1");
+        Cpu.IM = static_cast<uint8_t>(row.im);
+        bus.acknowledgeWith = row.data;
+        cpu.Interrupt(false);
+        SCOPED_TRACE(row.im);
+        Check("IFF1=0 IFF2=0 SP=8FFE (8FFE)=00 (8FFF)=80 R=06");
+        EXPECT_EQ(Cpu.PC, row.target);
+        EXPECT_EQ(Cpu.WZ, row.target);
+        EXPECT_EQ(cpu.t, row.tstates);
+    }
+}
+
 } // namespace
 } // namespace qelo::test::z80
