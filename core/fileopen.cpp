@@ -8,11 +8,56 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 bool IsExplicitPath(const char* name) {
     return name[0] == '/' || std::strncmp(name, "./", 2) == 0 || std::strncmp(name, "../", 3) == 0;
+}
+
+// True for a mode that reads (and does not create or empty the file).
+bool Reads(const char* mode) {
+    return mode[0] == 'r';
+}
+
+// Opens a file to read as fopen does, but only a regular file, and without
+// ever waiting: a FIFO or a device could block the open for good. Anything
+// else is reported and refused (errno EISDIR for a directory, else EINVAL).
+FILE* OpenRegular(const char* name, const char* mode) {
+    struct stat st;
+    if (stat(name, &st) != 0) return nullptr;
+    int fd = -1;
+    if (S_ISREG(st.st_mode)) {
+        const int access = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
+        fd = open(name, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return nullptr; // the open's own reason
+        if (fstat(fd, &st) != 0) {  // (what was opened may have replaced the file since)
+            const int reason = errno;
+            close(fd);
+            errno = reason;
+            return nullptr;
+        }
+    }
+    if (RefuseIfNotRegular(name, st.st_mode)) {
+        if (fd >= 0) close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    FILE* file =
+        flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1 ? fdopen(fd, mode) : nullptr;
+    if (!file) {
+        const int reason = errno;
+        close(fd);
+        errno = reason;
+    }
+    return file;
+}
+
+FILE* Open(const char* name, const char* mode) {
+    return Reads(mode) ? OpenRegular(name, mode) : std::fopen(name, mode);
 }
 
 // Used before the settings record exists: the default without an
@@ -31,6 +76,17 @@ void TagFile(const char* name, int fileType) {
     if (name && tagger) tagger(name, fileType);
 }
 
+bool RefuseIfNotRegular(const char* name, mode_t mode) {
+    const char* kind = S_ISREG(mode)                    ? nullptr
+                       : S_ISDIR(mode)                  ? "a directory"
+                       : S_ISFIFO(mode)                 ? "a FIFO"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                                                        : "not a plain file";
+    if (kind) OrvMesg(MESG_ERROR, "<%s> is %s, not a regular file", name, kind);
+    return kind != nullptr;
+}
+
 FILE* OpenOrvFile(const char* name, const char* mode, int fileType) {
     if (!name || !*name || !mode) return nullptr;
     if (IsExplicitPath(name)) return tfopen(name, mode, fileType);
@@ -46,11 +102,13 @@ FILE* OpenOrvFile(const char* name, const char* mode, int fileType) {
     for (char* dir = strtok_r(path, ":", &rest); dir && !file;
          dir = strtok_r(nullptr, ":", &rest)) {
         const std::string candidate = std::string(dir) + "/" + name;
-        file = std::fopen(candidate.c_str(), mode);
-        if (file)
+        file = Open(candidate.c_str(), mode);
+        if (file) {
             TagFile(candidate.c_str(), fileType);
-        else
+        } else {
             lastError = errno;
+            if (lastError == EISDIR || lastError == EINVAL) break; // found, but refused
+        }
     }
     std::free(path);
     if (!file) errno = lastError;
@@ -69,7 +127,7 @@ FILE* OpenUserFile(const char* name, const char* mode, int fileType) {
 
 FILE* tfopen(const char* name, const char* mode, int fileType) {
     if (!name || !mode) return nullptr;
-    FILE* file = std::fopen(name, mode);
+    FILE* file = Open(name, mode);
     if (file) TagFile(name, fileType);
     return file;
 }

@@ -89,6 +89,12 @@ void RunQuitHooks();
 // the tagger the program set (SetFileTagger; none: no tag); a failed tag is
 // ignored. The caller closes what it gets.
 //
+// All of them open a file to read (a mode starting with 'r') only when it
+// is a regular file, and never wait in the open: a FIFO, a device, a socket
+// or a directory is reported ("<name> is a FIFO, not a regular file") and
+// refused at once with errno EISDIR (a directory) or EINVAL; a search ends
+// there.
+//
 // The file type indices: rows of the application's file type table
 // (ZXMimeTypes::kFileTypes, whose tagger the application sets).
 enum : int {
@@ -103,6 +109,10 @@ typedef void (*FileTagger)(const char* path, int fileType);
 void SetFileTagger(FileTagger tagger); // nullptr: files are not tagged
 FILE* OpenOrvFile(const char* name, const char* mode, int fileType);
 FILE* OpenUserFile(const char* name, const char* mode, int fileType);
+// For a file mode (st_mode) that is not a regular file's: reports "<name> is
+// a FIFO, not a regular file" (a device, a socket, a directory) and returns
+// true. False, and silent, for a regular file.
+bool RefuseIfNotRegular(const char* name, mode_t mode);
 FILE* tfopen(const char* name, const char* mode, int fileType);
 int topen(const char* name, int flags, int fileType);
 FILE* tfreopen(const char* name, const char* mode, FILE* stream, int fileType);

@@ -21,10 +21,12 @@ const char* NameOf(int n) {
     return drives[n].fileName ? drives[n].fileName : "";
 }
 
-// True when the open file is a plain file of exactly one cartridge's size.
-bool IsCartridge(int fd) {
+// True when the open file is a plain file of exactly one cartridge's size;
+// anything but a regular file is reported as what it is.
+bool IsCartridge(int fd, const char* name) {
     struct stat st;
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == kMdrFileSize;
+    return fstat(fd, &st) == 0 && !RefuseIfNotRegular(name, st.st_mode) &&
+           st.st_size == kMdrFileSize;
 }
 
 } // namespace
@@ -68,7 +70,7 @@ void setupCartridgeFiles(char* const names[8]) {
             }
             continue;
         }
-        if (!IsCartridge(d.fd)) {
+        if (!IsCartridge(d.fd, d.fileName)) {
             OrvMesg(MESG_ERROR, "cart file %s in drive %d is bad", d.fileName, n);
             NoteUnusableFile(what);
         } else {
@@ -93,7 +95,7 @@ int loadCartridgeFile(int n) {
     }
     // Anything but a plain file of the right size is refused here too: its
     // write-back would cut a larger file down to one cartridge.
-    if (!IsCartridge(fd.get())) {
+    if (!IsCartridge(fd.get(), NameOf(n))) {
         OrvMesg(MESG_ERROR, "cart file %s in drive %d is bad", NameOf(n), n);
         return 0;
     }

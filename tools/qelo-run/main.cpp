@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     // --kbdImage on the command line comes later and still counts.
     // Nor is there anyone to listen: no audio device is opened unless a
     // --sound true asks for one (--run-wav records whatever this says).
-    args.insert(args.begin() + 1, {"--kbdImage", "/dev/null", "--sound", "false"});
+    args.insert(args.begin() + 1, {"--kbdImage", "", "--sound", "false"});
     // The tape goes in at start, with the deck starting and stopping itself
     // and fast loading on unless the command line says otherwise.
     if (!options.tape.empty())

@@ -102,9 +102,11 @@ TEST_F(RomImages, MissingImageIsReportedWithTheSystemsReason) {
 
 TEST_F(RomImages, UnreadableImageFailsLikeAMissingOne) {
     Boot(48);
-    Settings::Set(conf().rom48, mDir.path()); // a directory opens but cannot be read
+    Settings::Set(conf().rom48, mDir.path()); // a directory is refused as it is opened
     EXPECT_EQ(ReadROMs(), -1);
-    EXPECT_EQ(spy::Log(), (Lines{"OrvMesg(4): can't open ROM image <" + mDir.path() + ">"}));
+    EXPECT_EQ(spy::Log(),
+              (Lines{"OrvMesg(3): <" + mDir.path() + "> is a directory, not a regular file",
+                     "OrvMesg(4): can't open ROM image <" + mDir.path() + ">"}));
     EXPECT_EQ(errno, EISDIR);
 }
 
