@@ -26,17 +26,16 @@ ZXApplication::~ZXApplication() {
 }
 
 void ZXApplication::CopyArgs(int32 count, char** vector) {
-    if (mpArgv) {
-        for (int32 i = 0; mpArgv[i]; ++i)
-            std::free(mpArgv[i]);
-        delete[] mpArgv;
-        mpArgv = nullptr;
-    }
+    delete[] mpArgv;
+    mpArgv = nullptr;
+    mArgs.clear();
     mArgc = 0;
     if (!vector) return;
+    for (int32 i = 0; i < count; ++i)
+        mArgs.emplace_back(vector[i] ? vector[i] : "");
     mpArgv = new char*[count + 1];
     for (int32 i = 0; i < count; ++i)
-        mpArgv[i] = strdup(vector[i] ? vector[i] : "");
+        mpArgv[i] = mArgs[size_t(i)].data();
     mpArgv[count] = nullptr;
     mArgc = count;
 }

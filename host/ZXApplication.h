@@ -8,6 +8,9 @@
 
 #include "host/kit/Application.h"
 
+#include <string>
+#include <vector>
+
 class ZXKeyboardWindow;
 class ZXTapeWindow;
 
@@ -29,6 +32,9 @@ class ZXApplication : public BApplication {
 
   private:
     int32 mArgc = 0;
+    // The copies of the arguments, and the vector over them that the
+    // settings record reorders and cuts short (so it never owns them).
+    std::vector<std::string> mArgs;
     char** mpArgv = nullptr;
     ZXKeyboardWindow* mpKeyboardWindow = nullptr;
     ZXTapeWindow* mpTapeWindow = nullptr;

@@ -67,8 +67,11 @@ bool StartSubsystem() {
     return true;
 }
 
+// When no part of SDL is left in use (the sound may still use it), SDL_Quit
+// frees what SDL keeps for the whole library too (hints, device lists).
 void StopSubsystem() {
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 // SDL's axes grow to the right and downward; the kit's grow the other way.

@@ -156,7 +156,7 @@ TEST(ProcessOption, CartridgeOptionsReplaceOnlyTheirDrive) {
     });
     EXPECT_EQ(drives, (std::vector<std::string>{"MDR1", "MDR2", "games.mdr", "MDR4", "MDR5", "MDR6",
                                                 "MDR7", "MDR8"}));
-    EXPECT_STREQ(Applied({"--m8", "last"}, [](ZXConfig& z) { return strdup(z.m[7]); }), "last");
+    EXPECT_EQ(Applied({"--m8", "last"}, [](ZXConfig& z) { return std::string(z.m[7]); }), "last");
 }
 
 TEST(ProcessOption, CodesThatAreNotApplied) {
@@ -244,9 +244,9 @@ TEST(KOptions, NamesCodesAndArguments) {
         {"crlf", required_argument, 166},
         {"strcr", required_argument, 167},
     };
+    static const char* const kDrives[] = {"m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8"};
     for (int drive = 1; drive <= 8; drive++)
-        expected.push_back(
-            {strdup(("m" + std::to_string(drive)).c_str()), required_argument, 167 + drive});
+        expected.push_back({kDrives[drive - 1], required_argument, 167 + drive});
     expected.push_back({"mf128", required_argument, 176});
     expected.push_back({"mf128Rom", required_argument, 177});
     expected.push_back({"stereo", required_argument, 178});

@@ -53,6 +53,9 @@ struct Fixture : ::testing::Test {
         view->MakeFocus(true);
         window->Show();
     }
+    void TearDown() override {
+        if (window->Lock()) window->Quit(); // the window and its view go
+    }
 };
 
 uint32 PixelAt(BWindow* w, int x, int y) {
