@@ -82,7 +82,7 @@ TEST(FileNames, AFileThatCannotBeUsedEndsTheRunWithStatusOne) {
     } cases[] = {
         {{"missing.sna"}, "couldn't open <missing.sna> for reading"},
         {{"--machine", "3", "--fda", "missing.dsk"}, "can't open disk image <missing.dsk>"},
-        {{"--machine", "3", "--fdb", "adir"}, "can't read disk image <adir>"},
+        {{"--machine", "3", "--fdb", "adir"}, "<adir> is a directory, not a regular file"},
         {{"--run-keys", "{F4}", "--run-keys-at", "5", "--run-answer", "gone.z80"}, "gone.z80"},
         {{"--run-png", "adir/no/such.png"},
          "couldn't write <adir/no/such.png>, the file is as it was"},

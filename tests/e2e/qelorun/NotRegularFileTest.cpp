@@ -1,7 +1,8 @@
 // A FIFO (with no writer), a device or a directory given where a file is
 // read (the command-line snapshot, before any signal handler exists; a ROM
 // image; a tape file; a Microdrive cartridge) is refused at once with a
-// message that names what it is, and the run goes on where it can.
+// message that names what it is; qelo-run then ends with status 1 for a
+// file named on its command line.
 #include "tests/support/QeloRun.h"
 #include "tests/support/TestSupport.h"
 
@@ -53,11 +54,10 @@ TEST_P(NotRegular, AsTheSnapshotOnTheCommandLine) {
     QELO_REQUIRE_ROM(rom, "spectrum.rom");
     TempDir dir;
     const std::string thing = GetParam().make(dir);
-    const RunResult r = QeloRun({"--run-fast", "--run-frames", "150", "--run-text", "-L",
-                                 OriginalRomDir(), "--if1", "false", thing});
-    EXPECT_EQ(r.status, 0) << r.err;
+    const RunResult r = QeloRun(
+        {"--run-fast", "--run-frames", "150", "-L", OriginalRomDir(), "--if1", "false", thing});
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(Says(r, thing, GetParam().kind)) << r.err;
-    EXPECT_NE(r.out.find("1982 Sinclair Research Ltd"), std::string::npos) << "the reset machine";
 }
 
 TEST_P(NotRegular, AsTheRomImage) {
@@ -86,7 +86,7 @@ TEST_P(NotRegular, AsAMicrodriveCartridge) {
     const std::string thing = GetParam().make(dir);
     const RunResult r = QeloRun({"--run-fast", "--run-frames", "5", "-L", OriginalRomDir(), "--if1",
                                  "true", "--if1Rom", if1, "--m1", thing});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(Says(r, thing, GetParam().kind)) << r.err;
 }
 
