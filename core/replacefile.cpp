@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -38,4 +41,30 @@ bool ReplaceFile(const char* path, const void* buffer, size_t count, bool follow
         errno = saved;
     }
     return ok;
+}
+
+int RemoveStaleReplacements(const char* path, bool followLink) {
+    char resolved[PATH_MAX];
+    const std::string target = followLink && realpath(path, resolved) ? resolved : path;
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string prefix =
+        (slash == std::string::npos ? target : target.substr(slash + 1)) + ".new-";
+    DIR* folder = opendir(dir.c_str());
+    if (!folder) return 0;
+    int removed = 0;
+    while (const dirent* entry = readdir(folder)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        // PID-N: digits, a dash, digits, nothing else.
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name + prefix.size(), &end, 10);
+        if (pid <= 0 || *end != '-' || !end[1]) continue;
+        const char* serial = end + 1;
+        std::strtoul(serial, &end, 10);
+        if (*end || pid == getpid() || kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        const std::string stale = (slash == std::string::npos ? "" : dir) + entry->d_name;
+        if (unlink(stale.c_str()) == 0) removed++;
+    }
+    closedir(folder);
+    return removed;
 }

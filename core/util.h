@@ -156,3 +156,7 @@ bool WriteAll(int fd, const void* buffer, size_t count);
 // false a symbolic link at path is itself replaced and nothing is created
 // outside path's folder.
 bool ReplaceFile(const char* path, const void* buffer, size_t count, bool followLink = true);
+// Removes the new files ReplaceFile left beside path (path.new-PID-N, the
+// link followed as ReplaceFile follows it) when no process PID is running
+// any more: what a kill during a replacement leaves. Returns how many went.
+int RemoveStaleReplacements(const char* path, bool followLink = true);

@@ -53,6 +53,11 @@ void setupCartridgeFiles(char* const names[8]) {
         d.image = nullptr;
         d.fd = -1;
         if (!d.fileName || !*d.fileName) continue;
+        // A write-back that a kill cut short left its new file beside the
+        // cartridge (the cartridge itself is whole).
+        if (const int stale = RemoveStaleReplacements(d.fileName))
+            OrvMesg(MESG_WARNING, "removed %d unfinished write-back file%s of cart file %s", stale,
+                    stale == 1 ? "" : "s", d.fileName);
         // Non-blocking, so that a FIFO named as a cartridge cannot hang the start.
         // The default names (MDR1 ...) usually do not exist: only a file the
         // user named that cannot be used is reported.
@@ -130,10 +135,12 @@ int unloadCartridgeFile(int n) {
     // in place; the image then goes to a new file renamed over it.
     if (!Descriptor(open(NameOf(n), O_WRONLY | O_NONBLOCK))) {
         OrvMesg(MESG_ERROR_ERRNO, "failed to open cart file %s for write", NameOf(n));
+        NoteUnusableFile(std::string("cartridge <") + NameOf(n) + "> (changes kept in memory)");
         return 0;
     }
     if (!ReplaceCartridgeFile(NameOf(n), d.image)) {
         OrvMesg(MESG_ERROR_ERRNO, "failed to write cart file %s", NameOf(n));
+        NoteUnusableFile(std::string("cartridge <") + NameOf(n) + "> (changes kept in memory)");
         return 0;
     }
     d.modified = 0;

@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util.h"
+
+#include <csignal>
 #include <filesystem>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace qelo::test;
 using namespace mdr;
@@ -308,3 +314,102 @@ TEST(BlankCartridge, IsAWritableCartridgeOfUnformattedSectors) {
 }
 
 } // namespace
+
+namespace {
+
+// A file system of its own for a test: a tiny tmpfs mounted over a folder
+// where the test may mount one (as root with the right to), else nothing.
+class TinyFileSystem {
+  public:
+    TinyFileSystem(const std::string& where, const char* size) : mWhere(where) {
+        fs::create_directories(where);
+        mMounted = mount("qelo-test", where.c_str(), "tmpfs", 0,
+                         (std::string("size=") + size).c_str()) == 0;
+    }
+    ~TinyFileSystem() {
+        if (mMounted) umount2(mWhere.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mMounted; }
+    bool MakeReadOnly() {
+        return mount(nullptr, mWhere.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+  private:
+    std::string mWhere;
+    bool mMounted = false;
+};
+
+// The cartridge's old contents, byte for byte, and the change kept pending.
+void ExpectKeptAndPending(const std::string& path, const std::vector<unsigned char>& old) {
+    EXPECT_EQ(ReadFile(path), old) << "the old cartridge is intact";
+    EXPECT_EQ(drives[1].modified, 1) << "the change stays in memory";
+    EXPECT_NE(drives[1].image, nullptr);
+}
+
+} // namespace
+
+// A full file system and a read-only one: the write-back fails, is reported
+// (and noted, so qelo-run ends with a failure status and the window shows
+// an alert), the old cartridge is intact and the change stays in memory; a
+// later write-back, once there is room again, succeeds. Without the right
+// to mount, the full file system is a file size limit.
+TEST_F(CartridgeFiles, AFullOrReadOnlyFileSystemFailsTheWriteBackAndKeepsTheChange) {
+    TinyFileSystem tiny(dir.file("tiny"), "160k"); // one cartridge, not two
+    const std::string path = tiny.mounted() ? dir.file("tiny/full.mdr") : Make("full.mdr", {});
+    const std::vector<unsigned char> old = Cartridge(7);
+    WriteFile(path, old);
+    SetupDrives({path});
+    SelectDrive(1);
+    Scribble(0x55);
+    const int noted = UnusableFileCount();
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    if (!tiny.mounted()) {
+        const rlimit small{100000, saved.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    std::string err = Stderr([] { SelectDrive(0); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(Has(err, "failed to write cart file " + path)) << err;
+    EXPECT_EQ(UnusableFileCount(), noted + 1);
+    ExpectKeptAndPending(path, old);
+
+    if (tiny.mounted()) {
+        ASSERT_TRUE(tiny.MakeReadOnly());
+        SelectDrive(1);
+        err = Stderr([] { SelectDrive(0); });
+        EXPECT_TRUE(Has(err, "failed to open cart file " + path + " for write")) << err;
+        EXPECT_TRUE(Has(err, "Read-only file system")) << err;
+        ExpectKeptAndPending(path, old);
+        return; // the tmpfs goes with its contents
+    }
+    SelectDrive(1);
+    SelectDrive(0);
+    EXPECT_EQ(ReadFile(path)[20], 0x55) << "written once there is room";
+    EXPECT_EQ(drives[1].modified, 0);
+}
+
+// What a kill during a write-back leaves (the new file beside the
+// cartridge) is removed at the next start, unless its process still runs.
+TEST_F(CartridgeFiles, TheNextStartRemovesWhatAKilledWriteBackLeft) {
+    const std::string path = Make("left.mdr", Cartridge());
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string stale = path + ".new-" + std::to_string(dead) + "-0";
+    const std::string live = path + ".new-" + std::to_string(getppid()) + "-3";
+    const std::string other = path + ".new-notes";
+    for (const std::string& f : {stale, live, other})
+        WriteFile(f, {1, 2, 3});
+    testing::internal::CaptureStderr();
+    SetupDrives({path});
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Has(messages, "removed 1 unfinished write-back file of cart file " + path))
+        << messages;
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live)) << "its process still runs";
+    EXPECT_TRUE(fs::exists(other)) << "not a name ReplaceFile makes";
+    EXPECT_TRUE(drives[1].ready);
+}
