@@ -67,17 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string expected;
     for (unsigned char c : input) {
-        CarryFlag = 1;
-        ZeroFlag = 0;
+        Cpu.SetCarry(1);
+        Cpu.SetZero(0);
         Trap(RS232IpTrap, 0x42);
         const uint8_t want = (c == 0x0A && conf.crlf) ? 0x0D : c;
-        if (Cpu.A != want || CarryFlag != 1) __builtin_trap();
+        if (Cpu.A != want || Cpu.Carry() != 1) __builtin_trap();
         Trap(RS232OpTrap, Cpu.A);
         if (!(want == 0x0D && conf.strcr))
             expected += char(want == 0x0D && conf.crlf ? 0x0A : want);
     }
     Trap(RS232IpTrap, 0x42); // nothing more: no byte, or the end of the file
-    if (Cpu.A != 0x42 || CarryFlag != 0 || ZeroFlag != (asFile ? 0 : 1)) __builtin_trap();
+    if (Cpu.A != 0x42 || Cpu.Carry() != 0 || Cpu.Zero() != (asFile ? 0 : 1)) __builtin_trap();
     if (Flags(0) != inFlags || Flags(1) != outFlags) __builtin_trap();
 
     dup2(savedIn, 0);
