@@ -58,7 +58,13 @@ void ZXApplication::ReadyToRun() {
 
     mpKeyboardWindow = new ZXKeyboardWindow(conf.kbdLocation, conf.kbdSize, new ZXKeyboardView,
                                             "ZX Spectrum Keyboard");
-    if (conf.kbdShown) mpKeyboardWindow->Show();
+    // A window starts locked by the thread that made it; a hidden one is
+    // started too, so that it does not stay locked by this thread (which
+    // would order its lock before every lock this thread takes later).
+    if (conf.kbdShown)
+        mpKeyboardWindow->Show();
+    else
+        mpKeyboardWindow->Run();
 
     ZXWindow* window = new ZXWindow(conf.location, mArgc, mpArgv);
     mpTapeWindow = new ZXTapeWindow(conf.location + BPoint(40, 40));

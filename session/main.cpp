@@ -30,8 +30,10 @@
 namespace {
 
 // Written by the signal handler on whichever thread the signal hit, read by
-// the emulation thread at the next frame boundary.
-volatile std::sig_atomic_t pendingSignal = 0;
+// the emulation thread at the next frame boundary: an atomic, so that the
+// other thread sees it (a lock-free atomic is safe in a handler too).
+std::atomic<int> pendingSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 constexpr int kQuitSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGQUIT};
 
