@@ -15,6 +15,7 @@ uint8_t Last0x7FFD, Last0x1FFD, Last0xFFFD;
 // The sound chip's registers before the first reset of a 128K or +3.
 uint8_t PSG[16] = {0, 0, 0, 0, 0, 0, 0, 0xFF, 0x08, 0x08, 0x08, 0, 0, 0, 0, 0};
 void (*UlaSoundTap)(uint32_t, uint8_t) = nullptr;
+void (*EarSoundTap)(uint32_t, bool) = nullptr;
 void (*AySoundTap)(uint32_t, int, uint8_t) = nullptr;
 If1Ports if1Ports;
 

@@ -41,6 +41,9 @@ extern uint8_t PSG[16];
 // the T-state since the start of the frame at which it happens.
 extern void (*UlaSoundTap)(uint32_t tstate, uint8_t value);
 extern void (*AySoundTap)(uint32_t tstate, int reg, uint8_t value);
+// The tape's signal as it reaches the EAR input (the tape deck's edges, so
+// that the loading noise is heard), level true for high.
+extern void (*EarSoundTap)(uint32_t tstate, bool level);
 
 // The Interface 1's ports 0xEF and 0xE7 (peripherals/if1.h), attached by
 // If1Init; while none are attached (all null) the ports read like nothing.

@@ -5,6 +5,7 @@
 #include "core/fileuse.h"
 #include "core/util.h"
 #include "machine/cpu.h"
+#include "machine/io.h"
 #include "media/loadsave.h"
 #include "media/snapshot.h"
 
@@ -97,6 +98,14 @@ void NoteDeckState(int64_t now) {
     }
 }
 
+// An edge of the tape, to the sound (T-states into the current frame; one
+// that fell in the frame just ended counts at the start of this one).
+void EdgeHeard(int64_t t, bool level) {
+    if (!EarSoundTap) return;
+    const int64_t frameStart = static_cast<int64_t>(nInterrupts) * FrameTstates();
+    EarSoundTap(static_cast<uint32_t>(std::max<int64_t>(0, t - frameStart)), level);
+}
+
 void Play(int64_t now) {
     Deck.stop48 = Conf().machine == 48;
     Deck.Play(now);
@@ -125,6 +134,7 @@ bool InsertTape(const char* name) {
         NoteUnusableFile(std::string("tape <") + name + ">");
         return false;
     }
+    Deck.onEdge = EdgeHeard;
     wasPlaying = false;
     armed = true;
     reportedFailure.clear();

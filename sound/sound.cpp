@@ -17,6 +17,10 @@ constexpr int32_t kSpeakerLevel[4] = {0, 1100, 11400, 12000};
 
 sound::Synth gSynth;
 sound::Beeper gBeeper(gSynth);
+// The tape's signal on the EAR input, heard as the loading noise, at about
+// the MIC bit's weight.
+sound::Beeper gTapeNoise(gSynth);
+constexpr int32_t kTapeNoiseLevel = 1100;
 sound::Ay gAy(gSynth);
 std::vector<SoundSink*> gSinks;
 std::vector<int16_t> gSamples;
@@ -30,6 +34,10 @@ bool HasAy(int machine) {
 
 void UlaTap(uint32_t tstate, uint8_t value) {
     if (gRunning) gBeeper.Change(tstate, kSpeakerLevel[(value >> 3) & 3]);
+}
+
+void EarTap(uint32_t tstate, bool level) {
+    if (gRunning) gTapeNoise.Change(tstate, level ? kTapeNoiseLevel : 0);
 }
 
 void AyTap(uint32_t tstate, int reg, uint8_t value) {
@@ -51,6 +59,7 @@ void Follow() {
         gSynth.Clear();
         gAy.SetRunning(running && HasAy(machine));
         gBeeper.Reset();
+        gTapeNoise.Reset();
     }
 }
 
@@ -58,6 +67,7 @@ void FrameEnd(uint32_t length) {
     if (gRunning) {
         if (HasAy(gMachine)) gAy.EndFrame(length);
         gBeeper.EndFrame(length);
+        gTapeNoise.EndFrame(length);
         const int count = gSynth.EndFrame(length);
         const int channels = gSynth.Channels();
         gSamples.resize(size_t(count) * size_t(channels));
@@ -82,9 +92,11 @@ void SoundInit() {
     gRunning = !gSinks.empty();
     gSynth.Configure(SoundClockHz(gMachine), sound::kSampleRate, stereo == 0 ? 1 : 2);
     gBeeper.Reset();
+    gTapeNoise.Reset();
     gAy.Configure(sound::Ay::Stereo(stereo), SoundClockHz(gMachine));
     gAy.SetRunning(gRunning && HasAy(gMachine));
     UlaSoundTap = UlaTap;
+    EarSoundTap = EarTap;
     AySoundTap = AyTap;
     FrameEndTap = FrameEnd;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace qelo::test {
 namespace {
 
@@ -20,6 +22,29 @@ TEST(RunTape, StandardTapeLoadsAndRuns) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.out, "TAPE HELLO")) << r.out;
     EXPECT_TRUE(Contains(r.out, "42")) << r.out;
+}
+
+// The ROM's loader makes no sound of its own while it listens (it keeps the
+// speaker bit still): what the WAV holds is the tape's signal.
+TEST(RunTape, LoadingNoiseIsHeard) {
+    QELO_REQUIRE_ROM(rom, "spectrum.rom");
+    TempDir dir;
+    const std::string wav = dir.file("load.wav");
+    const RunResult r =
+        QeloRun({"--run-tape", BasicTape("tape_hello"), "--tapeTraps", "false", "--run-frames",
+                 "300", "--run-fast", "--run-wav", wav, "--if1", "false", "--rom48", rom});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const Bytes sound = ReadFile(wav);
+    ASSERT_GT(sound.size(), 44u + 4 * 48000);
+    // The last second, the loader listening to the pilot tone: steps of the
+    // tape's level (the left channel's samples, 16-bit little-endian).
+    int steps = 0;
+    for (size_t at = sound.size() - 4 * 48000; at + 8 <= sound.size(); at += 4) {
+        const int a = int16_t(sound[at] | sound[at + 1] << 8);
+        const int b = int16_t(sound[at + 4] | sound[at + 5] << 8);
+        steps += std::abs(a - b) > 200;
+    }
+    EXPECT_GT(steps, 500);
 }
 
 // A tape as games come: a BASIC program and a loader of its own in standard
