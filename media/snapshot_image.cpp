@@ -68,8 +68,12 @@ int ReadSnapshotBytes(const char* name, SnapshotBytes& bytes, size_t maxSize) {
         OrvMesg(MESG_ERROR_ERRNO, "couldn't open <%s> for reading", name);
         return -1;
     }
-    bytes.assign(maxSize + 1, 0);
-    const size_t got = fread(bytes.data(), 1, bytes.size(), file);
+    // In pieces, so that a small file costs only its own size.
+    bytes.clear();
+    size_t got = 0;
+    uint8_t chunk[16384];
+    for (size_t n; got <= maxSize && (n = fread(chunk, 1, sizeof chunk, file)) > 0; got += n)
+        bytes.insert(bytes.end(), chunk, chunk + n);
     const bool failed = ferror(file) != 0;
     const int reason = errno;
     fclose(file);
