@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Measures qelo's cost on the desktop under Xvfb with /usr/bin/time -v:
-# CPU seconds and peak resident memory over a run of SECONDS (default 30) at
-# scale 3, first with the 48K idling at its prompt, then with a program that
-# rewrites the whole screen every frame (churn.asm, loaded as an SNA), then,
-# when the ROM folder has the 128K ROMs, with AY music and the beeper on such
+# Measures qelo's cost on the desktop under a private Xvfb (1920 x 1080, with
+# openbox when installed) with /usr/bin/time -v: CPU of qelo and of the X
+# server, peak resident memory, the real frame rate (the figure a verbose
+# run prints at the end) and the time until the window is mapped, over a run
+# of SECONDS (default 30) at scale 3: the 48K idling at its prompt, a program
+# that rewrites the whole screen every frame (churn.asm, loaded as an SNA) in
+# the window and full screen, the 128K idling, then, when the ROM folder has
+# the 128K ROMs, with AY music and the beeper on such
 # a busy screen (tools/qelo-bench/music.asm from `busy`, as a 128K SNA), its
 # sound played on SDL's dummy audio device (SDL_AUDIODRIVER picks another).
 # Usage: scripts/desktop/measure.sh path/to/qelo [ROM folder] [SECONDS]
