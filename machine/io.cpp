@@ -11,6 +11,7 @@
 std::atomic<uint8_t> KeyPorts[9] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 std::atomic<uint8_t> InPorts[256];
 int LastBorderColor = 7;
+uint8_t LastUlaOut = 0;
 uint8_t Last0x7FFD, Last0x1FFD, Last0xFFFD;
 // The sound chip's registers before the first reset of a 128K or +3.
 uint8_t PSG[16] = {0, 0, 0, 0, 0, 0, 0, 0xFF, 0x08, 0x08, 0x08, 0, 0, 0, 0, 0};
@@ -47,8 +48,32 @@ uint32_t FrameTstate() {
     return uint32_t(((Vline + kLinesPerFrame - 1) % kLinesPerFrame) * cyclesPerLine + Tstates);
 }
 
-bool IsUnhandledPlus3Port(uint16_t port) {
-    return port == 0x0FFD || port == 0x2FFD || port == 0x3FFD;
+// The +3 decodes its ports by A1 low and the top address lines: A15..A12
+// 0000 the printer port (0x0FFD), 0001 the memory port 0x1FFD, 0010 and
+// 0011 the disk controller's status and data (0x2FFD, 0x3FFD), and A15 low
+// with A14 high the paging port 0x7FFD. The 128K's paging port is any
+// address with A15 and A1 low.
+constexpr bool Is128KPagingPort(uint16_t port) {
+    return (port & 0x8002) == 0;
+}
+constexpr bool IsPlus3PagingPort(uint16_t port) {
+    return (port & 0xC002) == 0x4000;
+}
+constexpr bool IsPlus3MemoryPort(uint16_t port) {
+    return (port & 0xF002) == 0x1000;
+}
+constexpr bool IsUnhandledPlus3Port(uint16_t port) {
+    const unsigned top = port >> 12;
+    return !(port & 0x0002) && (top == 0x0 || top == 0x2 || top == 0x3);
+}
+
+// Bit 6 of the ULA port with no tape signal: the EAR line follows the
+// ULA's own output. On an issue 3 board (and the 128K and +3) only the EAR
+// output, bit 4 of the last byte written to the port, lifts it far enough to
+// read 1; on an issue 2 board the MIC output, bit 3, does too.
+uint8_t EarBit(const ZXConfig& conf) {
+    const uint8_t lifting = (conf.machine == 48 && conf.issue == 2) ? 0x18 : 0x10;
+    return (LastUlaOut & lifting) ? 0x40 : 0x00;
 }
 
 // Port 0x7FFD on the 128K and the +3.
@@ -94,20 +119,21 @@ void OutByte(uint16_t port, uint8_t value) {
             LastBorderColor = color;
             SetBorderColor(color);
         }
+        LastUlaOut = value;
         if (UlaSoundTap) UlaSoundTap(FrameTstate(), value);
+    }
+    if (conf.machine == 128) {
+        if (Is128KPagingPort(port)) WritePaging(value, false);
+    } else if (conf.machine == 3) {
+        if (IsUnhandledPlus3Port(port))
+            OrvMesg(MESG_WARNING, "output to unhandled +3 port <%04x>", port);
+        else if (IsPlus3MemoryPort(port))
+            OutBank678(value);
+        else if (IsPlus3PagingPort(port))
+            WritePaging(value, true);
     }
     const uint8_t low = port & 0xFF;
     if (low == 0xFD) {
-        if (conf.machine == 128) {
-            if (port == 0x7FFD) WritePaging(value, false);
-        } else if (conf.machine == 3) {
-            if (IsUnhandledPlus3Port(port))
-                OrvMesg(MESG_WARNING, "output to unhandled +3 port <%04x>", port);
-            else if (port == 0x1FFD)
-                OutBank678(value);
-            else if (port == 0x7FFD)
-                WritePaging(value, true);
-        }
         if (port & 0x8000) {
             if (port & 0x4000)
                 Last0xFFFD = value;
@@ -132,7 +158,8 @@ uint8_t InByte(uint16_t port) {
         return InPorts[0x1F].load(std::memory_order_relaxed);
     }
     if (!(port & 0x01)) {
-        uint8_t result = (conf.machine == 48 && conf.issue == 2) ? 0xFF : 0xDF;
+        // Bits 7 and 5 are not connected and read 1.
+        uint8_t result = static_cast<uint8_t>(0xBF | EarBit(conf));
         const unsigned lines = port >> 8;
         for (int row = 0; row < 8; ++row)
             if (!(lines & (1u << row))) result &= KeyPorts[row].load(std::memory_order_relaxed);
@@ -140,11 +167,11 @@ uint8_t InByte(uint16_t port) {
     }
     if (!(port & 0x04) && machineDevices.printerIn) return machineDevices.printerIn();
     const uint8_t low = port & 0xFF;
+    if (conf.machine == 3 && IsUnhandledPlus3Port(port)) {
+        OrvMesg(MESG_WARNING, "input from unhandled +3 port <%04x>", port);
+        return 0xFF;
+    }
     if (low == 0xFD) {
-        if (conf.machine == 3 && IsUnhandledPlus3Port(port)) {
-            OrvMesg(MESG_WARNING, "input from unhandled +3 port <%04x>", port);
-            return 0xFF;
-        }
         return Last0xFFFD < kNumPsgRegisters ? PSG[Last0xFFFD] : 0xFF;
     }
     if (!(port & 0x02)) return 0xFF;

@@ -3,9 +3,11 @@
 // Multiface ports and the unconnected bus.
 //
 // Decoding is by the full 16-bit address, partial as on the real machines:
-// A5 low is the Kempston port, A0 low the ULA (A8..A15 select half-rows),
-// low byte 0xFD the paging and sound-chip ports (0x7FFD, 0x1FFD on the +3,
-// 0xFFFD register select, 0xBFFD register data), 0xEF/0xE7 the Interface 1
+// A5 low is the Kempston port, A0 low the ULA (A8..A15 select half-rows;
+// bits 7 and 5 read 1, bit 6 the EAR input), the paging ports as the real
+// machines decode them (128K: A15 and A1 low; +3: A1 low with A15..A12
+// 0001 for 0x1FFD and A15 low, A14 high for 0x7FFD), low byte 0xFD the
+// sound-chip ports (0xFFFD register select, 0xBFFD register data), 0xEF/0xE7 the Interface 1
 // and 0x3F/0xBF the Multiface (page out / page in). Any other read returns
 // the attribute byte the ULA is fetching during the display lines, else
 // 0xFF. The +3 has neither Interface 1 nor Multiface: their ports stay quiet
@@ -31,6 +33,9 @@ extern std::atomic<uint8_t> KeyPorts[9];
 // Kempston byte (active high: 0 right, 1 left, 2 down, 3 up, 4 fire).
 extern std::atomic<uint8_t> InPorts[256];
 extern int LastBorderColor; // 0..7, 7 at start
+// The last byte written to the ULA port (its EAR and MIC bits set what bit
+// 6 reads back with no tape signal).
+extern uint8_t LastUlaOut;
 // Last values accepted by the paging ports and the selected sound-chip
 // register (which may be 16..255; such a number reaches no register).
 extern uint8_t Last0x7FFD, Last0x1FFD, Last0xFFFD;

@@ -26,30 +26,55 @@ TEST_F(Ports, KeyboardHalfRows) {
         std::vector<KeyBit> held;
         uint8_t expected;
     } cases[] = {
-        {"CAPS SHIFT on its row", 48, 3, 0xFEFE, {kCaps}, 0xDE},
-        {"nothing held, all rows", 48, 3, 0x00FE, {}, 0xDF},
-        {"issue 2 sets bit 5", 48, 2, 0x00FE, {}, 0xFF},
-        {"issue 2 with a key", 48, 2, 0xFEFE, {kCaps}, 0xFE},
-        {"issue 2 only on the 48K", 128, 2, 0x00FE, {}, 0xDF},
-        {"rows 0 and 7, SPACE", 48, 3, 0x7EFE, {kSpace}, 0xDE},
-        {"rows 0 and 7, SPACE and CAPS", 48, 3, 0x7EFE, {kSpace, kCaps}, 0xDE},
-        {"rows 0 and 7, nothing", 48, 3, 0x7EFE, {}, 0xDF},
-        {"rows 0 and 7, SYMBOL SHIFT", 48, 3, 0x7EFE, {kSymbol}, 0xDD},
-        {"a key on an unselected row", 48, 3, 0xFEFE, {kEnter}, 0xDF},
-        {"ENTER", 48, 3, 0xBFFE, {kEnter}, 0xDE},
-        {"every row, A and P", 3, 3, 0x00FE, {kA, kP}, 0xDE},
-        {"no address line low", 48, 3, 0xFFFE, {kCaps, kA}, 0xDF},
-        {"any even port with A5 high is the ULA", 48, 3, 0xFD60, {kA}, 0xDE},
+        {"CAPS SHIFT on its row", 48, 3, 0xFEFE, {kCaps}, 0xBE},
+        {"nothing held, all rows", 48, 3, 0x00FE, {}, 0xBF},
+        {"issue 2 reads alike with EAR and MIC low", 48, 2, 0x00FE, {}, 0xBF},
+        {"issue 2 with a key", 48, 2, 0xFEFE, {kCaps}, 0xBE},
+        {"rows 0 and 7, SPACE", 48, 3, 0x7EFE, {kSpace}, 0xBE},
+        {"rows 0 and 7, SPACE and CAPS", 48, 3, 0x7EFE, {kSpace, kCaps}, 0xBE},
+        {"rows 0 and 7, nothing", 48, 3, 0x7EFE, {}, 0xBF},
+        {"rows 0 and 7, SYMBOL SHIFT", 48, 3, 0x7EFE, {kSymbol}, 0xBD},
+        {"a key on an unselected row", 48, 3, 0xFEFE, {kEnter}, 0xBF},
+        {"ENTER", 48, 3, 0xBFFE, {kEnter}, 0xBE},
+        {"every row, A and P", 3, 3, 0x00FE, {kA, kP}, 0xBE},
+        {"no address line low", 48, 3, 0xFFFE, {kCaps, kA}, 0xBF},
+        {"any even port with A5 high is the ULA", 48, 3, 0xFD60, {kA}, 0xBE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         Boot(c.model);
         conf().issue = c.issue;
+        LastUlaOut = 0;
         for (const KeyBit& k : c.held)
             PressBits(KeyPorts[k.row], static_cast<uint8_t>(~(1u << k.bit)));
         EXPECT_EQ(InByte(c.port), c.expected);
         for (int row = 0; row < 9; ++row)
             KeyPorts[row] = 0xFF;
+    }
+}
+
+// Bit 6 with no tape: the EAR output (bit 4 of the last byte written)
+// lifts it on every board; on an issue 2 48K the MIC output (bit 3) too.
+TEST_F(Ports, EarBitFollowsTheOutputByIssue) {
+    struct Case {
+        int model, issue;
+        uint8_t written, expected;
+    } cases[] = {
+        {48, 3, 0x07, 0xBF},  {48, 3, 0x08, 0xBF},  {48, 3, 0x10, 0xFF}, {48, 3, 0x18, 0xFF},
+        {48, 2, 0x07, 0xBF},  {48, 2, 0x08, 0xFF},  {48, 2, 0x10, 0xFF}, {48, 2, 0x18, 0xFF},
+        {128, 2, 0x08, 0xBF}, {128, 3, 0x10, 0xFF}, {3, 2, 0x08, 0xBF},  {3, 3, 0x17, 0xFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.model << " issue " << c.issue << " out " << std::hex << int{c.written});
+        Boot(c.model);
+        conf().issue = c.issue;
+        OutByte(0x00FE, c.written);
+        EXPECT_EQ(InByte(0x00FE), c.expected);
+        EXPECT_EQ(InByte(0xFEFE), c.expected);
+        PressBits(KeyPorts[kCaps.row], static_cast<uint8_t>(~(1u << kCaps.bit)));
+        EXPECT_EQ(InByte(0xFEFE), c.expected & 0xFE);
+        KeyPorts[kCaps.row] = 0xFF;
     }
 }
 
@@ -144,11 +169,44 @@ TEST_F(Ports, Paging128K) {
     EXPECT_TRUE(MapConsistent());
 }
 
-TEST_F(Ports, PagingPortDecodesTheWholeAddressOnThe128K) {
-    Boot(128);
-    OutByte(0x3FFD, 0x17);
-    OutByte(0x7FFC, 0x17);
-    EXPECT_EQ(Map(), (std::vector<int>{0, 9, 6, 4}));
+// The real machines decode the paging ports partially: the 128K by A15 and
+// A1 low; the +3 by A1 low with A15 low, A14 high (0x7FFD) or A15..A12 0001
+// (0x1FFD).
+TEST_F(Ports, PagingPortsDecodeAsTheRealMachines) {
+    struct Case {
+        int model;
+        uint16_t port;
+        bool pages;
+    } cases[] = {
+        {128, 0x7FFD, true},  {128, 0x3FFD, true},  {128, 0x7FFC, true},  {128, 0x0001, true},
+        {128, 0xFFFD, false}, {128, 0x7FFF, false}, {128, 0x8000, false}, {3, 0x7FFD, true},
+        {3, 0x4000, true},    {3, 0x7FF9, true},    {3, 0x3FFD, false},   {3, 0xFFFD, false},
+        {3, 0x7FFF, false},   {3, 0xBFFD, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " " << std::hex << c.port);
+        Boot(c.model);
+        OutByte(c.port, 0x17);
+        EXPECT_EQ(Map(),
+                  c.pages ? (std::vector<int>{1, 9, 6, 11}) : (std::vector<int>{0, 9, 6, 4}));
+    }
+}
+
+TEST_F(Ports, Plus3MemoryPortDecodesAsTheRealMachine) {
+    struct Case {
+        uint16_t port;
+        bool pages;
+    } cases[] = {
+        {0x1FFD, true},  {0x1000, true},  {0x1FF9, true},  {0x1FFF, false},
+        {0x9FFD, false}, {0xDFFD, false}, {0x3FFD, false}, {0x0FFD, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.port);
+        Boot(3);
+        OutByte(c.port, 0x03);
+        EXPECT_EQ(Map(),
+                  c.pages ? (std::vector<int>{8, 9, 10, 11}) : (std::vector<int>{0, 9, 6, 4}));
+    }
 }
 
 TEST_F(Ports, LockBitFreezesBothPagingPorts) {
@@ -255,6 +313,15 @@ TEST_F(Ports, UnhandledPlus3PortsWarnEveryTime) {
     }
     EXPECT_EQ(InByte(0x2FFD), 0xFF);
     EXPECT_EQ(spy::Log().back(), "OrvMesg(1): input from unhandled +3 port <2ffd>");
+    // Decoded partially, as the +3 does: A1 low and A15..A12 0000, 0010, 0011.
+    EXPECT_EQ(InByte(0x00FD), 0xFF);
+    EXPECT_EQ(spy::Log().back(), "OrvMesg(1): input from unhandled +3 port <00fd>");
+    OutByte(0x20F9, 0x07);
+    EXPECT_EQ(spy::Log().back(), "OrvMesg(1): output to unhandled +3 port <20f9>");
+    spy::Clear();
+    for (uint16_t port : {0x0FFF, 0x2FFF, 0x4FFD, 0xFFFD, 0x1FFD})
+        OutByte(port, 0x00);
+    EXPECT_EQ(spy::Log(), Lines{});
 }
 
 TEST_F(Ports, ThoseAddressesAreSoundChipPortsElsewhere) {
