@@ -40,6 +40,17 @@ class TapeImage {
         int bitsInLastByte = 8;
     };
     TapeImage& TurboData(const Bytes& bytes, const Turbo& timing);
+    // The timing tests/asm/tape_edge_loader.asm reads, with a pilot of
+    // `pilotPulses` pulses.
+    static Turbo EdgeLoaderTiming(uint32_t pilotPulses) {
+        Turbo t;
+        t.pilot = 2000;
+        t.sync1 = t.sync2 = 400;
+        t.bit0 = 700;
+        t.bit1 = 1400;
+        t.pilotPulses = pilotPulses;
+        return t;
+    }
     // 0x12, 0x13, 0x14.
     TapeImage& Tone(uint32_t pulse, uint32_t count);
     TapeImage& Pulses(const std::vector<uint32_t>& lengths);

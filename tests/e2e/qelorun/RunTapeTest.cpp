@@ -66,12 +66,7 @@ TEST(RunTape, GameWithItsOwnLoaderShowsItsScreen) {
     const Bytes program = Cat({{0, 10, static_cast<unsigned char>(line.size()), 0}, line});
     const auto n = static_cast<uint16_t>(program.size());
     const auto size = static_cast<uint16_t>(loader.size());
-    TapeImage::Turbo timing;
-    timing.pilot = 2000;
-    timing.sync1 = timing.sync2 = 400;
-    timing.bit0 = 700;
-    timing.bit1 = 1400;
-    timing.pilotPulses = 2000;
+    const TapeImage::Turbo timing = TapeImage::EdgeLoaderTiming(2000);
     TapeImage tape;
     tape.Rom(StandardBlock(0, HeaderBytes(0, "game", n, 10, n)))
         .Rom(StandardBlock(0xFF, program))

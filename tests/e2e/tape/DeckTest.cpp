@@ -104,12 +104,7 @@ TEST_F(DeckMachine, RomLoaderHearsAStandardTapeAndLoadsWhatTheTrapLoads) {
 TEST_F(DeckMachine, OwnLoaderReadsATurboBlockStartingTheDeckItself) {
     TAPE_REQUIRE_ROMS(roms, "spectrum.rom");
     const Bytes data = TestData(200);
-    TapeImage::Turbo timing;
-    timing.pilot = 2000;
-    timing.sync1 = timing.sync2 = 400;
-    timing.bit0 = 700;
-    timing.bit1 = 1400;
-    timing.pilotPulses = 400;
+    const TapeImage::Turbo timing = TapeImage::EdgeLoaderTiming(400);
     BootWithTape(roms, 48, TapeImage().TurboData(data, timing).Write(), {});
     EXPECT_FALSE(Deck.Playing());
     ASSERT_TRUE(RunEdgeLoader(50000, static_cast<uint16_t>(data.size()), 20 * kFramesPerSecond));
