@@ -147,8 +147,8 @@ bool TapeDeck::Insert(const uint8_t* data, size_t size, const std::string& name,
         !libspectrum_tape_present(tape)) {
         error = name + ": " + LibraryMessage("not a tape image, or an empty one");
         // After a failed read libspectrum 1.5 may leave the tape's block
-        // list pointing at blocks it has freed (a damaged TAP file does
-        // it), and freeing the tape would free them again: the small
+        // list pointing at blocks it has freed (seen with a file it took for
+        // a Warajevo tape), and freeing the tape frees them again: the small
         // structure is left allocated instead.
         return false;
     }
