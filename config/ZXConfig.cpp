@@ -118,11 +118,11 @@ ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
         ms = 20;
         hint = true;
     }
-    if (cycles < kMinCycles || cycles > kMaxCycles) {
+    if (cycles != 0 && (cycles < kMinCycles || cycles > kMaxCycles)) {
         OrvMesg(MESG_WARNING,
-                "%d T-states per frame out of range (%d to %d), setting to default 69888", cycles,
+                "%d T-states per frame out of range (%d to %d), setting to the model's own", cycles,
                 kMinCycles, kMaxCycles);
-        cycles = 69888;
+        cycles = 0;
         hint = true;
     }
     hint |= !ClampPoint(location, -kMaxPosition, kMaxPosition, "window position");

@@ -99,7 +99,7 @@ class ZXConfig {
     bool flashing = true;
     int32_t refresh = 2;
     int32_t machine = 48;
-    int32_t cycles = 69888;
+    int32_t cycles = 0; // T-states a frame; 0: the model's own (69888, 70908)
     int32_t ms = 20;
     bool tapFormat = true;
     uint8_t joyUp = 0, joyDown = 0, joyLeft = 0, joyRight = 0, joyFire = 0;

@@ -63,10 +63,9 @@ class SpectrumBus {
     Z80_INLINE int Deadline(int& t) const {
         if (Vline == 0) return z80::kStop;
         t -= cyclesPerLine;
-        if (++Vline == kLinesPerFrame) Vline = 0;
+        if (++Vline == linesPerFrame) Vline = 0;
         return cyclesPerLine;
     }
-    static constexpr int kLinesPerFrame = 312;
 
   private:
     // For each slot, TheMemory[slot] - slot * 0x4000 as an integer: byte a

@@ -18,10 +18,20 @@ extern z80::Registers& Cpu;
 
 // Loop timing.
 extern int& Tstates;        // T-states elapsed in the current scan line
-extern int Vline;           // current scan line, 0..311
-extern int cyclesPerLine;   // `cycles` / 312
+extern int Vline;           // current scan line, 0..linesPerFrame - 1
+extern int linesPerFrame;   // 312 on the 48K, 311 on the 128K and +3
+extern int cyclesPerLine;   // `cycles` (or the model's frame) / linesPerFrame
 extern int nInterrupts;     // frames completed since the loop started
 extern int refreshInterval; // the screen is refreshed every refreshInterval frames
+
+// The real machines' frames: 48K 312 lines of 224 T-states (69888), 128K
+// and +3 311 lines of 228 (70908).
+constexpr int ModelLinesPerFrame(int machine) {
+    return machine == 48 ? 312 : 311;
+}
+constexpr int ModelFrameTstates(int machine) {
+    return machine == 48 ? 69888 : 70908;
+}
 
 int Z80_Init(); // always 0
 void Z80_Reset();

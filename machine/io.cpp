@@ -42,10 +42,9 @@ constexpr int kAllRamPages[4][4] = {
 };
 
 // T-states since the start of the frame: the frame work runs when line 0
-// completes, so a frame is lines 1..311 and then line 0.
+// completes, so a frame is lines 1..linesPerFrame - 1 and then line 0.
 uint32_t FrameTstate() {
-    constexpr int kLinesPerFrame = 312;
-    return uint32_t(((Vline + kLinesPerFrame - 1) % kLinesPerFrame) * cyclesPerLine + Tstates);
+    return uint32_t(((Vline + linesPerFrame - 1) % linesPerFrame) * cyclesPerLine + Tstates);
 }
 
 // The +3 decodes its ports by A1 low and the top address lines: A15..A12

@@ -20,7 +20,7 @@ SpectrumCpu TheCpu{TheBus};
 z80::Registers& Cpu = TheCpu.regs;
 int& Tstates = TheCpu.t;
 
-int Vline, cyclesPerLine, refreshInterval, nInterrupts;
+int Vline, linesPerFrame = 312, cyclesPerLine, refreshInterval, nInterrupts;
 bool Unpaced = false;
 void (*FrameHook)() = nullptr;
 void (*FrameEndTap)(uint32_t) = nullptr;
@@ -133,8 +133,6 @@ void Z80_NMI() {
 
 namespace {
 
-constexpr int kLinesPerFrame = SpectrumBus::kLinesPerFrame;
-
 // The maskable interrupt: /INT is held from the start of the frame (the end
 // of the frame work, Tstates 0 of line 1) for intLength T-states, and the
 // processor takes it at any instruction boundary in that time where it
@@ -148,7 +146,7 @@ __attribute__((noinline, cold)) void FrameWork() {
     // A snapshot, reset or NMI from the events moves PC off the HALT.
     const uint16_t pcBefore = Cpu.PC;
     CheckEvents();
-    if (FrameEndTap) FrameEndTap(uint32_t(kLinesPerFrame * cyclesPerLine));
+    if (FrameEndTap) FrameEndTap(uint32_t(linesPerFrame * cyclesPerLine));
     if (FrameHook) FrameHook();
     if (nInterrupts % 25 == 0) DoFlashing();
     if (nInterrupts % refreshInterval == 0) ScreenRefresh();
@@ -164,7 +162,7 @@ bool LineDone() {
     Tstates -= cyclesPerLine;
     const bool frame = Vline == 0;
     if (frame) FrameWork();
-    Vline = (Vline + 1) % kLinesPerFrame;
+    Vline = (Vline + 1) % linesPerFrame;
     return frame;
 }
 
@@ -206,13 +204,15 @@ void RunFrame() {
 int EmulateSetup() {
     const ZXConfig& conf = *ZXConfig::smpConf;
     BasicRom = conf.machine == 48 ? 0 : conf.machine == 128 ? 1 : 3;
-    cyclesPerLine = conf.cycles / kLinesPerFrame;
+    // `cycles` 0: the model's own frame.
+    linesPerFrame = ModelLinesPerFrame(conf.machine);
+    cyclesPerLine = (conf.cycles ? conf.cycles : ModelFrameTstates(conf.machine)) / linesPerFrame;
     // The modulo of the frame work needs at least 1.
     refreshInterval = conf.refresh < 1 ? 1 : conf.refresh;
     intLength = conf.machine == 128 ? 36 : 32;
     intHeld = false;
     if (machineDevices.startPacing)
-        machineDevices.startPacing(conf.machine, cyclesPerLine * kLinesPerFrame, conf.ms);
+        machineDevices.startPacing(conf.machine, cyclesPerLine * linesPerFrame, conf.ms);
     return 0;
 }
 

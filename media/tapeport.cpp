@@ -19,7 +19,6 @@ TapeDeck Deck;
 
 namespace {
 
-constexpr int kLinesPerFrame = 312;
 // Tape files larger than this are refused before they are read whole.
 constexpr long kMaxTapeFileSize = 64L << 20;
 // A pause in the reads this long ends a loading loop for the auto start:
@@ -62,7 +61,7 @@ const ZXConfig& Conf() {
 }
 
 int64_t FrameTstates() {
-    return static_cast<int64_t>(kLinesPerFrame) * cyclesPerLine;
+    return static_cast<int64_t>(linesPerFrame) * cyclesPerLine;
 }
 
 // Reads a whole file; false with a message.
@@ -116,8 +115,8 @@ void Play(int64_t now) {
 
 int64_t TapeClock(bool inFrameWork) {
     // In the frame work the frame is already counted and the line is 0.
-    const int64_t lines = static_cast<int64_t>(nInterrupts) * kLinesPerFrame +
-                          (inFrameWork ? 0 : (Vline + kLinesPerFrame - 1) % kLinesPerFrame);
+    const int64_t lines = static_cast<int64_t>(nInterrupts) * linesPerFrame +
+                          (inFrameWork ? 0 : (Vline + linesPerFrame - 1) % linesPerFrame);
     lastClock = std::max(lastClock, lines * cyclesPerLine + Tstates);
     return lastClock;
 }

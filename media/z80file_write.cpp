@@ -11,15 +11,14 @@ namespace {
 
 constexpr int kV2HeaderSize = 55;
 constexpr int kV3HeaderSize = 87; // an additional header of 55 bytes
-constexpr int kLinesPerFrame = 312;
 
 // The T-state counter of version 3: the T-states since the interrupt, as a
 // count down within the frame's quarter (bytes 55-56) and that quarter's
 // number (byte 57), 0 standing for the last quarter.
 void PutTstates(uint8_t* h) {
-    const int frame = kLinesPerFrame * cyclesPerLine;
+    const int frame = linesPerFrame * cyclesPerLine;
     const int quarter = frame / 4 > 0 ? frame / 4 : 1;
-    int t = ((Vline + kLinesPerFrame - 1) % kLinesPerFrame) * cyclesPerLine + Tstates;
+    int t = ((Vline + linesPerFrame - 1) % linesPerFrame) * cyclesPerLine + Tstates;
     if (t < 0) t = 0;
     int k = t / quarter;
     if (k > 3) k = 3;

@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (argc < 1 || argv[argc] != nullptr || argv[0] != given[0]) __builtin_trap();
         for (int i = 1; i < argc; i++)
             if (std::find(given.begin() + 1, given.end(), argv[i]) == given.end()) __builtin_trap();
-        if (record.ms < 1 || record.ms > C::kMaxMs || record.cycles < C::kMinCycles ||
+        if (record.ms < 1 || record.ms > C::kMaxMs ||
+            (record.cycles != 0 && record.cycles < C::kMinCycles) ||
             record.cycles > C::kMaxCycles || record.scale < 1 || record.scale > 3 ||
             !InBounds(record.location, -C::kMaxPosition, C::kMaxPosition) ||
             !InBounds(record.kbdLocation, -C::kMaxPosition, C::kMaxPosition) ||

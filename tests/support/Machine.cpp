@@ -17,7 +17,8 @@ namespace {
 // Passes allowed per frame before a run counts as stuck: an instruction
 // takes at least 4 T-states, so a frame has at most cycles / 4 of them.
 long PassLimit() {
-    return 2L * ZXConfig::smpConf->cycles / 4 + 1000;
+    const ZXConfig& conf = *ZXConfig::smpConf;
+    return 2L * (conf.cycles ? conf.cycles : ModelFrameTstates(conf.machine)) / 4 + 1000;
 }
 
 // Symbol-shifted characters and the key under each.

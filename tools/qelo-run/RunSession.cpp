@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr int kLinesPerFrame = 312;
-
 // Set by PrepareRun on the main thread before the emulation thread exists.
 RunOptions gOptions;
 std::unique_ptr<KeyPlayer> gPlayer;
@@ -344,10 +342,10 @@ long long TstatesSoFar(bool inFrameWork) {
     const long long perLine = cyclesPerLine;
     if (nInterrupts <= 0) return Vline * perLine + Tstates;
     // Frame n's work runs when line 0 completes, so the first frame is one
-    // line long and every later one kLinesPerFrame lines. During the frame
+    // line long and every later one linesPerFrame lines. During the frame
     // work Vline still reads 0 and Tstates holds what ran past the line.
-    long long lines = 1 + (nInterrupts - 1LL) * kLinesPerFrame;
-    if (!inFrameWork) lines += (Vline + kLinesPerFrame - 1) % kLinesPerFrame;
+    long long lines = 1 + (nInterrupts - 1LL) * linesPerFrame;
+    if (!inFrameWork) lines += (Vline + linesPerFrame - 1) % linesPerFrame;
     return lines * perLine + Tstates;
 }
 

@@ -24,7 +24,7 @@ TEST(ZXConfig, DefaultsWithoutSettingsFileOrOptions) {
     EXPECT_TRUE(c.flashing);
     EXPECT_EQ(c.refresh, 2);
     EXPECT_EQ(c.machine, 48);
-    EXPECT_EQ(c.cycles, 69888);
+    EXPECT_EQ(c.cycles, 0);
     EXPECT_EQ(c.ms, 20);
     EXPECT_TRUE(c.tapFormat);
     EXPECT_EQ(c.joyUp, 39);
@@ -66,7 +66,8 @@ TEST(ZXConfig, TheDataDirectoriesAreTheApplicationDirectoryAndItsLib) {
     ConfigRun withL;
     withL.Make({"qelo", "-L", "/roms"}, "/opt/qelo");
     EXPECT_STREQ(withL.conf().libDir, "/roms");
-    EXPECT_EQ(withL.conf().dataDir, "/opt/qelo:/opt/qelo/lib:/opt/qelo/../share/qelo") << "-L keeps the data directories";
+    EXPECT_EQ(withL.conf().dataDir, "/opt/qelo:/opt/qelo/lib:/opt/qelo/../share/qelo")
+        << "-L keeps the data directories";
 }
 
 TEST(ZXConfig, ProgramNameIsArgumentZeroAfterItsLastSlash) {
@@ -224,14 +225,14 @@ TEST(ZXConfig, PositionsSizesAndFrameLengthsAreKeptInBounds) {
          {300, 300},
          {4096, 4096},
          20,
-         69888},
+         0},
         {{"--kbdSize", "-5,300"},
          "qelo: warning: keyboard window size -5,300 out of range (0 to 4096), using 0,300\n",
          {100, 100},
          {300, 300},
          {0, 300},
          20,
-         69888},
+         0},
         {{"--location", "1e38,1e38"},
          "qelo: warning: window position 1e+38,1e+38 out of range (-16384 to 16384), using "
          "16384,16384\n",
@@ -239,7 +240,7 @@ TEST(ZXConfig, PositionsSizesAndFrameLengthsAreKeptInBounds) {
          {300, 300},
          {0, 0},
          20,
-         69888},
+         0},
         {{"--kbdLocation", "-20000,5"},
          "qelo: warning: keyboard window position -20000,5 out of range (-16384 to 16384), using "
          "-16384,5\n",
@@ -247,23 +248,23 @@ TEST(ZXConfig, PositionsSizesAndFrameLengthsAreKeptInBounds) {
          {-16384, 5},
          {0, 0},
          20,
-         69888},
+         0},
         {{"--cycles", "311"},
          "qelo: warning: 311 T-states per frame out of range (2496 to 6988800), setting to "
-         "default 69888\n",
+         "the model's own\n",
          {100, 100},
          {300, 300},
          {0, 0},
          20,
-         69888},
+         0},
         {{"--cycles", "2147483647"},
          "qelo: warning: 2147483647 T-states per frame out of range (2496 to 6988800), setting "
-         "to default 69888\n",
+         "to the model's own\n",
          {100, 100},
          {300, 300},
          {0, 0},
          20,
-         69888},
+         0},
         {{"--cycles", "2496", "--ms", "1000", "--location", "-16384,16384", "--kbdSize", "4096,0"},
          "",
          {-16384, 16384},

@@ -33,7 +33,7 @@ std::string Golden(bool flags) {
            "flashing=true\n"
            "refresh=2\n"
            "machine=48\n"
-           "cycles=69888\n"
+           "cycles=0\n"
            "ms=20\n"
            "tapFormat=true\n"
            "joyUp=q\n"

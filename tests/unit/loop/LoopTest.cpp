@@ -53,6 +53,28 @@ TEST_F(Loop, LineLengthIsCyclesOver312) {
     }
 }
 
+// `cycles` 0 (the default) is the model's own frame; a set `cycles` is
+// divided among the model's lines.
+TEST_F(Loop, FrameGeometryIsTheModels) {
+    struct Case {
+        int machine, cycles, lines, perLine;
+    } cases[] = {
+        {48, 0, 312, 224},      {128, 0, 311, 228},     {3, 0, 311, 228},
+        {128, 70908, 311, 228}, {128, 69888, 311, 224}, {48, 70908, 312, 227},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.machine << " " << c.cycles);
+        conf().machine = c.machine;
+        conf().cycles = c.cycles;
+        ASSERT_EQ(EmulateSetup(), 0);
+        EXPECT_EQ(linesPerFrame, c.lines);
+        EXPECT_EQ(cyclesPerLine, c.perLine);
+    }
+    conf().machine = 48;
+    conf().cycles = 0;
+    ASSERT_EQ(EmulateSetup(), 0);
+}
+
 TEST_F(Loop, RefreshBelowOneCountsAsOne) {
     conf().refresh = 0;
     ASSERT_EQ(EmulateSetup(), 0);
