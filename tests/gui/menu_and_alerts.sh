@@ -21,7 +21,7 @@ wait_text "1982 Sinclair Research Ltd" 2 || fail "no ready screen"
 # Right click: the menu's first item is About Qelo.
 focus
 xdotool mousemove --window "$WIN" 300 300 click 3
-sleep 0.5
+sleep 1
 xdotool key Down Return
 about=$(wait_window "About Qelo") || fail "About Qelo did not open from the menu"
 focus "$about"
@@ -29,13 +29,13 @@ xdotool key Return
 gone_window "About Qelo" || fail "OK did not close the About box"
 note "the context menu opens About Qelo"
 
-# The menu's Reset item (the twelfth that can be chosen on a 48K) resets.
+# The menu's Reset item (the sixteenth that can be chosen on a 48K) resets.
 keys p 2 plus 2 Return
 wait_text "0 OK, 0:1" 2 || fail "PRINT 2+2 did not run"
 focus
 xdotool mousemove --window "$WIN" 300 300 click 3
-sleep 0.5
-for _ in $(seq 12); do xdotool key Down; done
+sleep 1
+for _ in $(seq 16); do xdotool key Down; done
 xdotool key Return
 wait_text "1982 Sinclair Research Ltd" 2 || fail "the menu's Reset did not reset"
 note "the context menu's Reset resets"
