@@ -6,6 +6,7 @@
 #include "tests/support/TapeImages.h"
 
 #include "machine/cpu.h"
+#include <algorithm>
 #include <libspectrum.h>
 
 using namespace tape_e2e;
@@ -212,8 +213,11 @@ TEST_P(BadTapeMachine, IsReportedAndTheMachineRunsOn) {
     EXPECT_TRUE(Await("2"));
 }
 
+// Erased rather than resized: GCC's sanitizer builds cannot see that the
+// resize only shrinks and warn about a fill of the whole address space.
 Bytes Truncated(Bytes image, size_t cut) {
-    image.resize(image.size() - cut);
+    image.erase(image.end() - static_cast<std::ptrdiff_t>(std::min(cut, image.size())),
+                image.end());
     return image;
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/TapeImages.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <libspectrum.h>
 #include <utility>
@@ -221,8 +222,11 @@ TEST_P(BadTapeTest, IsRefusedWithAMessage) {
     EXPECT_FALSE(deck.Loaded());
 }
 
+// Erased rather than resized: GCC's sanitizer builds cannot see that the
+// resize only shrinks and warn about a fill of the whole address space.
 Bytes Truncated(Bytes image, size_t cut) {
-    image.resize(image.size() - cut);
+    image.erase(image.end() - static_cast<std::ptrdiff_t>(std::min(cut, image.size())),
+                image.end());
     return image;
 }
 
