@@ -1,6 +1,8 @@
 // The tape deck on libspectrum (see tapedeck.h).
 #include "media/tapedeck.h"
 
+#include "media/tapeimage.h"
+
 #include <libspectrum.h>
 
 #include <algorithm>
@@ -16,6 +18,8 @@ constexpr int kMaxEdgesWithoutTime = 1000000;
 // Playing times are found for the panel at insertion by running each block
 // through; a block with more edges than this is left without one.
 constexpr long kMaxEdgesPerBlock = 4000000;
+// A packed tape larger than this when unpacked is refused.
+constexpr size_t kMaxImageSize = 64u << 20;
 
 const int kStops = LIBSPECTRUM_TAPE_FLAGS_STOP | LIBSPECTRUM_TAPE_FLAGS_STOP48;
 
@@ -114,6 +118,23 @@ bool TapeDeck::Insert(const uint8_t* data, size_t size, const std::string& name,
                       std::string& error) {
     InitLibrary();
     lastLibraryMessage.clear();
+    // A gzip or bzip2 file is unpacked here, so that what libspectrum reads
+    // has been checked (tapeimage.h).
+    std::vector<uint8_t> unpacked;
+    std::string why;
+    if (!UnpackTapeImage(data, size, kMaxImageSize, unpacked, why)) {
+        error = name + ": " + why;
+        return false;
+    }
+    if (!unpacked.empty()) {
+        data = unpacked.data();
+        size = unpacked.size();
+        std::vector<uint8_t> twice;
+        if (!UnpackTapeImage(data, size, 0, twice, why) || !twice.empty()) {
+            error = name + ": packed twice (unpack it once first)";
+            return false;
+        }
+    }
     libspectrum_id_t type = LIBSPECTRUM_ID_UNKNOWN;
     libspectrum_class_t kind = LIBSPECTRUM_CLASS_UNKNOWN;
     // Found from the contents alone: no file name goes to libspectrum.
@@ -137,20 +158,35 @@ bool TapeDeck::Insert(const uint8_t* data, size_t size, const std::string& name,
         error = name + ": not a tape image the deck plays (TZX, TAP, PZX or CSW)";
         return false;
     }
-    // A gzip or bzip2 file was identified by what it holds: libspectrum
-    // unpacks it again when it reads it.
-    const bool packed = (size >= 2 && data[0] == 0x1F && data[1] == 0x8B) ||
-                        (size >= 3 && data[0] == 'B' && data[1] == 'Z' && data[2] == 'h');
-    if (packed) type = LIBSPECTRUM_ID_UNKNOWN;
+    std::vector<uint8_t> mended;
+    why = TapeImageFlaw(type, data, size, mended);
+    if (!why.empty()) {
+        error = name + ": " + why;
+        return false;
+    }
+    if (!mended.empty()) {
+        data = mended.data();
+        size = mended.size();
+    }
+    // The tape is ours whatever the read does: after a failed read its
+    // blocks are libspectrum's to have freed or kept, and freeing the tape
+    // frees what it kept.
     libspectrum_tape* tape = libspectrum_tape_alloc();
     if (libspectrum_tape_read(tape, data, size, type, nullptr) != LIBSPECTRUM_ERROR_NONE ||
         !libspectrum_tape_present(tape)) {
         error = name + ": " + LibraryMessage("not a tape image, or an empty one");
-        // After a failed read libspectrum 1.5 may leave the tape's block
-        // list pointing at blocks it has freed (seen with a file it took for
-        // a Warajevo tape), and freeing the tape frees them again: the small
-        // structure is left allocated instead.
+        libspectrum_tape_free(tape);
         return false;
+    }
+    libspectrum_tape_iterator it;
+    for (libspectrum_tape_block* b = libspectrum_tape_iterator_init(&it, tape); b;
+         b = libspectrum_tape_iterator_next(&it)) {
+        why = TapeBlockFlaw(b);
+        if (!why.empty()) {
+            error = name + ": " + why;
+            libspectrum_tape_free(tape);
+            return false;
+        }
     }
     Eject();
     mTape = tape;

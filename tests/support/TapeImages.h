@@ -10,6 +10,8 @@
 
 #include "tests/support/TapeBytes.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,6 +73,15 @@ class TapeImage {
   private:
     Bytes mBlocks;
 };
+
+// The image without its last `cut` bytes (all of them when it is shorter).
+// Erased rather than resized: GCC's sanitizer builds cannot see that the
+// resize only shrinks and warn about a fill of the whole address space.
+inline Bytes Truncated(Bytes image, size_t cut) {
+    image.erase(image.end() - static_cast<std::ptrdiff_t>(std::min(cut, image.size())),
+                image.end());
+    return image;
+}
 
 // A PZX file of one PULS block: pulses of the given lengths (each below
 // 0x8000 T-states).

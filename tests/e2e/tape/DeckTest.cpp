@@ -12,6 +12,7 @@
 using namespace tape_e2e;
 using qelo::test::StandardBlock;
 using qelo::test::TapeImage;
+using qelo::test::Truncated;
 
 namespace {
 
@@ -211,14 +212,6 @@ TEST_P(BadTapeMachine, IsReportedAndTheMachineRunsOn) {
     EXPECT_FALSE(Deck.Loaded());
     ASSERT_TRUE(machine->Type("p1+1\n"));
     EXPECT_TRUE(Await("2"));
-}
-
-// Erased rather than resized: GCC's sanitizer builds cannot see that the
-// resize only shrinks and warn about a fill of the whole address space.
-Bytes Truncated(Bytes image, size_t cut) {
-    image.erase(image.end() - static_cast<std::ptrdiff_t>(std::min(cut, image.size())),
-                image.end());
-    return image;
 }
 
 INSTANTIATE_TEST_SUITE_P(

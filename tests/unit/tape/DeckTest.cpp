@@ -5,6 +5,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
+#include <bzlib.h>
 #include <gtest/gtest.h>
 #include <libspectrum.h>
 #include <utility>
@@ -16,6 +17,7 @@ namespace {
 using qelo::test::Bytes;
 using qelo::test::StandardBlock;
 using qelo::test::TapeImage;
+using qelo::test::Truncated;
 using Edge = std::pair<int64_t, bool>;
 
 std::vector<Edge> recorded;
@@ -222,14 +224,6 @@ TEST_P(BadTapeTest, IsRefusedWithAMessage) {
     EXPECT_FALSE(deck.Loaded());
 }
 
-// Erased rather than resized: GCC's sanitizer builds cannot see that the
-// resize only shrinks and warn about a fill of the whole address space.
-Bytes Truncated(Bytes image, size_t cut) {
-    image.erase(image.end() - static_cast<std::ptrdiff_t>(std::min(cut, image.size())),
-                image.end());
-    return image;
-}
-
 // A TZX whose standard block claims 0xFFFF bytes and holds three.
 Bytes AbsurdLength() {
     Bytes image = TapeImage().Rom(StandardBlock(0xFF, {1})).Write();
@@ -237,6 +231,66 @@ Bytes AbsurdLength() {
     image[10 + 4] = 0xFF;
     return image;
 }
+
+// Packed as gzip or bzip2 files are.
+Bytes Gzipped(const Bytes& data) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes out(deflateBound(&z, data.size()));
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+Bytes Bzipped(const Bytes& data) {
+    Bytes out(data.size() + data.size() / 100 + 600);
+    unsigned length = static_cast<unsigned>(out.size());
+    EXPECT_EQ(BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &length,
+                                       reinterpret_cast<char*>(const_cast<uint8_t*>(data.data())),
+                                       static_cast<unsigned>(data.size()), 9, 0, 0),
+              BZ_OK);
+    out.resize(length);
+    return out;
+}
+
+// A CSW file (version 2, its pulses compressed) of a few pulses, as
+// libspectrum writes it.
+constexpr size_t kCswPulses = 0x34; // where the pulses start
+Bytes Csw() {
+    return TapeImage().Pulses({2000, 3000, 1000, 5000}).Write(LIBSPECTRUM_ID_TAPE_CSW);
+}
+
+Bytes CswOfRate(uint32_t rate) {
+    Bytes csw = Csw();
+    for (int i = 0; i < 4; i++)
+        csw[0x19 + i] = static_cast<uint8_t>(rate >> 8 * i);
+    return csw;
+}
+
+Bytes CswOfVersion(int major) {
+    Bytes csw = Csw();
+    csw[0x17] = static_cast<uint8_t>(major);
+    return csw;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Image, BadTapeTest,
+    testing::Values(BadTape{"CswCutInItsHeader", Truncated(Csw(), Csw().size() - 0x30)},
+                    BadTape{"CswOfAnUnknownVersion", CswOfVersion(3)},
+                    BadTape{"CswCompressedPulsesCutShort", Truncated(Csw(), 3)},
+                    BadTape{"CswOfASampleRateTooLow", CswOfRate(3)},
+                    BadTape{"CswOfANegativeSampleRate", CswOfRate(0xFFFFFF44)},
+                    BadTape{"PzxPulseBlockWithNoPulses", qelo::test::PzxPulses({})},
+                    BadTape{"TzxListOfNoPulses", TapeImage().Tone(9, 9).Pulses({}).Write()},
+                    BadTape{"GzipCutShort", Truncated(Gzipped(TapeImage().Tone(9, 9).Write()), 5)},
+                    BadTape{"Bzip2CutShort",
+                            Truncated(Bzipped(TapeImage().Tone(9, 9).Write()), 5)}),
+    [](const testing::TestParamInfo<BadTape>& info) { return std::string(info.param.rule); });
 
 INSTANTIATE_TEST_SUITE_P(
     Tape, BadTapeTest,
@@ -248,19 +302,59 @@ INSTANTIATE_TEST_SUITE_P(
                     BadTape{"TzxSignatureOnly", {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20}}),
     [](const testing::TestParamInfo<BadTape>& info) { return std::string(info.param.rule); });
 
-// Tapes come gzipped too: the deck takes what the file holds.
-TEST(TapeDeck, GzippedTapeIsRead) {
+// Tapes come packed too: the deck takes what the file holds, a TAP file
+// (which has no signature) as well.
+TEST(TapeDeck, PackedTapesAreRead) {
     const Bytes tzx = TapeImage().Tone(1000, 2).Write();
-    qelo::test::TempDir dir;
-    const std::string file = dir.file("tape.tzx.gz");
-    gzFile out = gzopen(file.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    ASSERT_EQ(gzwrite(out, tzx.data(), static_cast<unsigned>(tzx.size())),
-              static_cast<int>(tzx.size()));
-    ASSERT_EQ(gzclose(out), Z_OK);
-    const Bytes packed = qelo::test::ReadFile(file);
-    Playing p(packed);
-    EXPECT_EQ(p.TimesUntil(100000), (std::vector<int64_t>{1000, 2000}));
+    for (const Bytes& packed : {Gzipped(tzx), Bzipped(tzx)}) {
+        Playing p(packed);
+        EXPECT_EQ(p.TimesUntil(100000), (std::vector<int64_t>{1000, 2000}));
+    }
+    const Bytes tap = qelo::test::TapBlock(0xFF, {1, 2, 3});
+    Playing p(Gzipped(tap));
+    ASSERT_EQ(p.deck.Blocks().size(), 1u);
+    EXPECT_TRUE(p.deck.Blocks()[0].standard);
+}
+
+// The pulses of Csw() unpacked (plain RLE).
+Bytes CswPulses(const Bytes& csw) {
+    Bytes pulses(4096);
+    uLongf length = pulses.size();
+    EXPECT_EQ(uncompress(pulses.data(), &length, csw.data() + kCswPulses, csw.size() - kCswPulses),
+              Z_OK);
+    pulses.resize(length);
+    return pulses;
+}
+
+// The same pulses play from the other layouts of a CSW file: version 2
+// with a header extension (stored plainly, where a reader that counted the
+// extension as pulses would read past the end) and version 1.
+TEST(TapeDeck, CswLayoutsCarryTheSamePulses) {
+    const Bytes packed = Csw();
+    const Bytes pulses = CswPulses(packed);
+    const Bytes extension(40, 0xEE);
+    Bytes extended(packed.begin(), packed.begin() + kCswPulses);
+    extended[0x21] = 1; // RLE
+    extended[0x23] = static_cast<uint8_t>(extension.size());
+    extended.insert(extended.end(), extension.begin(), extension.end());
+    extended.insert(extended.end(), pulses.begin(), pulses.end());
+    Bytes version1(packed.begin(), packed.begin() + 0x20);
+    version1[0x17] = 1;
+    version1[0x18] = 1;
+    const uint32_t rate = packed[0x19] | packed[0x1A] << 8 | packed[0x1B] << 16;
+    ASSERT_LT(rate, 0x10000u);
+    version1[0x19] = static_cast<uint8_t>(rate);
+    version1[0x1A] = static_cast<uint8_t>(rate >> 8);
+    version1[0x1B] = 1; // RLE
+    std::fill(version1.begin() + 0x1C, version1.end(), 0);
+    version1.insert(version1.end(), pulses.begin(), pulses.end());
+    Playing a(packed);
+    const std::vector<int64_t> expected = a.TimesUntil(100000);
+    ASSERT_FALSE(expected.empty());
+    for (const Bytes& other : {extended, version1}) {
+        Playing b(other);
+        EXPECT_EQ(b.TimesUntil(100000), expected);
+    }
 }
 
 // Tape formats the deck is not made for are refused, whatever libspectrum
