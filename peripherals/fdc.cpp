@@ -164,6 +164,34 @@ void fdc::ddCheckSector() {
     Return();
 }
 
+void fdc::ddFormat() {
+    diskDef& drive = SelectedDrive();
+    int result = kDiskBadMode;
+    if (BankExists(drive)) {
+        // The parameter block is in the memory as it is; the format buffer
+        // in bank B.
+        TrackFormat format;
+        const int count = ReadByte(static_cast<uint16_t>(Cpu.IX + 19));
+        format.sizeCode = ReadByte(static_cast<uint16_t>(Cpu.IX + 15));
+        format.gap = ReadByte(static_cast<uint16_t>(Cpu.IX + 24));
+        format.filler = Cpu.E;
+        WithBank([&] {
+            for (int i = 0; i < count; i++) {
+                const auto at = [&](int j) {
+                    return ReadByte(static_cast<uint16_t>(Cpu.HL + 4 * i + j));
+                };
+                format.sectors.push_back({at(0), at(1), at(2), at(3)});
+            }
+        });
+        result = FormatTrack(drive, Cpu.D, format);
+    }
+    if (result == kDiskOk)
+        Succeed();
+    else
+        Fail(result);
+    Return();
+}
+
 void fdc::ddLogin() {
     diskDef& drive = SelectedDrive();
     uint8_t id = 0;
@@ -238,6 +266,7 @@ void DdCheck() {
     case 0x1BFF: ddReadSector(); break;
     case 0x1C0D: ddWriteSector(); break;
     case 0x1C16: ddCheckSector(); break;
+    case 0x1C24: ddFormat(); break;
     case 0x1C80: ddLogin(); break;
     // Interface, test unsuitable, ask 1, seek: all is well.
     case 0x1E65:
@@ -252,10 +281,9 @@ void DdCheck() {
         Cpu.A = Cpu.C | 0x20;
         Return();
         break;
-    // Encode, format, read ID, equipment, set retry, init, setup, and the
+    // Encode, read ID, equipment, set retry, init, setup, and the
     // controller-level read and write: nothing to do.
     case 0x1BDA:
-    case 0x1C24:
     case 0x1C36:
     case 0x1E75:
     case 0x1E7C:

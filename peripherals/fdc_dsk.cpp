@@ -98,10 +98,7 @@ std::string DiskImageProblem(const uint8_t* image, size_t size) {
     for (int block = 0; block < tracks * sides; ++block) {
         const size_t trackSize = extended ? static_cast<size_t>(image[kTrackSizeTable + block]) << 8
                                           : static_cast<size_t>(image[50] | image[51] << 8);
-        if (trackSize == 0) {
-            if (block == 0) return "its first track is not formatted";
-            continue;
-        }
+        if (trackSize == 0) continue; // not formatted: FORMAT can serve it
         if (trackSize < kInfoBlock || at + trackSize > size)
             return "track " + std::to_string(block) + " lies beyond the end of the file";
         const uint8_t* info = image + at;
@@ -137,16 +134,14 @@ bool DiskImageUsable(const char* name) {
         OrvMesg(MESG_ERROR_ERRNO, "can't open disk image <%s>", name);
         return false;
     }
-    // A +3 image is some 200 KB; anything beyond a few megabytes is no disk.
-    constexpr size_t kMaxImage = 8u << 20;
-    std::vector<uint8_t> image(kMaxImage + 1);
+    std::vector<uint8_t> image(fdc::kMaxImageSize + 1);
     const size_t got = fread(image.data(), 1, image.size(), file.get());
     if (ferror(file.get())) {
         OrvMesg(MESG_ERROR_ERRNO, "can't read disk image <%s>", name);
         return false;
     }
-    std::string problem =
-        got > kMaxImage ? "it is larger than any disk image" : DiskImageProblem(image.data(), got);
+    std::string problem = got > fdc::kMaxImageSize ? "it is larger than any disk image"
+                                                   : DiskImageProblem(image.data(), got);
     if (problem.empty()) return true;
     OrvMesg(MESG_ERROR, "disk image <%s> can't be used: %s", name, problem.c_str());
     return false;
@@ -177,8 +172,8 @@ int Access(int mode, int track, int sector, diskDef& drive, uint8_t* id) {
     }
     long trackPos = kInfoBlock + static_cast<long>(track) * drive.trackSize;
     if (extended) {
-        if (track >= static_cast<int>(sizeof trackSizes) || trackSizes[track] == 0)
-            return kDiskNoSector; // beyond the table, or not formatted
+        if (track >= static_cast<int>(sizeof trackSizes)) return kDiskNoSector;
+        if (trackSizes[track] == 0) return kDiskNoAddressMark; // not formatted
         trackPos = kInfoBlock;
         for (int t = 0; t < track; ++t)
             trackPos += static_cast<long>(trackSizes[t]) << 8;
@@ -211,6 +206,7 @@ int Access(int mode, int track, int sector, diskDef& drive, uint8_t* id) {
         for (int i = 0; i < count && index < 0; i++)
             if (ids[i] == wanted) index = i;
     }
+    if (count == 0) return kDiskNoAddressMark;
     if (index < 0) return kDiskNoSector;
     *id = ids[index];
     long offset = static_cast<long>(index) * (128L << (sizeCode > 8 ? 8 : sizeCode));

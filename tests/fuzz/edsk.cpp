@@ -3,7 +3,7 @@
 // the extended one, so that the track size table, unformatted tracks and the
 // stored sector lengths all meet the bounds checks. Every logical sector of
 // the first tracks is read, a few far ones as well, one sector is written,
-// and the image is judged whole.
+// the image is judged whole, and a track of it is formatted in memory.
 #include "peripherals/fdc.h"
 #include "tests/fuzz/disk_fuzz.h"
 
@@ -45,5 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fdc::discRW(fdc::kDiskWrite, 1, 0, drive, &id);
     if (drive.file) // every access must have closed the image
         __builtin_trap();
+
+    // Formatting a track in memory: a refusal leaves the image as it was, and
+    // a usable image stays usable.
+    fdc::TrackFormat format;
+    format.sizeCode = static_cast<uint8_t>(logical & 3);
+    for (int i = 0; i < far % 12; i++)
+        format.sectors.push_back({far, 0, static_cast<uint8_t>(logical + i), format.sizeCode});
+    const bool usable = DiskImageProblem(image.data(), image.size()).empty();
+    std::vector<uint8_t> formatted = image;
+    if (!fdc::FormatTrackBlock(formatted, far % 64, format).empty()) {
+        if (formatted != image) __builtin_trap();
+    } else if (usable && !DiskImageProblem(formatted.data(), formatted.size()).empty()) {
+        __builtin_trap();
+    }
     return 0;
 }

@@ -1,7 +1,7 @@
 // The +3 with the original ROMs working its disk drives through the hooks:
 // files saved, listed, loaded and erased from +3 BASIC on images made by
-// qelo-mkdsk and by another writer of the format, in both drives, and a
-// boot disk started from the menu's Loader.
+// qelo-mkdsk and by another writer of the format, in both drives, disks
+// formatted, and a boot disk started from the menu's Loader.
 #include "peripherals/fdc.h"
 #include "peripherals/fdc_blank.h"
 #include "tests/support/Machine.h"
@@ -21,6 +21,9 @@
 #include <memory>
 #include <ostream>
 #include <regex>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace qelo::test {
 namespace {
@@ -327,24 +330,139 @@ TEST_F(DiskMachineTest, F7AndF8ChangeTheDisks) {
     EXPECT_EQ(kit::headless::PendingFileAnswers(), 0u);
 }
 
-TEST_F(DiskMachineTest, FormatIsRefusedAndLeavesTheDisk) {
+// What libdsk's own tools make of an image: dskid's report, and the disk's
+// sectors in order as dsktrans writes them to a raw file.
+struct LibdskView {
+    int status = -1;
+    std::string report;
+    std::vector<uint8_t> raw;
+};
+LibdskView ViewWithLibdsk(const TempDir& dir, const std::string& image) {
+    LibdskView view;
+    const std::string log = dir.file("libdsk.log"), raw = dir.file("disk.raw");
+    const std::string command = "dskid '" + image + "' >'" + log +
+                                "' 2>&1 && dsktrans -otype raw '" + image + "' '" + raw +
+                                "' >/dev/null 2>&1";
+    view.status = std::system(command.c_str());
+    const std::vector<uint8_t> text = ReadFile(log);
+    view.report.assign(text.begin(), text.end());
+    view.raw = ReadFile(raw);
+    return view;
+}
+
+// FORMAT "a:" from +3 BASIC on images of each kind: the disk is empty
+// afterwards, takes a file, and libdsk reads it as a +3 disk.
+struct FormatCase {
+    const char* name;
+    std::vector<uint8_t> (*image)();
+    bool hasFile; // a file is saved on it first
+    bool asks;    // the ROM asks before it formats
+};
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FormatTest : public DiskMachineTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(FormatTest, FormatLeavesAnEmptyDiskThatTakesFiles) {
+    REQUIRE_PLUS3_ROMS(roms);
+    if (std::system("which dskid dsktrans >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "dskid and dsktrans (libdsk-utils) are not installed";
+    const FormatCase& c = GetParam();
+    const std::string a = mDir.file("a.dsk");
+    WriteFile(a, c.image());
+    ASSERT_TRUE(Boot(roms, a, Blank("b.dsk")));
+    if (c.hasFile) {
+        EXPECT_TRUE(SaveProgram('a'));
+    }
+    ClearReport();
+    mMachine->Type("format \"a:\"\n");
+    ASSERT_TRUE(mMachine->RunFrames(100));
+    EXPECT_EQ(Machine::ScreenContains("Disk is already formatted."), c.asks)
+        << Machine::ScreenText();
+    if (c.asks) mMachine->Type("y");
+    for (int frame = 0; frame < 2000 && Report().empty(); frame += 10)
+        mMachine->RunFrames(10);
+    EXPECT_EQ(Report(), "0 OK, 0:1") << Machine::ScreenText();
+    EXPECT_EQ(Command("cat \"a:\""), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains("No files found")) << Machine::ScreenText();
+    EXPECT_TRUE(Machine::ScreenContains("173K free")) << Machine::ScreenText();
+    const std::vector<uint8_t> formatted = ReadFile(a);
+    EXPECT_EQ(DiskImageProblem(formatted.data(), formatted.size()), "");
+
+    EXPECT_TRUE(SaveProgram('a'));
+    EXPECT_EQ(Command("cat \"a:\""), "0 OK, 0:1");
+    EXPECT_TRUE(Machine::ScreenContains("PROG    .")) << Machine::ScreenText();
+    EXPECT_TRUE(Machine::ScreenContains("172K free")) << Machine::ScreenText();
+    Line("10 print 99");
+    EXPECT_EQ(Command("load \"a:prog\""), "0 OK, 0:1");
+    EXPECT_EQ(Command("run"), "0 OK, 10:1");
+    EXPECT_EQ(Machine::ScreenRow(0).substr(0, 3), "42 ") << Machine::ScreenText();
+
+    // libdsk: 40 tracks of 9 sectors of 512 bytes from ID 1, and the file
+    // (its +3DOS header first) among the sectors.
+    const LibdskView view = ViewWithLibdsk(mDir, a);
+    ASSERT_EQ(view.status, 0) << view.report;
+    static const std::regex kGeometry("Cylinders: +40[^]*Sectors: +9[^]*First sector: +1[^]*"
+                                      "Sector size: +512");
+    EXPECT_TRUE(std::regex_search(view.report, kGeometry)) << view.report;
+    ASSERT_EQ(view.raw.size(), 40u * 9 * 512);
+    const std::string raw(view.raw.begin(), view.raw.end());
+    EXPECT_NE(raw.find("PLUS3DOS"), std::string::npos);
+    EXPECT_NE(raw.find("PROG    "), std::string::npos) << "the directory entry";
+}
+
+// An extended image of 40 tracks none of which is formatted.
+std::vector<uint8_t> UnformattedImage() {
+    std::vector<uint8_t> image = ToExtended(BlankDiskImage(BlankFormat::Plus3));
+    image.resize(256);
+    std::fill(image.begin() + 52, image.end(), 0);
+    return image;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, FormatTest,
+    ::testing::Values(
+        FormatCase{"AStandardImage", [] { return BlankDiskImage(BlankFormat::Plus3); }, true, true},
+        FormatCase{"AnExtendedImageWithUnequalTracks",
+                   [] { return ToExtended(BlankDiskImage(BlankFormat::Plus3), 512, true); }, true,
+                   true},
+        // The ROM asks only about a disk in its own format.
+        FormatCase{"ACpcDataDisk", [] { return BlankDiskImage(BlankFormat::Data); }, true, false},
+        FormatCase{"AnUnformattedExtendedImage", UnformattedImage, false, false}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DiskMachineTest, FormatOnAWriteProtectedImageLeavesIt) {
     REQUIRE_PLUS3_ROMS(roms);
     const std::string a = Blank("a.dsk");
     ASSERT_TRUE(Boot(roms, a, Blank("b.dsk")));
     EXPECT_TRUE(SaveProgram('a'));
     const std::vector<uint8_t> withProg = ReadFile(a);
-    // The ROM asks before it formats a disk that has a format already; its
-    // track formatting is answered without a result, which it takes for a
-    // failure at the first track.
-    ClearReport();
-    mMachine->Type("format \"a:\"\n");
-    ASSERT_TRUE(mMachine->RunFrames(100));
-    EXPECT_TRUE(Machine::ScreenContains("Disk is already formatted.")) << Machine::ScreenText();
-    mMachine->Type("y");
-    mMachine->RunFrames(100);
-    EXPECT_EQ(Report(), "Drive not ready, 0:1") << Machine::ScreenText();
+    chmod(a.c_str(), 0444);
+    const auto format = [&] {
+        ClearReport();
+        mMachine->Type("format \"a:\"\n");
+        mMachine->RunFrames(100);
+        mMachine->Type("y");
+        mMachine->RunFrames(200);
+        return Machine::ScreenContains("write protected");
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(format()) << Machine::ScreenText();
+    } else {
+        // Root writes whatever the mode says: the machine goes on as nobody.
+        chmod(mDir.path().c_str(), 0755);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+            _exit(format() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
     EXPECT_EQ(ReadFile(a), withProg);
-    EXPECT_EQ(Command("load \"a:prog\""), "0 OK, 0:1");
 }
 
 } // namespace

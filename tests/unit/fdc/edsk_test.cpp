@@ -26,7 +26,7 @@ TEST_F(EdskTest, TracksOfDifferentSizesReadEverySector) {
                 EXPECT_TRUE(SbuffHolds(track, id, 512)) << track << "/" << sector;
             }
         // The last track is not formatted: no sector there.
-        EXPECT_EQ(Read(39, 0), kDiskNoSector);
+        EXPECT_EQ(Read(39, 0), kDiskNoAddressMark);
     }
 }
 
@@ -128,8 +128,11 @@ TEST_F(EdskTest, UnusableImagesAreRefusedWithTheReason) {
         {"too short", std::vector<uint8_t>(100, 0), "it is too short for a disk information block"},
         {"another magic", changed([](auto& b) { b[3] = 'X'; }), "it is not a CPCEMU DSK image"},
         {"no tracks", changed([](auto& b) { b[48] = 0; }), "it has no tracks"},
-        {"first track unformatted", changed([](auto& b) { b[52] = 0; }),
-         "its first track is not formatted"},
+        {"first track unformatted (FORMAT makes it usable)", changed([](auto& b) {
+             b.erase(b.begin() + 256, b.begin() + 256 + b[52] * 256);
+             b[52] = 0;
+         }),
+         ""},
         {"a track beyond the file", changed([](auto& b) { b.resize(b.size() - 300); }),
          "track 2 lies beyond the end of the file"},
         {"a size beyond the file", changed([](auto& b) { b[53] = 0xFF; }),

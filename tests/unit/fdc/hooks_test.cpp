@@ -16,9 +16,9 @@ TEST_F(HookTest, PlainAnswersOfTheHookTable) {
         Answer answer;
     } cases[] = {
         {0x1E65, kSuccess}, {0x1EDD, kSuccess}, {0x1F27, kSuccess}, {0x1F76, kSuccess},
-        {0x1EE9, kStatus},  {0x1BDA, kReturn},  {0x1C24, kReturn},  {0x1C36, kReturn},
-        {0x1E75, kReturn},  {0x1E7C, kReturn},  {0x1F32, kReturn},  {0x1F47, kReturn},
-        {0x20C3, kReturn},  {0x20CC, kReturn},
+        {0x1EE9, kStatus},  {0x1BDA, kReturn},  {0x1C36, kReturn},  {0x1E75, kReturn},
+        {0x1E7C, kReturn},  {0x1F32, kReturn},  {0x1F47, kReturn},  {0x20C3, kReturn},
+        {0x20CC, kReturn},
     };
     for (const Case& c : cases) {
         Reset();
