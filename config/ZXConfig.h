@@ -106,6 +106,12 @@ class ZXConfig {
     bool joystick = true;
     char* joyDev = nullptr;
     int32_t tolerance = 20;
+    // The joystick interface the keys and the host joystick drive (machine/
+    // joystick.h), by its number in kpJoyInterfaceNames: 0 none, 1 Kempston.
+    int32_t joyInterface = 1;
+    // The joystick keys move the joystick only and type nothing else while
+    // an interface is on (for games that read both).
+    bool joyKeysOnly = false;
     bool sound = true;
     char* rom48 = nullptr;
     int32_t issue = 3;
@@ -154,6 +160,11 @@ extern const char* const kpKeyNames[128];
 // (compared without regard to case), or -1.
 extern const char* const kpStereoNames[3];
 int StereoModeForName(const char* name);
+// The names of the `joyInterface` values, by value, and the value of a name
+// (compared without regard to case), or -1.
+constexpr int kJoyInterfaceCount = 6;
+extern const char* const kpJoyInterfaceNames[kJoyInterfaceCount];
+int JoyInterfaceForName(const char* name);
 // The code of a key name (compared without regard to case), or -1.
 int KeyCodeForName(const char* name);
 // The options text of the usage message (from "Available options:" to the

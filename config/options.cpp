@@ -68,6 +68,8 @@ enum : int {
     kTapeAutoStart,
     kTapeAutoStop,
     kTapeFastLoad,
+    kJoyInterface,
+    kJoyKeysOnly,
 };
 static_assert(kMono == 129 && kMachine == 138 && kRom48 == 154 && kM1 == 168 && kMf128Rom == 177);
 
@@ -95,8 +97,11 @@ const char kUsageText[] =
     "  --joyLeft <key>               define key for joystick left\n"
     "  --joyRight <key>              define key for joystick right\n"
     "  --joyFire <key>               define key for joystick fire\n"
-    "  --joystick <bool>             enable/disable Kempston joystick\n"
+    "  --joystick <bool>             enable/disable the host joystick\n"
     "  --joyDev <name>               specify joystick device\n"
+    "  --joyInterface <name>         joystick interface: kempston, sinclair1, sinclair2,\n"
+    "                                cursor, fuller or none\n"
+    "  --joyKeysOnly <bool>          joystick keys type nothing else while a joystick is on\n"
     "  --tolerance <int>             specify joystick displacement tolerance\n"
     "  --sound <bool>                enable/disable sound\n"
     "  --stereo [mono|abc|acb]       sound-chip channels: mono, or stereo in ABC or ACB order\n"
@@ -263,6 +268,8 @@ const struct option kOptions[] = {
     {"tapeAutoStart", required_argument, nullptr, kTapeAutoStart},
     {"tapeAutoStop", required_argument, nullptr, kTapeAutoStop},
     {"tapeFastLoad", required_argument, nullptr, kTapeFastLoad},
+    {"joyInterface", required_argument, nullptr, kJoyInterface},
+    {"joyKeysOnly", required_argument, nullptr, kJoyKeysOnly},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -291,6 +298,15 @@ const char* const kpKeyNames[128] = {
 const char* const kpDefaultActions[5] = {"q", "a", "o", "p", "space"};
 
 const char* const kpStereoNames[3] = {"mono", "abc", "acb"};
+
+const char* const kpJoyInterfaceNames[kJoyInterfaceCount] = {"none",      "kempston", "sinclair1",
+                                                             "sinclair2", "cursor",   "fuller"};
+
+int JoyInterfaceForName(const char* name) {
+    for (int i = 0; i < kJoyInterfaceCount; ++i)
+        if (name && strcasecmp(kpJoyInterfaceNames[i], name) == 0) return i;
+    return -1;
+}
 
 int StereoModeForName(const char* name) {
     for (int mode = 0; mode < 3; mode++)
@@ -360,6 +376,13 @@ bool ZXConfig::ProcessOption(int code, const char* argument) {
         stereo = mode;
         return true;
     }
+    case kJoyInterface: {
+        const int type = JoyInterfaceForName(argument);
+        if (type < 0) return false;
+        joyInterface = type;
+        return true;
+    }
+    case kJoyKeysOnly: joyKeysOnly = IsTrue(argument); return true;
     case kIf1: if1 = IsTrue(argument); return true;
     case kCrlf: crlf = IsTrue(argument); return true;
     case kStrcr: strcr = IsTrue(argument); return true;

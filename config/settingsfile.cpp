@@ -181,6 +181,9 @@ std::string ZXConfig::SettingsText() {
         WriteBoolean(f, "tapeAutoStart", tapeAutoStart);
         WriteBoolean(f, "tapeAutoStop", tapeAutoStop);
         WriteBoolean(f, "tapeFastLoad", tapeFastLoad);
+        if (joyInterface >= 0 && joyInterface < kJoyInterfaceCount)
+            WriteString(f, "joyInterface", kpJoyInterfaceNames[joyInterface]);
+        WriteBoolean(f, "joyKeysOnly", joyKeysOnly);
     }
     const bool made = !std::ferror(f);
     const bool closed = std::fclose(f) == 0;

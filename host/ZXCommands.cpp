@@ -102,8 +102,14 @@ bool ZXHost::RunCommand() {
         break;
     case kCmdReset: Z80_Reset(); break;
     case kCmdToggleSound: ZXConfig::smpConf->sound = !ZXConfig::smpConf->sound; break;
+    case kCmdJoyKeysOnly: ZXConfig::smpConf->joyKeysOnly = !ZXConfig::smpConf->joyKeysOnly; break;
     case kCmdQuit: Quit(0);
-    default: TapeCommand(uint32_t(code)); break; // the deck's, else ignored
+    default:
+        if (IsJoystickCode(uint32_t(code)))
+            ZXConfig::smpConf->joyInterface = int32_t(uint32_t(code) - kCmdJoystickInterface);
+        else
+            TapeCommand(uint32_t(code)); // the deck's, else ignored
+        break;
     }
     return true;
 }

@@ -4,8 +4,10 @@
 #include "host/kit/Application.h"
 #include "host/kit/InterfaceDefs.h"
 #include "host/kit/Menu.h"
+#include "host/kit/Recent.h"
 #include "host/kit/Window.h"
 #include "machine/io.h"
+#include "machine/joystick.h"
 #include "machine/keymap.h"
 #include "media/tapeport.h"
 #include "session/pacing.h"
@@ -182,26 +184,28 @@ void Act(bool down, SpecKey k) {
     down ? Press(k) : Release(k);
 }
 
-// The joystick key bits of the Kempston byte, first match only.
-void JoystickKey(bool down, int32 rawKey) {
+// A joystick key moves the joystick (first match only); true when the key
+// is to type nothing else (`joyKeysOnly` while an interface is plugged in).
+bool JoystickKey(bool down, int32 rawKey) {
     const ZXConfig* c = ZXConfig::smpConf;
-    if (!c) return;
+    if (!c) return false;
     const struct {
         uint8 key;
         uint8 bit;
-    } keys[5] = {{c->joyUp, 0x08},
-                 {c->joyDown, 0x04},
-                 {c->joyLeft, 0x02},
-                 {c->joyRight, 0x01},
-                 {c->joyFire, 0x10}};
+    } keys[5] = {{c->joyUp, kJoyUp},
+                 {c->joyDown, kJoyDown},
+                 {c->joyLeft, kJoyLeft},
+                 {c->joyRight, kJoyRight},
+                 {c->joyFire, kJoyFire}};
     for (const auto& k : keys)
         if (rawKey == k.key) {
             if (down)
-                ReleaseBits(InPorts[0x1F], k.bit); // Kempston bits are active high
+                ReleaseBits(JoystickKeys, k.bit); // the joystick's bits are active high
             else
-                PressBits(InPorts[0x1F], uint8(~k.bit));
-            return;
+                PressBits(JoystickKeys, uint8(~k.bit));
+            return c->joyKeysOnly && CurrentJoystickInterface() != kNoJoystick;
         }
+    return false;
 }
 
 // Alt with a digit: CAPS SHIFT and the digit. The digit is the key's place
@@ -234,8 +238,9 @@ static void KeyEvent(ZXView& view, bool down, const char* bytes, int32 numBytes,
     const BMessage* message = view.Window() ? view.Window()->CurrentMessage() : nullptr;
     const int32 rawKey = message ? message->GetInt32("key", 0) : 0;
     const uint32 state = message ? uint32(message->GetInt32("modifiers", 0)) : 0;
-    JoystickKey(down, rawKey);
+    const bool joystickOnly = JoystickKey(down, rawKey);
     view.ProcessModifiers(state);
+    if (joystickOnly) return;
     const uint8 c = numBytes > 0 ? uint8(bytes[0]) : 0;
     switch (c) {
     case B_BACKSPACE:
@@ -338,6 +343,65 @@ void ZXView::KeyUp(const char* bytes, int32 numBytes) {
     KeyEvent(*this, false, bytes, numBytes, mArrowsUnshifted);
 }
 
+namespace {
+
+// The labels of the joystick interfaces, by their number.
+constexpr const char* kJoystickLabels[kJoyInterfaceCount] = {"None",
+                                                             "Kempston",
+                                                             "Sinclair 1 (keys 6 to 0)",
+                                                             "Sinclair 2 (keys 1 to 5)",
+                                                             "Cursor (Protek, AGF)",
+                                                             "Fuller"};
+
+// The number of recent files the menu offers.
+constexpr size_t kRecentCount = 10;
+
+// "Open recent": Qelo's recent files by name, newest first.
+BPopUpMenu* RecentMenu() {
+    BPopUpMenu* menu = new BPopUpMenu("Open recent");
+    for (const std::string& path : kit::RecentFiles(kRecentCount)) {
+        const size_t slash = path.rfind('/');
+        BMessage* message = new BMessage(kCmdOpenRecent);
+        message->AddString(kRecentPathField, path.c_str());
+        menu->AddItem(new BMenuItem(
+            slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1, message));
+    }
+    if (menu->CountItems() == 0) {
+        BMenuItem* none = new BMenuItem("No recent files", nullptr);
+        none->SetEnabled(false);
+        menu->AddItem(none);
+    }
+    return menu;
+}
+
+// "Joystick": the interfaces (one marked) and the keys-only switch.
+BPopUpMenu* JoystickMenu() {
+    BPopUpMenu* menu = new BPopUpMenu("Joystick");
+    const ZXConfig* c = ZXConfig::smpConf;
+    const int current = c ? c->joyInterface : kKempston;
+    BPopUpMenu* interfaces = new BPopUpMenu("Interface");
+    interfaces->SetRadioMode(true);
+    for (int i = 0; i < kJoyInterfaceCount; ++i) {
+        BMenuItem* item =
+            new BMenuItem(kJoystickLabels[i], new BMessage(kCmdJoystickInterface + i));
+        item->SetMarked(i == current);
+        interfaces->AddItem(item);
+    }
+    menu->AddItem(new BMenuItem(interfaces));
+    BMenuItem* keysOnly =
+        new BMenuItem("Joystick keys type nothing else", new BMessage(kCmdJoyKeysOnly));
+    keysOnly->SetMarked(c && c->joyKeysOnly);
+    menu->AddItem(keysOnly);
+    return menu;
+}
+
+} // namespace
+
+bool IsJoystickCode(uint32 code) {
+    return code == kCmdJoyKeysOnly ||
+           (code >= kCmdJoystickInterface && code < kCmdJoystickInterface + kJoyInterfaceCount);
+}
+
 void ZXView::MouseDown(BPoint where) {
     const BMessage* message = Window() ? Window()->CurrentMessage() : nullptr;
     if (!message || !(message->GetInt32("buttons", 0) & B_SECONDARY_MOUSE_BUTTON)) return;
@@ -352,6 +416,7 @@ void ZXView::MouseDown(BPoint where) {
         const char* key;
     } items[] = {
         {"Load snapshot…", kCmdLoadSnapshot, "F4"},
+        {"Open recent", kCmdOpenRecent, nullptr},
         {"Save snapshot…", kCmdSaveSnapshot, "F3"},
         {"Disk image for drive A…", kCmdDiskA, "F7"},
         {"Disk image for drive B…", kCmdDiskB, "F8"},
@@ -373,6 +438,7 @@ void ZXView::MouseDown(BPoint where) {
         {Window() && Window()->IsFullScreen() ? "Leave full screen" : "Full screen", kCmdFullScreen,
          "<Control>F11"},
         {"Show or hide the keyboard", kCmdToggleKeyboard, "F1"},
+        {"Joystick", kCmdJoyKeysOnly, nullptr},
         {nullptr, 0, nullptr},
         {"NMI", kCmdNmi, "F2"},
         {"Select memory model…", kCmdSelectModel, "F9"},
@@ -384,6 +450,14 @@ void ZXView::MouseDown(BPoint where) {
     for (const auto& i : items) {
         if (!i.label) {
             menu.AddSeparatorItem();
+            continue;
+        }
+        if (i.code == kCmdOpenRecent) {
+            menu.AddItem(new BMenuItem(RecentMenu()));
+            continue;
+        }
+        if (i.code == kCmdJoyKeysOnly) {
+            menu.AddItem(new BMenuItem(JoystickMenu()));
             continue;
         }
         BMenuItem* item = new BMenuItem(i.label, new BMessage(i.code), i.key);
@@ -408,8 +482,13 @@ void ZXView::MessageReceived(BMessage* message) {
             OpenFile(path);
         return;
     }
+    if (message->what == kCmdOpenRecent) {
+        const char* path = nullptr;
+        if (message->FindString(kRecentPathField, 0, &path) == B_OK) OpenFile(path);
+        return;
+    }
     if (message->what == kCmdFullScreen || message->what == kCmdToggleSound ||
-        IsTapeCode(message->what)) {
+        IsTapeCode(message->what) || IsJoystickCode(message->what)) {
         Command(message->what);
         return;
     }

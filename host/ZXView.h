@@ -2,13 +2,13 @@
 // picture, which the display (screen.h) renders into the view's 8-bit
 // bitmap, inside a border of 30 pixels in the Spectrum's border colour (the
 // window shows the whole picture scaled); turns host key events into the Spectrum keyboard matrix
-// (KeyPorts) and the Kempston joystick bits; and turns the function keys (and the items of its
-// context menu) into command codes on its event port, which the emulation thread drains once per
-// frame (CheckEvents).
+// (KeyPorts) and the joystick keys (JoystickKeys, machine/joystick.h); and turns the function keys
+// (and the items of its context menu) into command codes on its event port, which the emulation
+// thread drains once per frame (CheckEvents).
 //
 // Threads: the view runs on the window's thread; Refresh and SetBorderColor
 // are called by the emulation thread and lock the window around their
-// drawing. KeyPorts and InPorts[0x1F] are written here and read by the
+// drawing. KeyPorts and JoystickKeys are written here and read by the
 // emulation thread, each access one atomic byte operation. Commands cross
 // only through the event port. The bitmap is written by the emulation thread
 // (screen.cpp) under the bitmap lock, which Draw takes too, so an exposure
@@ -44,7 +44,17 @@ enum : uint32 {
     // (a file dropped on the window).
     kCmdOpenFile = FourCC("opfl"),
     kCmdTapeWindow = FourCC("tdck"), // to the application: show or hide the deck
+    // The joystick interface: kCmdJoystickInterface plus its number
+    // (config/ZXConfig.h, kpJoyInterfaceNames); the keys-only switch.
+    kCmdJoystickInterface = FourCC("joy0"),
+    kCmdJoyKeysOnly = FourCC("jkey"),
+    // A recent file chosen in the menu (to the view: the path in
+    // kRecentPathField), loaded or inserted like a dropped file.
+    kCmdOpenRecent = FourCC("orec"),
 };
+constexpr const char* kRecentPathField = "path";
+// The joystick menu's commands (kCmdJoystickInterface + n, kCmdJoyKeysOnly).
+bool IsJoystickCode(uint32 code);
 
 // Asks the main window to set its title again (the pause, the speed or the
 // file loaded last changed); the field kTitleFileField, when present, is

@@ -5,11 +5,11 @@
 #include "machine/cpu.h"
 #include "machine/devices.h"
 #include "machine/host.h"
+#include "machine/joystick.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
 
 std::atomic<uint8_t> KeyPorts[9] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-std::atomic<uint8_t> InPorts[256];
 int LastBorderColor = 7;
 uint8_t LastUlaOut = 0;
 uint8_t Last0x7FFD, Last0x1FFD, Last0xFFFD;
@@ -152,16 +152,14 @@ void OutByte(uint16_t port, uint8_t value) {
 
 uint8_t InByte(uint16_t port) {
     const ZXConfig& conf = *ZXConfig::smpConf;
-    if (!(port & 0x20)) {
-        if (conf.joystick) InPorts[0x1F].store(TheHost().ReadJoystick(), std::memory_order_relaxed);
-        return InPorts[0x1F].load(std::memory_order_relaxed);
-    }
+    if (uint8_t value; JoystickPortRead(port, value)) return value;
     if (!(port & 0x01)) {
         // Bits 7 and 5 are not connected and read 1.
         uint8_t result = static_cast<uint8_t>(0xBF | EarBit(conf));
         const unsigned lines = port >> 8;
         for (int row = 0; row < 8; ++row)
             if (!(lines & (1u << row))) result &= KeyPorts[row].load(std::memory_order_relaxed);
+        result &= JoystickKeyRows(lines);
         return machineDevices.ear ? machineDevices.ear(result) : result;
     }
     if (!(port & 0x04) && machineDevices.printerIn) return machineDevices.printerIn();

@@ -1,6 +1,6 @@
-// The I/O port map: the ULA (keyboard half-rows, border), the Kempston
-// joystick, 128K and +3 paging, the sound-chip registers, the Interface 1 and
-// Multiface ports and the unconnected bus.
+// The I/O port map: the ULA (keyboard half-rows, border), the joystick
+// interfaces (machine/joystick.h: Kempston A5 low, Fuller 0x7F), 128K and +3 paging, the sound-chip
+// registers, the Interface 1 and Multiface ports and the unconnected bus.
 //
 // Decoding is by the full 16-bit address, partial as on the real machines:
 // A5 low is the Kempston port, A0 low the ULA (A8..A15 select half-rows;
@@ -19,7 +19,7 @@
 // sound-chip register write (128K and +3), with the T-state in the frame.
 //
 // Threads: InByte/OutByte run on the emulation thread. KeyPorts and
-// InPorts[0x1F] are also written by the window's thread (key events); every
+// JoystickKeys are also written by the window's thread (key events); every
 // access on either side is one atomic byte operation, no lock.
 #pragma once
 
@@ -29,9 +29,6 @@
 // Shared with the window's thread (atomic bytes): eight half-rows (active
 // low, 0xFF at start) and a spare row no port reads.
 extern std::atomic<uint8_t> KeyPorts[9];
-// Shared with the window's thread (atomic bytes): only 0x1F is used, the
-// Kempston byte (active high: 0 right, 1 left, 2 down, 3 up, 4 fire).
-extern std::atomic<uint8_t> InPorts[256];
 extern int LastBorderColor; // 0..7, 7 at start
 // The last byte written to the ULA port (its EAR and MIC bits set what bit
 // 6 reads back with no tape signal).
@@ -66,7 +63,7 @@ void OutByte(uint16_t port, uint8_t value);
 extern void (*OutHook)(uint16_t port, uint8_t value);
 void OutBank678(uint8_t value); // the +3 port 0x1FFD
 
-// Atomic byte operations on the keyboard matrix and the Kempston byte.
+// Atomic byte operations on the keyboard matrix and the joystick keys.
 inline void PressBits(std::atomic<uint8_t>& row, uint8_t andMask) {
     row.fetch_and(andMask, std::memory_order_relaxed);
 }

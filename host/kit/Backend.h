@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class BAlert;
 class BFilePanel;
@@ -43,6 +44,9 @@ void PictureChanged(BWindow::Peer* peer, const BRect& rect);
 
 // The desktop's recent files (Recent.h).
 void AddRecentFile(const std::string& path, const std::string& mimeType);
+std::vector<std::string> RecentFiles(size_t count);
+// The files added in this process, newest first, each once (shared code).
+std::vector<std::string> RecentFilesOfThisRun(size_t count);
 
 // Text.
 float StringWidth(const BFont& font, const char* text);

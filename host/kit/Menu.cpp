@@ -6,6 +6,10 @@ BMenuItem::BMenuItem(const char* label, BMessage* message, const char* keyLabel)
     : mLabel(label ? label : ""), mKeyLabel(keyLabel ? keyLabel : ""), mMessage(message),
       mSeparator(label == nullptr) {}
 
+BMenuItem::BMenuItem(BPopUpMenu* submenu)
+    : mLabel(submenu ? submenu->Name() : ""), mMessage(nullptr), mSeparator(false),
+      mSubmenu(submenu) {}
+
 BMenuItem::~BMenuItem() {
     delete mMessage;
 }
@@ -31,8 +35,10 @@ BMenuItem* BPopUpMenu::ItemAt(int32 index) const {
 }
 
 void BPopUpMenu::SetTargetForItems(const BLooper* target) {
-    for (auto& item : mItems)
+    for (auto& item : mItems) {
         if (item->mTarget.Token() < 0) item->SetTarget(target);
+        if (item->mSubmenu) item->mSubmenu->SetTargetForItems(target);
+    }
 }
 
 void BPopUpMenu::Go(BPoint screenWhere) {

@@ -3,6 +3,7 @@
 
 #include "host/kit/Backend.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -22,4 +23,16 @@ void kit::AddRecentFile(const char* path, const char* mimeType) {
 std::vector<std::string> kit::RecentFilesAdded() {
     std::lock_guard<std::mutex> guard(gMutex);
     return gAdded;
+}
+
+std::vector<std::string> kit::RecentFiles(size_t count) {
+    return kit::backend::RecentFiles(count);
+}
+
+std::vector<std::string> kit::backend::RecentFilesOfThisRun(size_t count) {
+    std::lock_guard<std::mutex> guard(gMutex);
+    std::vector<std::string> newest;
+    for (auto i = gAdded.rbegin(); i != gAdded.rend() && newest.size() < count; ++i)
+        if (std::find(newest.begin(), newest.end(), *i) == newest.end()) newest.push_back(*i);
+    return newest;
 }

@@ -11,6 +11,10 @@ namespace kit {
 // its MIME type under the application's name. Any thread; never fails
 // visibly.
 void AddRecentFile(const char* path, const char* mimeType);
+// Qelo's recent files, newest first, at most `count` (the desktop's list on
+// the desktop backend, read on the interface thread; the files added in
+// this process on the headless one), each once, as local paths.
+std::vector<std::string> RecentFiles(size_t count);
 // The files added in this process, oldest first (for tests).
 std::vector<std::string> RecentFilesAdded();
 

@@ -16,7 +16,7 @@
 // stub, the joystick, the screen noise, the snapshot and the signal handlers), then
 // EmulateSetup in unpaced mode. The machine's host is a JoystickHost: the
 // host joystick, nothing drawn, no questions. The host joystick is never
-// opened: `joystick` is switched off so that tests own InPorts[0x1F]. StartFull() instead calls
+// opened: `joystick` is switched off so that tests own JoystickKeys. StartFull() instead calls
 // initEmulator itself, snapshot argument and all.
 //
 // Time: one Step() is one pass of the loop (one instruction). A frame ends

@@ -297,16 +297,27 @@ void OnMenuDeactivate(GtkMenuShell* menu, gpointer) {
 
 } // namespace
 
-void kit::backend::ShowMenu(const BPopUpMenu* menu, BPoint) {
-    if (!OnInterfaceThread()) return;
+namespace {
+
+GtkWidget* MenuOf(const BPopUpMenu* menu) {
     GtkWidget* gtkMenu = gtk_menu_new();
+    GSList* group = nullptr; // of the radio items
     for (int32 i = 0; i < menu->CountItems(); ++i) {
         const BMenuItem* item = menu->ItemAt(i);
         GtkWidget* w;
         if (item->IsSeparator()) {
             w = gtk_separator_menu_item_new();
         } else {
-            w = gtk_menu_item_new_with_label(item->Label());
+            if (menu->IsRadioMode() && !item->Submenu()) {
+                w = gtk_radio_menu_item_new_with_label(group, item->Label());
+                group = gtk_radio_menu_item_get_group(GTK_RADIO_MENU_ITEM(w));
+            } else if (item->IsMarked()) {
+                w = gtk_check_menu_item_new_with_label(item->Label());
+            } else {
+                w = gtk_menu_item_new_with_label(item->Label());
+            }
+            if (GTK_IS_CHECK_MENU_ITEM(w))
+                gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), item->IsMarked());
             if (*item->KeyLabel()) {
                 guint key = 0;
                 GdkModifierType mods = GdkModifierType(0);
@@ -316,7 +327,9 @@ void kit::backend::ShowMenu(const BPopUpMenu* menu, BPoint) {
                     gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, mods);
             }
             gtk_widget_set_sensitive(w, item->IsEnabled());
-            if (item->Message()) {
+            if (item->Submenu()) {
+                gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), MenuOf(item->Submenu()));
+            } else if (item->Message()) {
                 // Copies: the menu object may be gone when the item is chosen.
                 g_signal_connect_data(w, "activate", G_CALLBACK(OnItemActivate),
                                       new ItemAction{*item->Message(), item->Target()},
@@ -325,6 +338,14 @@ void kit::backend::ShowMenu(const BPopUpMenu* menu, BPoint) {
         }
         gtk_menu_shell_append(GTK_MENU_SHELL(gtkMenu), w);
     }
+    return gtkMenu;
+}
+
+} // namespace
+
+void kit::backend::ShowMenu(const BPopUpMenu* menu, BPoint) {
+    if (!OnInterfaceThread()) return;
+    GtkWidget* gtkMenu = MenuOf(menu);
     g_signal_connect(gtkMenu, "deactivate", G_CALLBACK(OnMenuDeactivate), nullptr);
     gtk_widget_show_all(gtkMenu);
     gtk_menu_popup_at_pointer(GTK_MENU(gtkMenu), nullptr);

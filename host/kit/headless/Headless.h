@@ -39,7 +39,8 @@ void QueueFileAnswer(const std::string& path);
 void QueueFileCancel(const std::string& leaveInFolder = "");
 // The next alert answers with this button index.
 void QueueAlertAnswer(int32 button);
-// The next pop-up menu chooses the item with this label.
+// The next pop-up menu chooses the item with this label ("Submenu/Item" for
+// an item of a submenu).
 void QueueMenuAnswer(const std::string& label);
 size_t PendingFileAnswers();
 
@@ -47,7 +48,8 @@ struct Question {
     enum Kind { kOpenPanel, kSavePanel, kAlert, kMenu } kind = kAlert;
     std::string title;                // panel or alert title, menu name
     std::string text;                 // alert text
-    std::vector<std::string> choices; // alert buttons, menu labels
+    std::vector<std::string> choices; // alert buttons, menu labels ("Submenu/Item")
+    std::vector<std::string> marked;  // the marked menu items' labels
     std::string directory;            // the folder a panel opened in
     bool answered = false;            // false: cancelled for want of an answer
     std::string answer;               // the path or label given ("" for cancel)

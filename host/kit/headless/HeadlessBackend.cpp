@@ -13,6 +13,8 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 struct BWindow::Peer {
     BWindow* window;
@@ -221,6 +223,10 @@ void kit::backend::ResizeWindow(BWindow::Peer* peer, int32 w, int32 h) {
 
 void kit::backend::AddRecentFile(const std::string&, const std::string&) {}
 
+std::vector<std::string> kit::backend::RecentFiles(size_t count) {
+    return RecentFilesOfThisRun(count);
+}
+
 void kit::backend::SetFullScreen(BWindow::Peer* peer, bool fullScreen) {
     peer->window->SystemFullScreen(fullScreen);
 }
@@ -336,10 +342,34 @@ void kit::backend::ShowFilePanel(BFilePanel* panel) {
 void kit::backend::HideFilePanel(BFilePanel*) {}
 void kit::backend::DeleteFilePanel(BFilePanel*) {}
 
+namespace {
+
+// The items that can be chosen, submenus' as "Submenu/Item", each with its
+// path; the marked ones' paths too.
+void ListItems(const BPopUpMenu* menu, const std::string& prefix,
+               std::vector<std::pair<std::string, BMenuItem*>>& items,
+               std::vector<std::string>& marked) {
+    for (int32 i = 0; i < menu->CountItems(); ++i) {
+        BMenuItem* item = menu->ItemAt(i);
+        if (item->IsSeparator()) continue;
+        const std::string path = prefix + item->Label();
+        if (item->Submenu()) {
+            ListItems(item->Submenu(), path + "/", items, marked);
+            continue;
+        }
+        items.emplace_back(path, item);
+        if (item->IsMarked()) marked.push_back(path);
+    }
+}
+
+} // namespace
+
 void kit::backend::ShowMenu(const BPopUpMenu* menu, BPoint) {
     headless::Question q = NewQuestion(headless::Question::kMenu, menu->Name());
-    for (int32 i = 0; i < menu->CountItems(); ++i)
-        if (!menu->ItemAt(i)->IsSeparator()) q.choices.push_back(menu->ItemAt(i)->Label());
+    std::vector<std::pair<std::string, BMenuItem*>> items;
+    ListItems(menu, "", items, q.marked);
+    for (const auto& item : items)
+        q.choices.push_back(item.first);
     {
         std::lock_guard<std::mutex> guard(gAnswersMutex);
         if (!gMenuAnswers.empty()) {
@@ -350,13 +380,11 @@ void kit::backend::ShowMenu(const BPopUpMenu* menu, BPoint) {
     }
     Log(q);
     if (!q.answered) return;
-    for (int32 i = 0; i < menu->CountItems(); ++i) {
-        BMenuItem* item = menu->ItemAt(i);
-        if (!item->IsSeparator() && item->Label() == q.answer) {
-            item->Invoke();
+    for (const auto& item : items)
+        if (item.first == q.answer) {
+            item.second->Invoke();
             return;
         }
-    }
 }
 
 void kit::backend::CloseAllQuestions() {}

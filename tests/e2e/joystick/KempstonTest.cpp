@@ -1,6 +1,6 @@
 // The host joystick on the whole machine: a Spectrum program reading the
-// Kempston port sees a fake joystick's moves, the host joystick's reading
-// replaces the keyboard's joystick bits, and a start without the device
+// Kempston port sees a fake joystick's moves, the host joystick and the
+// keyboard's joystick keys hold it together, and a start without the device
 // warns twice, turns `joystick` off and leaves the keyboard joystick keys
 // working.
 #include "config/ZXConfig.h"
@@ -11,6 +11,7 @@
 #include "host/kit/headless/JoystickFake.h"
 #include "machine/cpu.h"
 #include "machine/io.h"
+#include "machine/joystick.h"
 #include "machine/mem.h"
 #include "session/main.h"
 #include "tests/support/JoystickHost.h"
@@ -76,15 +77,17 @@ TEST(Kempston, AProgramReadsTheHostJoystick) {
     }
 }
 
-TEST(Kempston, TheHostJoystickReplacesTheKeyboardJoystickBits) {
+TEST(Kempston, TheHostJoystickAndTheKeysHoldTheJoystickTogether) {
     kit::headless::AddFakeJoystick(kDevice);
     qelo::test::Machine m({"--joyDev", kDevice});
     ASSERT_TRUE(m.Start());
     m.conf().joystick = true;
     ASSERT_EQ(InitJoy(), 0);
-    InPorts[0x1F].store(0x18); // fire and up from the joystick keys
-    EXPECT_EQ(RunReader(m), 0x00);
-    EXPECT_EQ(InPorts[0x1F].load(), 0x00);
+    JoystickKeys.store(0x18); // fire and up from the joystick keys
+    kit::headless::SetFakeReading(kDevice, {-40, 0, true, true}); // right
+    EXPECT_EQ(RunReader(m), 0x19);
+    EXPECT_EQ(JoystickKeys.load(), 0x18) << "reading keeps the keys' own bits";
+    JoystickKeys.store(0);
 }
 
 TEST(Kempston, WithoutTheDeviceTheStartWarnsAndTheKeysStillWork) {

@@ -48,6 +48,25 @@ TEST(ProcessOption, Booleans) {
     EXPECT_FALSE(Applied({"--tapeFastLoad", "no"}, [](ZXConfig& z) { return z.tapeFastLoad; }));
 }
 
+TEST(ProcessOption, JoyInterfaceTakesItsNames) {
+    const struct {
+        const char* value;
+        int type;
+    } cases[] = {{"none", 0},      {"kempston", 1}, {"Sinclair1", 2},
+                 {"sinclair2", 3}, {"CURSOR", 4},   {"fuller", 5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            Applied({"--joyInterface", c.value}, [](ZXConfig& z) { return int(z.joyInterface); }),
+            c.type)
+            << c.value;
+    EXPECT_TRUE(Applied({"--joyKeysOnly", "yes"}, [](ZXConfig& z) { return z.joyKeysOnly; }));
+    // A name of no interface is refused; the default (Kempston) stays.
+    ConfigRun run;
+    run.Make({"qelo"});
+    EXPECT_FALSE(run.conf().ProcessOption(184, "protek"));
+    EXPECT_EQ(run.conf().joyInterface, 1);
+}
+
 TEST(ProcessOption, StereoTakesItsNames) {
     struct Case {
         const char* value;
@@ -255,6 +274,8 @@ TEST(KOptions, NamesCodesAndArguments) {
     expected.push_back({"tapeAutoStart", required_argument, 181});
     expected.push_back({"tapeAutoStop", required_argument, 182});
     expected.push_back({"tapeFastLoad", required_argument, 183});
+    expected.push_back({"joyInterface", required_argument, 184});
+    expected.push_back({"joyKeysOnly", required_argument, 185});
     size_t i = 0;
     for (; kOptions[i].name; i++) {
         ASSERT_LT(i, expected.size());
@@ -293,8 +314,11 @@ const char kOptionsText[] = R"(Available options:
   --joyLeft <key>               define key for joystick left
   --joyRight <key>              define key for joystick right
   --joyFire <key>               define key for joystick fire
-  --joystick <bool>             enable/disable Kempston joystick
+  --joystick <bool>             enable/disable the host joystick
   --joyDev <name>               specify joystick device
+  --joyInterface <name>         joystick interface: kempston, sinclair1, sinclair2,
+                                cursor, fuller or none
+  --joyKeysOnly <bool>          joystick keys type nothing else while a joystick is on
   --tolerance <int>             specify joystick displacement tolerance
   --sound <bool>                enable/disable sound
   --stereo [mono|abc|acb]       sound-chip channels: mono, or stereo in ABC or ACB order

@@ -73,7 +73,9 @@ std::string Golden(bool flags) {
            "tapeTraps=true\n"
            "tapeAutoStart=true\n"
            "tapeAutoStop=true\n"
-           "tapeFastLoad=true\n";
+           "tapeFastLoad=true\n"
+           "joyInterface=kempston\n"
+           "joyKeysOnly=false\n";
 }
 
 int Entries(const std::string& text) {
@@ -91,7 +93,7 @@ TEST(SettingsFile, ARunWritesTheHeaderAndEveryEntryInOrder) {
     EXPECT_FALSE(fs::exists(run.UserFile())) << "written at the end of the run";
     EXPECT_EQ(run.Destroy(), "");
     EXPECT_EQ(run.ReadUserFile(), Golden(true));
-    EXPECT_EQ(Entries(run.ReadUserFile()), 53);
+    EXPECT_EQ(Entries(run.ReadUserFile()), 55);
 
     ConfigRun defaults;
     defaults.Make({"/usr/bin/qelo"}, "/opt/qelo");

@@ -1,8 +1,9 @@
-// The port map: keyboard, Kempston, border, sound chip, Interface 1,
+// The port map: keyboard, the joystick interfaces, border, sound chip, Interface 1,
 // Multiface, the unhandled +3 ports and the unconnected bus.
 #include "tests/support/spies/PoolFixture.h"
 
 #include "machine/cpu.h"
+#include "machine/joystick.h"
 
 #include <gtest/gtest.h>
 
@@ -81,20 +82,100 @@ TEST_F(Ports, EarBitFollowsTheOutputByIssue) {
 TEST_F(Ports, KempstonAnswersOnA5Low) {
     Boot(48);
     conf().joystick = false;
-    InPorts[0x1F] = 0x08; // up
+    JoystickKeys = 0x08; // up
     for (uint16_t port : {0x001F, 0xFF1F, 0x00DF, 0x0000})
         EXPECT_EQ(InByte(port), 0x08) << std::hex << port;
     EXPECT_EQ(spy::Log(), Lines{});
+    JoystickKeys = 0;
 }
 
-TEST_F(Ports, KempstonTakesTheHostJoystickWhenEnabled) {
+// The host joystick and the joystick keys both hold the joystick: a
+// direction counts while either holds it, and reading keeps the keys' own.
+TEST_F(Ports, KempstonAddsTheHostJoystickToTheKeys) {
     Boot(48);
     conf().joystick = true;
-    InPorts[0x1F] = 0x08;
+    JoystickKeys = 0x08;
     spy::readJoystick = 0x11;
-    EXPECT_EQ(InByte(0x001F), 0x11);
-    EXPECT_EQ(InPorts[0x1F], 0x11);
+    EXPECT_EQ(InByte(0x001F), 0x19);
+    EXPECT_EQ(JoystickKeys, 0x08);
     EXPECT_EQ(spy::Log(), Lines{"ReadJoystick()"});
+    JoystickKeys = 0;
+    spy::readJoystick = 0;
+}
+
+// Each interface as a program reads it, with the joystick's directions and
+// fire held by its keys: the Kempston and Fuller ports, and the keys of the
+// Sinclair and Cursor interfaces on their half-rows (0xF7FE: 1..5 in bits
+// 0..4; 0xEFFE: 0, 9, 8, 7, 6 in bits 0..4).
+TEST_F(Ports, JoystickInterfacesAnswerWhereTheyArePlugged) {
+    struct Case {
+        const char* rule;
+        int type;
+        uint8_t held;
+        uint16_t port;
+        uint8_t expected;
+    } cases[] = {
+        {"Kempston fire and up", kKempston, kJoyFire | kJoyUp, 0x001F, 0x18},
+        {"Kempston: nothing on the Fuller port", kKempston, kJoyFire, 0x007F, 0xFF},
+        {"Kempston presses no key", kKempston, kJoyLeft, 0xF7FE, 0xBF},
+        {"no interface: A5 low is the bus", kNoJoystick, kJoyFire, 0x001F, 0xFF},
+        {"no interface presses no key", kNoJoystick, kJoyFire, 0xEFFE, 0xBF},
+        {"Sinclair 1 left is 6", kSinclair1, kJoyLeft, 0xEFFE, 0xAF},
+        {"Sinclair 1 right is 7", kSinclair1, kJoyRight, 0xEFFE, 0xB7},
+        {"Sinclair 1 down is 8", kSinclair1, kJoyDown, 0xEFFE, 0xBB},
+        {"Sinclair 1 up is 9", kSinclair1, kJoyUp, 0xEFFE, 0xBD},
+        {"Sinclair 1 fire is 0", kSinclair1, kJoyFire, 0xEFFE, 0xBE},
+        {"Sinclair 1 on another half-row", kSinclair1, kJoyFire, 0xF7FE, 0xBF},
+        {"Sinclair 1 with every row", kSinclair1, kJoyFire | kJoyLeft, 0x00FE, 0xAE},
+        {"Sinclair 1: nothing on the Kempston port", kSinclair1, kJoyFire, 0x001F, 0xFF},
+        {"Sinclair 2 left is 1", kSinclair2, kJoyLeft, 0xF7FE, 0xBE},
+        {"Sinclair 2 right is 2", kSinclair2, kJoyRight, 0xF7FE, 0xBD},
+        {"Sinclair 2 down is 3", kSinclair2, kJoyDown, 0xF7FE, 0xBB},
+        {"Sinclair 2 up is 4", kSinclair2, kJoyUp, 0xF7FE, 0xB7},
+        {"Sinclair 2 fire is 5", kSinclair2, kJoyFire, 0xF7FE, 0xAF},
+        {"Cursor left is 5", kCursorJoystick, kJoyLeft, 0xF7FE, 0xAF},
+        {"Cursor down is 6", kCursorJoystick, kJoyDown, 0xEFFE, 0xAF},
+        {"Cursor up is 7", kCursorJoystick, kJoyUp, 0xEFFE, 0xB7},
+        {"Cursor right is 8", kCursorJoystick, kJoyRight, 0xEFFE, 0xBB},
+        {"Cursor fire is 0", kCursorJoystick, kJoyFire, 0xEFFE, 0xBE},
+        {"Fuller up", kFuller, kJoyUp, 0x007F, 0xFE},
+        {"Fuller down", kFuller, kJoyDown, 0x007F, 0xFD},
+        {"Fuller left", kFuller, kJoyLeft, 0x007F, 0xFB},
+        {"Fuller right", kFuller, kJoyRight, 0x007F, 0xF7},
+        {"Fuller fire", kFuller, kJoyFire, 0xFF7F, 0x7F},
+        {"Fuller at rest", kFuller, 0, 0x007F, 0xFF},
+        {"Fuller: nothing on the Kempston port", kFuller, kJoyFire, 0x001F, 0xFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        Boot(48);
+        conf().joystick = false;
+        conf().joyInterface = c.type;
+        Vline = 0; // the unconnected bus reads 0xFF outside the picture
+        LastUlaOut = 0;
+        JoystickKeys = c.held;
+        EXPECT_EQ(InByte(c.port), c.expected);
+    }
+    JoystickKeys = 0;
+    conf().joyInterface = kKempston;
+}
+
+// A key-driven interface reads the host joystick once a frame, however
+// often the keyboard is read (a loader reads it thousands of times).
+TEST_F(Ports, SinclairReadsTheHostJoystickOnceAFrame) {
+    Boot(48);
+    conf().joystick = true;
+    conf().joyInterface = kSinclair2;
+    JoystickNewFrame();
+    spy::readJoystick = kJoyFire;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(InByte(0xF7FE), 0xAF);
+    EXPECT_EQ(spy::Log(), Lines{"ReadJoystick()"});
+    ++nInterrupts;
+    spy::readJoystick = 0;
+    EXPECT_EQ(InByte(0xF7FE), 0xBF);
+    EXPECT_EQ(spy::Log(), (Lines{"ReadJoystick()", "ReadJoystick()"}));
+    conf().joyInterface = kKempston;
 }
 
 TEST_F(Ports, BorderIsSetOncePerChange) {

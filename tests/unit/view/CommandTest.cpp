@@ -4,6 +4,7 @@
 #include "host/kit/Alert.h"
 #include "host/kit/Application.h"
 #include "host/kit/InterfaceDefs.h"
+#include "host/kit/Recent.h"
 #include "host/kit/headless/Headless.h"
 #include "machine/cpu.h"
 #include "machine/host.h"
@@ -132,15 +133,81 @@ TEST(Commands, ContextMenuOffersAboutAndTheKeys) {
     kit::headless::RunPending();
     const auto q = kit::headless::Questions();
     ASSERT_EQ(q.size(), 2u);
-    EXPECT_EQ(
-        q[0].choices,
-        (std::vector<std::string>{
-            "About Qelo", "Load snapshot…", "Save snapshot…", "Disk image for drive A…",
-            "Disk image for drive B…", "Save screen dump…", "Insert tape…", "Play or stop the tape",
-            "Rewind the tape", "Tape deck", "Pause", "Speed: 2×", "Sound off", "Full screen",
-            "Show or hide the keyboard", "NMI", "Select memory model…", "Reset", "Quit"}));
+    EXPECT_EQ(q[0].choices, (std::vector<std::string>{"About Qelo",
+                                                      "Load snapshot…",
+                                                      "Open recent/No recent files",
+                                                      "Save snapshot…",
+                                                      "Disk image for drive A…",
+                                                      "Disk image for drive B…",
+                                                      "Save screen dump…",
+                                                      "Insert tape…",
+                                                      "Play or stop the tape",
+                                                      "Rewind the tape",
+                                                      "Tape deck",
+                                                      "Pause",
+                                                      "Speed: 2×",
+                                                      "Sound off",
+                                                      "Full screen",
+                                                      "Show or hide the keyboard",
+                                                      "Joystick/Interface/None",
+                                                      "Joystick/Interface/Kempston",
+                                                      "Joystick/Interface/Sinclair 1 (keys 6 to 0)",
+                                                      "Joystick/Interface/Sinclair 2 (keys 1 to 5)",
+                                                      "Joystick/Interface/Cursor (Protek, AGF)",
+                                                      "Joystick/Interface/Fuller",
+                                                      "Joystick/Joystick keys type nothing else",
+                                                      "NMI",
+                                                      "Select memory model…",
+                                                      "Reset",
+                                                      "Quit"}));
+    EXPECT_EQ(q[0].marked, std::vector<std::string>{"Joystick/Interface/Kempston"});
     EXPECT_EQ(v.DrainPort(), std::vector<uint32_t>{kCmdNmi});
     EXPECT_EQ(app.received, std::vector<uint32_t>{B_ABOUT_REQUESTED});
+}
+
+// The menu's joystick items reach the emulation thread, which plugs in the
+// interface chosen and switches the keys-only setting; the menu then marks
+// what is in use.
+TEST(Commands, TheMenuChoosesTheJoystickInterface) {
+    MainView v;
+    kit::headless::QueueMenuAnswer("Joystick/Interface/Fuller");
+    kit::headless::QueueMenuAnswer("Joystick/Joystick keys type nothing else");
+    kit::headless::QueueMenuAnswer("");
+    for (int i = 0; i < 3; ++i) {
+        v.window()->DispatchMouseDown(BPoint(50, 50), B_SECONDARY_MOUSE_BUTTON, 1);
+        kit::headless::RunPending();
+        CheckEvents();
+    }
+    EXPECT_EQ(v.conf().joyInterface, 5);
+    EXPECT_TRUE(v.conf().joyKeysOnly);
+    const auto q = kit::headless::Questions();
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(q[2].marked, (std::vector<std::string>{"Joystick/Interface/Fuller",
+                                                     "Joystick/Joystick keys type nothing else"}));
+}
+
+// "Open recent" lists the files used, newest first, by name; choosing one
+// opens it as a dropped file is opened.
+TEST(Commands, TheMenuOpensARecentFile) {
+    MainView v;
+    kit::AddRecentFile("/games/old.tap", "application/x-spectrum-tap");
+    kit::AddRecentFile("/games/new.z80", "application/x-spectrum-z80");
+    kit::AddRecentFile("/games/old.tap", "application/x-spectrum-tap");
+    kit::headless::QueueMenuAnswer("Open recent/new.z80");
+    v.window()->DispatchMouseDown(BPoint(50, 50), B_SECONDARY_MOUSE_BUTTON, 1);
+    kit::headless::RunPending();
+    const auto q = kit::headless::Questions();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].choices[2], "Open recent/old.tap");
+    EXPECT_EQ(q[0].choices[3], "Open recent/new.z80");
+    std::vector<std::string> paths;
+    int32_t code = 0;
+    char data[256];
+    while (port_count(v.view()->EventPort()) > 0) {
+        const ssize_t n = read_port(v.view()->EventPort(), &code, data, sizeof data);
+        if (code == int32_t(kCmdOpenFile) && n > 0) paths.emplace_back(data);
+    }
+    EXPECT_EQ(paths, std::vector<std::string>{"/games/new.z80"});
 }
 
 TEST(Commands, ControlF5SwitchesTheSoundOffAndOn) {

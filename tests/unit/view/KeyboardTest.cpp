@@ -3,6 +3,7 @@
 #include "host/kit/InterfaceDefs.h"
 #include "host/kit/headless/Headless.h"
 #include "machine/io.h"
+#include "machine/joystick.h"
 #include "tests/support/MainView.h"
 
 #include <gtest/gtest.h>
@@ -262,10 +263,41 @@ TEST(Keyboard, JoystickKeysSetKempstonBitsToo) {
             if (std::string(kpKeyNames[i]) == c.name) raw = i;
         ASSERT_NE(raw, 0);
         v.Key(true, c.bytes, raw);
-        EXPECT_EQ(InPorts[0x1F].load(), c.bit) << c.name;
+        EXPECT_EQ(JoystickKeys.load(), c.bit) << c.name;
         EXPECT_EQ(Down().size(), 1u);
         v.Key(false, c.bytes, raw);
-        EXPECT_EQ(InPorts[0x1F].load(), 0) << c.name;
+        EXPECT_EQ(JoystickKeys.load(), 0) << c.name;
         EXPECT_EQ(Down(), Keys{});
     }
+}
+
+// With joyKeysOnly the joystick keys move the joystick and type nothing
+// else while an interface is plugged in; without an interface they type.
+TEST(Keyboard, JoystickKeysCanTypeNothingElse) {
+    MainView v;
+    v.conf().joyKeysOnly = true;
+    const int32_t q = KeyCodeForName("q");
+    struct Case {
+        const char* rule;
+        int type;
+        uint8_t joystick;
+        Keys typed;
+    } cases[] = {
+        {"Kempston", kKempston, kJoyUp, Keys{}},
+        {"Sinclair 1", kSinclair1, kJoyUp, Keys{}},
+        {"Fuller", kFuller, kJoyUp, Keys{}},
+        {"no interface: the key types", kNoJoystick, kJoyUp, Keys{KeyOf('Q')}},
+    };
+    for (const Case& c : cases) {
+        v.conf().joyInterface = c.type;
+        v.Key(true, "q", q);
+        EXPECT_EQ(JoystickKeys.load(), c.joystick) << c.rule;
+        EXPECT_EQ(Down(), c.typed) << c.rule;
+        v.Key(false, "q", q);
+        EXPECT_EQ(JoystickKeys.load(), 0) << c.rule;
+        EXPECT_EQ(Down(), Keys{}) << c.rule;
+    }
+    v.Key(true, "w", KeyCodeForName("w"));
+    EXPECT_EQ(Down(), Keys{KeyOf('W')}) << "other keys type as ever";
+    v.Key(false, "w", KeyCodeForName("w"));
 }
