@@ -36,10 +36,12 @@ constexpr int ModelFrameTstates(int machine) {
 int Z80_Init(); // always 0
 void Z80_Reset();
 void Z80_NMI();
-// Whether an EI waits to take effect (it does after the next instruction);
-// forgets it (a snapshot loaded).
+// Whether an EI waits to take effect (it does after the next instruction),
+// and whether the processor sits on a HALT (PC on its opcode until an
+// interrupt); both set as a snapshot records them.
 bool EiPending();
-void CancelEi();
+bool CpuHalted();
+void SetInterruptState(bool eiPending, bool halted);
 
 // Runs the machine; never returns.
 int Emulate();

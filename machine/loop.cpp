@@ -120,8 +120,14 @@ bool EiPending() {
     return TheCpu.after.ei;
 }
 
-void CancelEi() {
+bool CpuHalted() {
+    return TheCpu.halted;
+}
+
+void SetInterruptState(bool eiPending, bool halted) {
     TheCpu.after = {};
+    TheCpu.after.ei = eiPending;
+    TheCpu.halted = halted;
 }
 
 void Z80_NMI() {

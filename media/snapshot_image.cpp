@@ -111,6 +111,7 @@ SnapshotImage CaptureSnapshot() {
     image.machine = conf.machine;
     image.cpu = Cpu;
     image.eiLast = EiPending();
+    image.halted = CpuHalted();
     image.border = LastBorderColor & 7;
     image.issue = conf.issue;
     // The +3 has no Interface 1, whatever `if1` says; its ROM 2 (+3DOS, page
@@ -147,7 +148,6 @@ int ApplySnapshot(const SnapshotImage& image) {
     }
 
     Cpu = image.cpu;
-    CancelEi();
     if (Cpu.IM > 2) Cpu.IM = 2;
     OutByte(0xFE, static_cast<uint8_t>(image.border & 7));
     if (image.issue == 2 || image.issue == 3) conf.issue = image.issue;
@@ -167,6 +167,14 @@ int ApplySnapshot(const SnapshotImage& image) {
         for (int drive = 0; drive < 2; ++drive)
             if (!image.drive[drive].empty())
                 snapshotDrives.insert(image.drive[drive].c_str(), "AB"[drive]);
+    // Halted on the HALT at PC, in the memory as paged now; a file that has
+    // PC just after the HALT is taken the same way.
+    bool halted = image.halted && !image.popPc;
+    if (halted && ReadByte(Cpu.PC) != 0x76) {
+        halted = ReadByte(static_cast<uint16_t>(Cpu.PC - 1)) == 0x76;
+        if (halted) Cpu.PC = static_cast<uint16_t>(Cpu.PC - 1);
+    }
+    SetInterruptState(image.eiLast, halted);
     if (image.popPc) {
         Cpu.PC = ReadWord(Cpu.SP);
         Cpu.SP = static_cast<uint16_t>(Cpu.SP + 2);

@@ -20,9 +20,9 @@ using SnapshotBytes = std::vector<uint8_t>;
 struct SnapshotImage {
     int machine = 48;     // the model it runs on: 48, 128 or 3
     bool ram16 = false;   // a 16K machine: only bank 5 holds RAM
-    z80::Registers cpu{}; // F holds the flags
-    uint16_t memptr = 0;  // the processor's hidden address register
+    z80::Registers cpu{}; // F holds the flags; WZ (MEMPTR) and Q as the chip has them
     bool eiLast = false;  // the last instruction was EI (no interrupt yet)
+    bool halted = false;  // the processor sits on the HALT at PC
     bool popPc = false;   // PC lies on the stack (48K SNA): popped once applied
     int border = 7;
     int issue = 0; // keyboard issue 2 or 3; 0 leaves the setting

@@ -1,6 +1,7 @@
-// SZX snapshots ("ZXST"): an 8-byte header (magic, version 1.4, machine,
+// SZX snapshots ("ZXST"): an 8-byte header (magic, version 1.5, machine,
 // flags), then blocks of a 4-character id, a 32-bit little-endian size and
-// the data. Written: Z80R (registers with MEMPTR and the interrupt state),
+// the data. Written: Z80R (registers with MEMPTR, the interrupt state, the
+// HALT and whether the last instruction set the flags),
 // SPCR (border and paging), KEYB (keyboard issue), AY (128K and +3), IF1
 // (when the Interface 1 is on), +3 and DSK (the +3's drives) and one RAMP
 // per RAM bank, its 16 KB compressed with zlib or stored. Read: the same;
@@ -18,7 +19,7 @@ namespace {
 
 constexpr size_t kHeaderSize = 8;
 constexpr size_t kBlockHead = 8;
-constexpr uint8_t kMajor = 1, kMinor = 4;
+constexpr uint8_t kMajor = 1, kMinor = 5;
 
 // Machine ids.
 enum : uint8_t {
@@ -33,8 +34,8 @@ enum : uint8_t {
 };
 
 // Flags of the blocks.
-constexpr uint8_t kEiLast = 1;      // Z80R
-constexpr uint16_t kCompressed = 1; // RAMP
+constexpr uint8_t kEiLast = 1, kHalted = 2, kFlagsSet = 4; // Z80R
+constexpr uint16_t kCompressed = 1;                        // RAMP
 constexpr uint16_t kIf1Enabled = 1, kIf1Paged = 4;
 constexpr uint32_t kIssue2 = 1; // KEYB
 
@@ -144,7 +145,9 @@ void ReadZ80r(const uint8_t* p, size_t size, SnapshotImage& image) {
         c.IM = 2;
     }
     image.eiLast = (p[34] & kEiLast) != 0;
-    if (size >= kZ80rSize) image.memptr = Word(p, 35);
+    image.halted = (p[34] & kHalted) != 0;
+    c.Q = (p[34] & kFlagsSet) ? c.F : 0;
+    c.WZ = size >= kZ80rSize ? Word(p, 35) : 0;
 }
 
 } // namespace
@@ -257,9 +260,10 @@ void BuildSzx(const SnapshotImage& image, SnapshotBytes& bytes, bool compress) {
     z80r.insert(z80r.end(), {c.I, c.R, c.IFF1, c.IFF2, c.IM});
     PutLong(z80r, 0); // T-states since the interrupt: a snapshot resumes at one
     z80r.push_back(0);
-    z80r.push_back(image.eiLast ? kEiLast : 0);
-    z80r.insert(z80r.end(),
-                {static_cast<uint8_t>(image.memptr), static_cast<uint8_t>(image.memptr >> 8)});
+    z80r.push_back(static_cast<uint8_t>((image.eiLast ? kEiLast : 0) |
+                                        (image.halted ? kHalted : 0) |
+                                        (c.Q == c.F ? kFlagsSet : 0)));
+    z80r.insert(z80r.end(), {static_cast<uint8_t>(c.WZ), static_cast<uint8_t>(c.WZ >> 8)});
     PutBlock(bytes, "Z80R", z80r);
 
     PutBlock(bytes, "SPCR",

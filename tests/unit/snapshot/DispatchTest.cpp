@@ -61,8 +61,8 @@ TEST_F(Dispatch, LoadingKnowsTheFormatByTheContents) {
         std::string saved, loaded; // written under one name, renamed to the other
         std::string format;        // the first message of the load
     } cases[] = {
-        {48, "a.szx", "a.sna", "OrvMesg(0): snapshot format is SZX 1.4"},
-        {128, "b.szx", "b.z80", "OrvMesg(0): snapshot format is SZX 1.4"},
+        {48, "a.szx", "a.sna", "OrvMesg(0): snapshot format is SZX 1.5"},
+        {128, "b.szx", "b.z80", "OrvMesg(0): snapshot format is SZX 1.5"},
         {128, "c.sna", "c.snap", "OrvMesg(0): snapshot format is SNA"},
         {48, "d.sna", "d", "OrvMesg(0): snapshot format is SNA"},
         {3, "e.z80", "e.szx-not", "OrvMesg(0): snapshot format is Z80 v3.0"},

@@ -101,5 +101,42 @@ TEST_F(Interop, QeloSzxReadsInLibspectrum) {
     }
 }
 
+// The processor's inner state as libspectrum reads our SZX (snapdump), and
+// back from the SZX libspectrum writes of it.
+TEST_F(Interop, TheProcessorsInnerStateCrossesBothWays) {
+    if (!HaveSnapconv() || std::system("snapdump --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "snapconv and snapdump (fuse-emulator-utils) are not installed";
+    Boot(128);
+    FillState(12);
+    Cpu.PC = 0x9000;
+    WriteByte(Cpu.PC, 0x76); // HALT
+    Cpu.WZ = 0x4321;
+    Cpu.Q = Cpu.F;
+    SetInterruptState(true, true);
+    std::string ours = File("inner.szx");
+    ASSERT_EQ(WriteSnapshot(ours.data()), 0);
+    const std::string dump = File("dump.txt");
+    ASSERT_EQ(std::system(("snapdump '" + ours + "' >'" + dump + "' 2>&1").c_str()), 0);
+    const Bytes text = ReadFile(dump);
+    const std::string report(text.begin(), text.end());
+    for (const char* line : {"PC:  0x9000", "meptr:  0x4321", "halted: 1", "last instruction EI: 1",
+                             "last instruction set flags: 1"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+
+    const std::string theirs = File("theirs.szx");
+    ASSERT_TRUE(Convert(ours, theirs));
+    Boot(48);
+    Scramble();
+    Cpu.WZ = 0;
+    Cpu.Q = 0;
+    SetInterruptState(false, false);
+    ASSERT_EQ(ReadSnapshot(std::string(theirs).data()), 0);
+    EXPECT_EQ(Cpu.PC, 0x9000);
+    EXPECT_EQ(Cpu.WZ, 0x4321);
+    EXPECT_EQ(Cpu.Q, Cpu.F);
+    EXPECT_TRUE(CpuHalted());
+    EXPECT_TRUE(EiPending());
+}
+
 } // namespace
 } // namespace qelo::test

@@ -69,7 +69,7 @@ TEST_F(Szx, WriterChoosesByNameAndCompresses) {
     ASSERT_EQ(WriteSnapshot(name.data()), 0);
     const Bytes f = ReadFile(path);
     ASSERT_GE(f.size(), 8u);
-    EXPECT_EQ(Bytes(f.begin(), f.begin() + 8), (Bytes{'Z', 'X', 'S', 'T', 1, 4, 2, 0}));
+    EXPECT_EQ(Bytes(f.begin(), f.begin() + 8), (Bytes{'Z', 'X', 'S', 'T', 1, 5, 2, 0}));
     int pages = 0;
     for (const Block& b : Blocks(f)) {
         if (b.id != "RAMP") continue;
@@ -87,27 +87,99 @@ TEST_F(Szx, WriterChoosesByNameAndCompresses) {
 TEST_F(Szx, RegistersBlockHoldsTheInterruptStateAndMemptr) {
     Boot(48);
     FillState(5);
-    SnapshotImage image = CaptureSnapshot();
-    image.memptr = 0x1234;
-    image.eiLast = true;
-    const Bytes f = Build(image, true);
-    const std::vector<Block> blocks = Blocks(f);
-    ASSERT_FALSE(blocks.empty());
-    EXPECT_EQ(blocks[0].id, "Z80R");
-    const Bytes& r = blocks[0].data;
-    ASSERT_EQ(r.size(), 37u);
-    EXPECT_EQ(r[22] | r[23] << 8, Cpu.PC);
-    EXPECT_EQ(r[24], Cpu.I);
-    EXPECT_EQ(r[25], Cpu.R);
-    EXPECT_EQ(r[26], Cpu.IFF1);
-    EXPECT_EQ(r[27], Cpu.IFF2);
-    EXPECT_EQ(r[28], Cpu.IM);
-    EXPECT_EQ(r[34], 1); // the last instruction was EI
-    EXPECT_EQ(r[35] | r[36] << 8, 0x1234);
-    SnapshotImage back;
-    ASSERT_EQ(ParseSzx(SnapshotBytes(f.begin(), f.end()), "x", back), 0);
-    EXPECT_EQ(back.memptr, 0x1234);
-    EXPECT_TRUE(back.eiLast);
+    struct Case {
+        bool eiLast, halted, flagsSet;
+        uint8_t flagByte;
+    } cases[] = {
+        {true, false, false, 1}, {false, true, false, 2},  {false, false, true, 4},
+        {true, true, true, 7},   {false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.flagByte));
+        SnapshotImage image = CaptureSnapshot();
+        image.cpu.WZ = 0x1234;
+        image.cpu.Q = c.flagsSet ? image.cpu.F : static_cast<uint8_t>(~image.cpu.F);
+        image.eiLast = c.eiLast;
+        image.halted = c.halted;
+        const Bytes f = Build(image, true);
+        const std::vector<Block> blocks = Blocks(f);
+        ASSERT_FALSE(blocks.empty());
+        EXPECT_EQ(blocks[0].id, "Z80R");
+        const Bytes& r = blocks[0].data;
+        ASSERT_EQ(r.size(), 37u);
+        EXPECT_EQ(r[22] | r[23] << 8, Cpu.PC);
+        EXPECT_EQ(r[24], Cpu.I);
+        EXPECT_EQ(r[25], Cpu.R);
+        EXPECT_EQ(r[26], Cpu.IFF1);
+        EXPECT_EQ(r[27], Cpu.IFF2);
+        EXPECT_EQ(r[28], Cpu.IM);
+        EXPECT_EQ(r[34], c.flagByte);
+        EXPECT_EQ(r[35] | r[36] << 8, 0x1234);
+        SnapshotImage back;
+        ASSERT_EQ(ParseSzx(SnapshotBytes(f.begin(), f.end()), "x", back), 0);
+        EXPECT_EQ(back.cpu.WZ, 0x1234);
+        EXPECT_EQ(back.cpu.Q, c.flagsSet ? image.cpu.F : 0);
+        EXPECT_EQ(back.eiLast, c.eiLast);
+        EXPECT_EQ(back.halted, c.halted);
+    }
+}
+
+// The processor's inner state through a file and back into the machine: a
+// HALT it sits on, an EI not yet in effect, MEMPTR and Q.
+TEST_F(Szx, TheProcessorResumesAsItWas) {
+    for (int model : {48, 128, 3}) {
+        SCOPED_TRACE(model);
+        Boot(model);
+        FillState(9);
+        Cpu.PC = 0x8123;
+        WriteByte(Cpu.PC, 0x76); // HALT
+        Cpu.WZ = 0xBEEF;
+        Cpu.Q = Cpu.F;
+        SetInterruptState(true, true);
+        const std::string path = File("cpu.szx");
+        std::string name = path;
+        ASSERT_EQ(WriteSnapshot(name.data()), 0);
+        Boot(model);
+        Scramble();
+        Cpu.WZ = 0;
+        Cpu.Q = 0;
+        SetInterruptState(false, false);
+        ASSERT_EQ(ReadSnapshot(name.data()), 0);
+        EXPECT_EQ(Cpu.PC, 0x8123);
+        EXPECT_EQ(Cpu.WZ, 0xBEEF);
+        EXPECT_EQ(Cpu.Q, Cpu.F);
+        EXPECT_TRUE(CpuHalted());
+        EXPECT_TRUE(EiPending());
+    }
+}
+
+// A file that says the processor is halted with PC just after the HALT
+// resumes on the HALT; one whose PC is on no HALT at all is not halted.
+TEST_F(Szx, AHaltedFileResumesOnItsHalt) {
+    struct Case {
+        uint16_t pc;
+        uint16_t halt; // where the HALT is
+        uint16_t resumed;
+        bool halted;
+    } cases[] = {
+        {0x8000, 0x8000, 0x8000, true},
+        {0x8001, 0x8000, 0x8000, true},
+        {0x8005, 0x8000, 0x8005, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pc);
+        Boot(48);
+        FillState(4);
+        WriteByte(c.halt, 0x76);
+        for (uint16_t a = c.halt + 1; a < c.halt + 8; ++a)
+            WriteByte(a, 0);
+        SnapshotImage image = CaptureSnapshot();
+        image.cpu.PC = c.pc;
+        image.halted = true;
+        ASSERT_EQ(ApplySnapshot(image), 0);
+        EXPECT_EQ(Cpu.PC, c.resumed);
+        EXPECT_EQ(CpuHalted(), c.halted);
+    }
 }
 
 // A valid 48K file to damage, and the blocks put together again.
