@@ -217,6 +217,10 @@ int ParseSzx(const SnapshotBytes& bytes, const char* name, SnapshotImage& image)
             const uint16_t flags = static_cast<uint16_t>(p[0] | p[1] << 8);
             image.if1 = (flags & kIf1Enabled) && image.machine != 3;
             image.if1Paged = image.if1 && (flags & kIf1Paged);
+            if (image.if1 && length >= kIf1Size && (p[38] | p[39] << 8) != 0)
+                OrvMesg(MESG_WARNING,
+                        "<%s> holds an Interface 1 ROM of its own; the one set in if1Rom is used",
+                        name);
         } else if (IsId(head, "+3\0\0")) {
             if (image.machine == 3) image.hasDrives = true;
         } else if (IsId(head, "DSK\0")) {

@@ -138,5 +138,34 @@ TEST_F(Interop, TheProcessorsInnerStateCrossesBothWays) {
     EXPECT_TRUE(EiPending());
 }
 
+// The Interface 1 with its ROM paged in, as libspectrum reads our SZX and
+// writes it again.
+TEST_F(Interop, TheInterface1CrossesBothWays) {
+    if (!HaveSnapconv() || std::system("snapdump --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "snapconv and snapdump (fuse-emulator-utils) are not installed";
+    Boot(48);
+    ProvideIf1Rom();
+    conf().if1 = true;
+    ASSERT_EQ(ReadROMs(), 0);
+    FillState(8);
+    PageIn(0, 2);
+    std::string ours = File("if1.szx");
+    ASSERT_EQ(WriteSnapshot(ours.data()), 0);
+    const std::string dump = File("dump.txt");
+    ASSERT_EQ(std::system(("snapdump '" + ours + "' >'" + dump + "' 2>&1").c_str()), 0);
+    const Bytes text = ReadFile(dump);
+    const std::string report(text.begin(), text.end());
+    for (const char* line :
+         {"Interface I paged: 1", "Interface I custom rom: 0", "Interface I microdrive count: 8"})
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    const std::string theirs = File("theirs.szx");
+    ASSERT_TRUE(Convert(ours, theirs));
+    Boot(48);
+    ProvideIf1Rom();
+    ASSERT_EQ(ReadSnapshot(std::string(theirs).data()), 0);
+    EXPECT_TRUE(conf().if1);
+    EXPECT_EQ(RealPageNumbers[0], 2);
+}
+
 } // namespace
 } // namespace qelo::test

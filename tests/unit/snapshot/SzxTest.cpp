@@ -182,6 +182,47 @@ TEST_F(Szx, AHaltedFileResumesOnItsHalt) {
     }
 }
 
+// The Interface 1 as SZX keeps it: on, its ROM paged in or not, eight
+// Microdrives; loaded into a machine without it, which switches it on.
+TEST_F(Szx, TheInterface1AndItsPagingRoundTrip) {
+    struct Case {
+        int model;
+        bool if1, paged;
+    } cases[] = {
+        {48, true, true},   {48, true, false},  {128, true, true},
+        {128, true, false}, {48, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " if1 " << c.if1 << " paged " << c.paged);
+        Boot(c.model);
+        ProvideIf1Rom();
+        conf().if1 = c.if1;
+        ASSERT_EQ(ReadROMs(), 0);
+        FillState(6);
+        if (c.paged) PageIn(0, 2);
+        const Bytes f = Build(CaptureSnapshot(), true);
+        int found = 0;
+        for (const Block& b : Blocks(f))
+            if (b.id == std::string("IF1\0", 4)) {
+                ++found;
+                ASSERT_EQ(b.data.size(), 40u);
+                EXPECT_EQ(b.data[0] | b.data[1] << 8, c.paged ? 5 : 1);
+                EXPECT_EQ(b.data[2], 8); // Microdrives
+            }
+        EXPECT_EQ(found, c.if1 ? 1 : 0);
+        const std::string path = File("if1.szx");
+        WriteFile(path, f);
+        Boot(c.model);
+        ProvideIf1Rom(); // if1 is off: the load must switch it on and load the ROM
+        ASSERT_EQ(readSzxFormat(path.c_str()), 0);
+        EXPECT_EQ(conf().if1, c.if1);
+        EXPECT_EQ(RealPageNumbers[0] == 2, c.paged);
+        if (c.paged) {
+            EXPECT_EQ(ReadByte(0x0000), 0x1F); // the Interface 1 ROM image
+        }
+    }
+}
+
 // A valid 48K file to damage, and the blocks put together again.
 Bytes Assemble(const std::vector<Block>& blocks, Bytes head = {'Z', 'X', 'S', 'T', 1, 4, 1, 0}) {
     for (const Block& b : blocks) {
@@ -192,6 +233,37 @@ Bytes Assemble(const std::vector<Block>& blocks, Bytes head = {'Z', 'X', 'S', 'T
         head.insert(head.end(), b.data.begin(), b.data.end());
     }
     return head;
+}
+
+// A file with an Interface 1 ROM of its own loads with the one set up here,
+// and says so.
+TEST_F(Szx, AnInterface1RomOfTheFileIsNamedAndNotUsed) {
+    Boot(48);
+    ProvideIf1Rom();
+    conf().if1 = true;
+    ASSERT_EQ(ReadROMs(), 0);
+    FillState(2);
+    PageIn(0, 2);
+    std::vector<Block> blocks = Blocks(Build(CaptureSnapshot(), false));
+    for (Block& b : blocks)
+        if (b.id == std::string("IF1\0", 4)) {
+            b.data[38] = 0x00, b.data[39] = 0x20; // 8 KB
+            b.data.insert(b.data.end(), 8192, 0xC9);
+        }
+    Bytes f = Assemble(blocks);
+    const std::string path = File("rom.szx");
+    WriteFile(path, f);
+    Boot(48);
+    ProvideIf1Rom();
+    spy::Clear();
+    ASSERT_EQ(readSzxFormat(path.c_str()), 0);
+    EXPECT_EQ(ReadByte(0x0000), 0x1F);
+    bool said = false;
+    for (const std::string& m : spy::Messages())
+        said = said || m == "OrvMesg(1): <" + path +
+                                "> holds an Interface 1 ROM of its own; the one set in if1Rom "
+                                "is used";
+    EXPECT_TRUE(said);
 }
 
 TEST_F(Szx, BadFilesAreRefusedWhole) {
