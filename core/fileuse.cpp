@@ -5,7 +5,8 @@
 
 namespace {
 std::atomic<FileUseObserver> observer{nullptr};
-}
+std::atomic<SaveTapeObserver> saveTapeObserver{nullptr};
+} // namespace
 
 void SetFileUseObserver(FileUseObserver newObserver) {
     observer = newObserver;
@@ -14,4 +15,13 @@ void SetFileUseObserver(FileUseObserver newObserver) {
 void NoteFileUsed(const char* path, int fileType) {
     if (!path || !*path) return;
     if (FileUseObserver o = observer.load()) o(path, fileType);
+}
+
+void SetSaveTapeObserver(SaveTapeObserver newObserver) {
+    saveTapeObserver = newObserver;
+}
+
+void NoteSaveTape(const char* path) {
+    if (!path || !*path) return;
+    if (SaveTapeObserver o = saveTapeObserver.load()) o(path);
 }

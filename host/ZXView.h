@@ -58,9 +58,10 @@ bool IsJoystickCode(uint32 code);
 
 // Asks the main window to set its title again (the pause, the speed or the
 // file loaded last changed); the field kTitleFileField, when present, is
-// the file loaded last.
+// the file loaded last, kTitleSaveTapeField the tape SAVE appends to.
 constexpr uint32 kMsgTitleChanged = FourCC("titl");
 constexpr const char* kTitleFileField = "file";
+constexpr const char* kTitleSaveTapeField = "save tape";
 
 // The speeds F6 steps through: normal, 2x, 5x, as fast as the host can (0).
 constexpr int kSpeeds[] = {1, 2, 5, 0};

@@ -33,6 +33,21 @@ void FileUsed(const char* path, int fileType) {
     }
 }
 
+// The tape the run's SAVEs append to: named in the title.
+void SaveTapeChosen(const char* path) {
+    if (ZXWindow* window = gMainWindow.load()) {
+        BMessage message(kMsgTitleChanged);
+        message.AddString(kTitleSaveTapeField, path);
+        window->PostMessage(&message);
+    }
+}
+
+// The name without its folder.
+const char* BaseName(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
 // The picture: the 256 x 192 screen in its border, a pixel per Spectrum pixel.
 constexpr int32 kPictureWidth = 316, kPictureHeight = 252;
 
@@ -52,6 +67,7 @@ ZXWindow::ZXWindow(BPoint location, int32 argc, char** argv)
     gMainWindow = this;
     DumpPicturesOf(this); // F10 with a .png name
     SetFileUseObserver(FileUsed);
+    SetSaveTapeObserver(SaveTapeChosen);
     // A termination signal ends a file panel or alert the emulation waits in.
     SetSignalObserver([] { CloseAllQuestions(); });
     mpView = new ZXView(Bounds(), "Qelo view");
@@ -120,6 +136,7 @@ bool ZXWindow::QuitRequested() {
 std::string ZXWindow::TitleText() const {
     std::string title = "Qelo";
     if (!mLastFile.empty()) title += " — " + mLastFile;
+    if (!mSaveTape.empty()) title += " — SAVE to " + mSaveTape;
     if (Paused())
         title += " (paused)";
     else if (PacingSpeed() == 0)
@@ -134,10 +151,10 @@ void ZXWindow::MessageReceived(BMessage* message) {
         BWindow::MessageReceived(message);
         return;
     }
-    if (const char* file = nullptr; message->FindString(kTitleFileField, &file) == B_OK && file) {
-        const char* slash = std::strrchr(file, '/');
-        mLastFile = slash ? slash + 1 : file;
-    }
+    if (const char* file = nullptr; message->FindString(kTitleFileField, &file) == B_OK && file)
+        mLastFile = BaseName(file);
+    if (const char* tape = nullptr; message->FindString(kTitleSaveTapeField, &tape) == B_OK && tape)
+        mSaveTape = BaseName(tape);
     SetTitle(TitleText().c_str());
 }
 

@@ -29,8 +29,9 @@ class ZXWindow : public BWindow {
     ~ZXWindow() override;
     bool QuitRequested() override;
     void FrameMoved(BPoint newPosition) override;
-    // The title: "Qelo", the name of the file loaded last, and the pause or
-    // the speed when not normal (kMsgTitleChanged).
+    // The title: "Qelo", the name of the file loaded last, the tape SAVE
+    // appends to ("SAVE to x.tap"), and the pause or the speed when not
+    // normal (kMsgTitleChanged).
     void MessageReceived(BMessage* message) override;
     std::string TitleText() const;
 
@@ -47,4 +48,5 @@ class ZXWindow : public BWindow {
     thread_id mThread = -1;
     ZXView* mpView = nullptr;
     std::string mLastFile; // the name of the file loaded last, without its folder
+    std::string mSaveTape; // the tape SAVE appends to, without its folder
 };

@@ -11,6 +11,7 @@
 // memory lands in the file panel's folder and replaces a symbolic link of
 // that name rather than writing where it points.
 #include "config/ZXConfig.h"
+#include "core/fileuse.h"
 #include "core/util.h"
 #include "machine/cpu.h"
 #include "machine/mem.h"
@@ -145,6 +146,7 @@ bool ChooseTape() {
     if (!name) return false;
     TapeSaveName = name;
     OrvMesg(MESG_INFO, "SAVE appends to <%s>", name);
+    NoteSaveTape(name);
     return true;
 }
 

@@ -79,6 +79,8 @@ void RunPending();
 // Calls Pulse of the window's views now.
 void Pulse(BWindow* window);
 bool IsShown(const BWindow* window);
+// Every title a window was given, oldest first (the last 1000, all windows).
+std::vector<std::string> WindowTitles();
 
 // --- pictures -------------------------------------------------------------------
 

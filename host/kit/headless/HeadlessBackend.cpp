@@ -106,6 +106,8 @@ kit::headless::Question NewQuestion(kit::headless::Question::Kind kind, const st
 std::mutex gRecordMutex;
 std::deque<kit::backend::DrawRecord> gRecords;
 constexpr size_t kMaxRecords = 10000;
+std::deque<std::string> gTitles; // under gRecordMutex
+constexpr size_t kMaxTitles = 1000;
 
 std::string ParentOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -209,7 +211,11 @@ void kit::backend::ShowWindow(BWindow::Peer* peer, bool show) {
     }
 }
 
-void kit::backend::SetWindowTitle(BWindow::Peer*, const std::string&) {}
+void kit::backend::SetWindowTitle(BWindow::Peer*, const std::string& title) {
+    std::lock_guard<std::mutex> guard(gRecordMutex);
+    gTitles.push_back(title);
+    if (gTitles.size() > kMaxTitles) gTitles.pop_front();
+}
 
 void kit::backend::SetWindowToolTip(BWindow::Peer*, const std::string&) {}
 
@@ -511,6 +517,11 @@ int64 kit::headless::FlushCount(const BWindow* window) {
 std::vector<kit::backend::DrawRecord> kit::headless::DrawRecords() {
     std::lock_guard<std::mutex> guard(gRecordMutex);
     return {gRecords.begin(), gRecords.end()};
+}
+
+std::vector<std::string> kit::headless::WindowTitles() {
+    std::lock_guard<std::mutex> guard(gRecordMutex);
+    return {gTitles.begin(), gTitles.end()};
 }
 
 void kit::headless::ClearDrawRecords() {

@@ -1,5 +1,6 @@
 // Saving single-block files and headerless data.
 #include "TapeFixture.h"
+#include "core/fileuse.h"
 
 #include <algorithm>
 #include <csignal>
@@ -255,6 +256,25 @@ TEST_F(SaverTest, TapFormatAppendsEveryBlockToOneTape) {
     EXPECT_TRUE(promptSave[0]);
     EXPECT_EQ(Read("old.tap"), Cat({TapBlock(0xFF, {1}), TapBlock(0, header),
                                     TapBlock(0xFF, {7, 9}), TapBlock(0xFF, {3})}));
+    TapeSaveName.clear();
+}
+
+// The tape chosen at the first SAVE is announced once, for the window's
+// title; a cancelled choice announces nothing.
+std::vector<std::string> gAnnounced;
+TEST_F(SaverTest, TheChosenTapeIsAnnouncedOnce) {
+    config->tapFormat = true;
+    TapeSaveName.clear();
+    gAnnounced.clear();
+    SetSaveTapeObserver([](const char* path) { gAnnounced.push_back(path); });
+    SaveData({1}); // cancelled
+    EXPECT_TRUE(gAnnounced.empty());
+    answers = {File("saves.tap")};
+    SaveHeader(HeaderBytes(3, "code", 2, 100, 0));
+    SaveData({7, 9});
+    SaveData({3});
+    SetSaveTapeObserver(nullptr);
+    EXPECT_EQ(gAnnounced, std::vector<std::string>{File("saves.tap")});
     TapeSaveName.clear();
 }
 

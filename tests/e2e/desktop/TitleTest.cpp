@@ -1,0 +1,55 @@
+// The main window's title on the headless kit: the tape the run's SAVEs
+// append to is named once it is chosen, after the file loaded last.
+#include "core/fileuse.h"
+#include "host/ZXApplication.h"
+#include "host/ZXView.h"
+#include "host/ZXWindow.h"
+#include "host/kit/headless/Headless.h"
+#include "machine/cpu.h"
+#include "tests/support/TestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+int gFrames = 0;
+
+ZXWindow* MainWindow() {
+    for (int32 i = 0; i < be_app->CountWindows(); ++i)
+        if (auto* w = dynamic_cast<ZXWindow*>(be_app->WindowAt(i))) return w;
+    return nullptr;
+}
+
+// On the emulation thread, once per frame, as the loaders and savers there
+// report their files.
+void Frame() {
+    ++gFrames;
+    if (gFrames == 10) NoteFileUsed("/home/someone/games/game.tap", 3);
+    if (gFrames == 20) NoteSaveTape("/home/someone/saves/session.tap");
+    if (gFrames == 60) MainWindow()->View()->Command(kCmdQuit);
+}
+
+} // namespace
+
+TEST(Title, NamesTheTapeSaveAppendsTo) {
+    qelo::test::TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", dir.file("xdg").c_str(), 1);
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    FrameHook = Frame;
+    ZXApplication* app = new ZXApplication();
+    const char* argv[] = {"qelo"};
+    app->SetArguments(1, argv);
+    app->Run();
+    delete app;
+    FrameHook = nullptr;
+    const std::vector<std::string> titles = kit::headless::WindowTitles();
+    const auto has = [&](const std::string& title) {
+        return std::find(titles.begin(), titles.end(), title) != titles.end();
+    };
+    EXPECT_TRUE(has("Qelo — game.tap"));
+    EXPECT_TRUE(has("Qelo — game.tap — SAVE to session.tap"));
+}
