@@ -58,14 +58,9 @@ class SpectrumBus {
     void BeforeFetch(uint16_t pc);
     void AfterFetch(uint16_t pc);
     void Trap(uint8_t op, int t);
-    // The end of a scan line: the next one starts, unless it was line 0,
-    // whose end brings the frame work (the loop's, machine/loop.cpp).
-    Z80_INLINE int Deadline(int& t) const {
-        if (Vline == 0) return z80::kStop;
-        t -= cyclesPerLine;
-        if (++Vline == linesPerFrame) Vline = 0;
-        return cyclesPerLine;
-    }
+    // The processor has reached the limit it was given, the earliest event
+    // of the schedule (machine/schedule.h): the loop makes it happen.
+    Z80_INLINE int Deadline(int&) const { return z80::kStop; }
 
   private:
     // For each slot, TheMemory[slot] - slot * 0x4000 as an integer: byte a

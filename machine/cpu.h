@@ -1,8 +1,9 @@
 // The Spectrum's processor and its execution loop: the one Z80 of the
-// machine (its registers as Cpu, its T-state counter as Tstates), the scan
-// lines of cyclesPerLine T-states, the frame work when line 0 completes
-// (command events, FLASH, refresh, the wait for the frame timer, the
-// maskable interrupt), reset and NMI.
+// machine (its registers as Cpu, its clock as Tstates), frames of
+// cyclesPerFrame T-states (linesPerFrame scan lines of cyclesPerLine), the
+// events of the frame by T-state (machine/schedule.h): the frame work at the
+// frame end (command events, FLASH, refresh, the wait for the frame timer),
+// /INT held at the frame start; reset and NMI.
 //
 // Threads: everything here belongs to the emulation thread. The frame
 // work's wait for real time is core/pacing.h.
@@ -16,11 +17,13 @@
 // The registers of the machine's processor.
 extern z80::Registers& Cpu;
 
-// Loop timing.
-extern int& Tstates;        // T-states elapsed in the current scan line
-extern int Vline;           // current scan line, 0..linesPerFrame - 1
+// Loop timing. Tstates counts from the frame start, the T-state at which
+// /INT goes low; the frame work runs when it reaches cyclesPerFrame and
+// takes the frame's length off it (what ran past the end is carried).
+extern int& Tstates;        // T-states since the start of the current frame
 extern int linesPerFrame;   // 312 on the 48K, 311 on the 128K and +3
 extern int cyclesPerLine;   // `cycles` (or the model's frame) / linesPerFrame
+extern int cyclesPerFrame;  // linesPerFrame * cyclesPerLine
 extern int nInterrupts;     // frames completed since the loop started
 extern int refreshInterval; // the screen is refreshed every refreshInterval frames
 
@@ -46,9 +49,17 @@ void SetInterruptState(bool eiPending, bool halted);
 // Runs the machine; never returns.
 int Emulate();
 
-// Runs exactly one pass of the loop (the line accounting when a line is
-// complete, the frame work it brings, then one instruction, or the maskable
-// interrupt and the handler's first instruction while /INT is held). For tests and
+// Puts the clock at frame T-state t of a frame with its events ahead: the
+// frame end at cyclesPerFrame; /INT not held. EmulateSetup starts the loop
+// one line before a frame ends (so the first frame work comes after one
+// line, as it always has); tests start where they need.
+void SetFrameTstate(int t);
+// T-states run since EmulateSetup started the loop (with nInterrupts 0).
+int64_t TstatesRun();
+
+// Runs exactly one pass of the loop (the events that are due, such as the
+// frame work, then one instruction, or the maskable interrupt and the
+// handler's first instruction while /INT is held). For tests and
 // tools that drive the processor step by step; Emulate must have set up the
 // loop state first, or EmulateSetup below.
 int EmulateSetup(); // Emulate's start (loop state, pacing), without entering the loop; 0

@@ -41,10 +41,9 @@ constexpr int kAllRamPages[4][4] = {
     {8, 11, 10, 7},
 };
 
-// T-states since the start of the frame: the frame work runs when line 0
-// completes, so a frame is lines 1..linesPerFrame - 1 and then line 0.
+// T-states since the start of the frame.
 uint32_t FrameTstate() {
-    return uint32_t(((Vline + linesPerFrame - 1) % linesPerFrame) * cyclesPerLine + Tstates);
+    return uint32_t(Tstates);
 }
 
 // The +3 decodes its ports by A1 low and the top address lines: A15..A12
@@ -190,7 +189,8 @@ uint8_t InByte(uint16_t port) {
     }
     // The unconnected bus carries the attribute byte the ULA is fetching: the
     // first one of the character row being drawn during the display lines.
-    if (Vline >= 64 && Vline <= 255)
-        return ReadByte(static_cast<uint16_t>(0x5800 + 32 * ((Vline - 64) / 8)));
+    const int line = cyclesPerLine > 0 ? Tstates / cyclesPerLine : 0; // 0: no loop yet
+    if (line >= 63 && line <= 254)
+        return ReadByte(static_cast<uint16_t>(0x5800 + 32 * ((line - 63) / 8)));
     return 0xFF;
 }

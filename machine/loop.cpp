@@ -1,18 +1,21 @@
-// The execution loop: the processor run up to the end of each scan line of
-// cyclesPerLine T-states, the frame work when line 0 completes (events,
-// flashing, refresh, the wait for the frame timer, the maskable interrupt),
-// and the Spectrum's bus: the hooks around opcode fetches, the ports and
-// the traps.
+// The execution loop: the processor run up to the earliest event of the
+// schedule (machine/schedule.h), which then happens: the frame work at the
+// frame end (events, flashing, refresh, the wait for the frame timer), /INT
+// held from the frame start; and the Spectrum's bus: the hooks around
+// opcode fetches, the ports and the traps.
 //
 // The processor has two bodies: a plain one for speed, and a careful one
 // that also looks at StopAtPc and the +3's slot 0 before every fetch, and
-// takes a pending EI's steps. Each line runs in the body it needs.
+// takes a pending EI's steps. Each run to an event is in the body it needs;
+// while /INT is held the loop steps one instruction at a time, looking at
+// the interrupt at every boundary.
 #include "core/util.h"
 #include "machine/bus.h"
 #include "machine/devices.h"
 #include "machine/host.h"
 #include "machine/io.h"
 #include "machine/mem.h"
+#include "machine/schedule.h"
 #include "machine/screen.h"
 
 SpectrumBus TheBus;
@@ -20,7 +23,7 @@ SpectrumCpu TheCpu{TheBus};
 z80::Registers& Cpu = TheCpu.regs;
 int& Tstates = TheCpu.t;
 
-int Vline, linesPerFrame = 312, cyclesPerLine, refreshInterval, nInterrupts;
+int linesPerFrame = 312, cyclesPerLine, cyclesPerFrame, refreshInterval, nInterrupts;
 bool Unpaced = false;
 void (*FrameHook)() = nullptr;
 void (*FrameEndTap)(uint32_t) = nullptr;
@@ -140,11 +143,13 @@ void Z80_NMI() {
 namespace {
 
 // The maskable interrupt: /INT is held from the start of the frame (the end
-// of the frame work, Tstates 0 of line 1) for intLength T-states, and the
+// of the frame work, frame T-state 0) for intLength T-states, and the
 // processor takes it at any instruction boundary in that time where it
 // accepts one (so a handler that enables interrupts early is entered again).
 int intLength = 32;
 bool intHeld = false;
+// The frame T-state at which the loop started (EmulateSetup), for TstatesRun.
+int loopStart = 0;
 
 __attribute__((noinline, cold)) void FrameWork() {
     ++nInterrupts;
@@ -152,7 +157,7 @@ __attribute__((noinline, cold)) void FrameWork() {
     // A snapshot, reset or NMI from the events moves PC off the HALT.
     const uint16_t pcBefore = Cpu.PC;
     CheckEvents();
-    if (FrameEndTap) FrameEndTap(uint32_t(linesPerFrame * cyclesPerLine));
+    if (FrameEndTap) FrameEndTap(uint32_t(cyclesPerFrame));
     if (FrameHook) FrameHook();
     if (nInterrupts % 25 == 0) DoFlashing();
     if (nInterrupts % refreshInterval == 0) ScreenRefresh();
@@ -160,16 +165,36 @@ __attribute__((noinline, cold)) void FrameWork() {
     const bool fastLoading = machineDevices.tapeFrame && machineDevices.tapeFrame();
     if (!Unpaced && !fastLoading) RunDeviceHook(machineDevices.waitForFrame);
     if (Cpu.PC != pcBefore || ReadByte(Cpu.PC) != 0x76) TheCpu.halted = false;
-    intHeld = true;
 }
 
-// Line accounting; true when line 0 completed and the frame work ran.
-bool LineDone() {
-    Tstates -= cyclesPerLine;
-    const bool frame = Vline == 0;
-    if (frame) FrameWork();
-    Vline = (Vline + 1) % linesPerFrame;
-    return frame;
+// The frame's own events, from its start.
+void PostFrameEvents() {
+    TheSchedule.Post(0, Event::InterruptStart);
+    TheSchedule.Post(intLength, Event::InterruptEnd);
+    TheSchedule.Post(cyclesPerFrame, Event::FrameEnd);
+}
+
+// Makes the earliest event happen (it is due); true when it ended the
+// frame's /INT, which ends a pass of RunFrame.
+bool Happen() {
+    const Schedule::Entry entry = TheSchedule.Take();
+    switch (entry.event) {
+    case Event::FrameEnd:
+        // The new frame starts where the old one ended.
+        Tstates -= cyclesPerFrame;
+        TheSchedule.StartFrame(cyclesPerFrame);
+        FrameWork();
+        PostFrameEvents();
+        break;
+    case Event::InterruptStart:
+        intHeld = true;
+        break;
+    case Event::InterruptEnd:
+        intHeld = false;
+        return true;
+    }
+    TheBus.Remap();
+    return false;
 }
 
 bool Careful() {
@@ -179,33 +204,39 @@ bool Careful() {
 
 // One instruction, or the interrupt and the handler's first instruction.
 void StepOne() {
-    if (intHeld && Tstates >= intLength) intHeld = false;
     if (intHeld && TheCpu.AcceptsInterrupt()) TheCpu.Interrupt(TheCpu.halted);
-    TheCpu.Run<true>(cyclesPerLine, true);
+    TheCpu.Run<true>(TheSchedule.Next(), true);
 }
 
-// Up to the frame work and the instructions while /INT is held. The
-// processor runs the lines up to the end of line 0 itself
-// (SpectrumBus::Deadline), or returns earlier after a trap.
+// Up to the frame end, its work and the instructions while /INT is held.
+// The processor runs to the earliest event itself, or returns earlier after
+// a trap.
 void RunFrame() {
     TheBus.Remap();
     for (;;) {
-        if (Tstates >= cyclesPerLine && LineDone()) {
-            TheBus.Remap();
-            do
-                StepOne();
-            while (Tstates < intLength);
-            intHeld = false;
-            return;
-        }
-        if (Careful())
-            TheCpu.Run<true>(cyclesPerLine);
+        while (Tstates >= TheSchedule.Next())
+            if (Happen()) return;
+        if (intHeld)
+            StepOne();
+        else if (Careful())
+            TheCpu.Run<true>(TheSchedule.Next());
         else
-            TheCpu.Run<false>(cyclesPerLine);
+            TheCpu.Run<false>(TheSchedule.Next());
     }
 }
 
 } // namespace
+
+void SetFrameTstate(int t) {
+    Tstates = t;
+    intHeld = false;
+    TheSchedule.Clear();
+    TheSchedule.Post(cyclesPerFrame, Event::FrameEnd);
+}
+
+int64_t TstatesRun() {
+    return int64_t{nInterrupts} * cyclesPerFrame + Tstates - loopStart;
+}
 
 int EmulateSetup() {
     const ZXConfig& conf = *ZXConfig::smpConf;
@@ -213,17 +244,20 @@ int EmulateSetup() {
     // `cycles` 0: the model's own frame.
     linesPerFrame = ModelLinesPerFrame(conf.machine);
     cyclesPerLine = (conf.cycles ? conf.cycles : ModelFrameTstates(conf.machine)) / linesPerFrame;
+    cyclesPerFrame = linesPerFrame * cyclesPerLine;
     // The modulo of the frame work needs at least 1.
     refreshInterval = conf.refresh < 1 ? 1 : conf.refresh;
     intLength = conf.machine == 128 ? 36 : 32;
-    intHeld = false;
+    loopStart = cyclesPerFrame - cyclesPerLine;
+    SetFrameTstate(loopStart);
     if (machineDevices.startPacing)
-        machineDevices.startPacing(conf.machine, cyclesPerLine * linesPerFrame, conf.ms);
+        machineDevices.startPacing(conf.machine, cyclesPerFrame, conf.ms);
     return 0;
 }
 
 void EmulateStep() {
-    if (Tstates >= cyclesPerLine) LineDone();
+    while (Tstates >= TheSchedule.Next())
+        Happen();
     TheBus.Remap();
     StepOne();
 }

@@ -61,7 +61,7 @@ const ZXConfig& Conf() {
 }
 
 int64_t FrameTstates() {
-    return static_cast<int64_t>(linesPerFrame) * cyclesPerLine;
+    return cyclesPerFrame;
 }
 
 // Reads a whole file; false with a message.
@@ -113,11 +113,9 @@ void Play(int64_t now) {
 
 } // namespace
 
-int64_t TapeClock(bool inFrameWork) {
-    // In the frame work the frame is already counted and the line is 0.
-    const int64_t lines = static_cast<int64_t>(nInterrupts) * linesPerFrame +
-                          (inFrameWork ? 0 : (Vline + linesPerFrame - 1) % linesPerFrame);
-    lastClock = std::max(lastClock, lines * cyclesPerLine + Tstates);
+int64_t TapeClock() {
+    // In the frame work the frame is already counted and Tstates is what ran past its end.
+    lastClock = std::max(lastClock, static_cast<int64_t>(nInterrupts) * FrameTstates() + Tstates);
     return lastClock;
 }
 
@@ -186,7 +184,7 @@ uint8_t TapeEarRead(uint8_t ula) {
 
 bool TapeFrame() {
     fastLoading = false;
-    const int64_t now = TapeClock(true);
+    const int64_t now = TapeClock();
     if (Deck.Loaded()) {
         Deck.AdvanceTo(now);
         NoteDeckState(now);
@@ -240,7 +238,7 @@ bool TapeTrapLoad() {
 namespace {
 
 bool RunTapeCommand(uint32_t code) {
-    const int64_t now = TapeClock(true);
+    const int64_t now = TapeClock();
     switch (code) {
     case kCmdTapeInsert: {
         const char* name = AskTapeName("Tape to insert", false);
@@ -277,6 +275,6 @@ bool RunTapeCommand(uint32_t code) {
 
 bool TapeCommand(uint32_t code) {
     const bool done = RunTapeCommand(code);
-    if (done) PublishStatus(TapeClock(true));
+    if (done) PublishStatus(TapeClock());
     return done;
 }

@@ -2,7 +2,7 @@
 // to the ULA's EAR input, the LOAD trap, the frame work and the settings.
 //
 // Time: the deck runs on the machine's T-state clock, TapeClock(), counted
-// from the loop's start (frames done, scan line, T-states into the line; the
+// from the loop's start (frames done and T-states into the frame; the
 // port is read at the start of the instruction that reads it). It only
 // grows.
 //
@@ -46,7 +46,7 @@ constexpr int64_t kAutoStopTstates = 2 * 3500000;
 
 // inFrameWork: asked from the frame work (events, the deck's frame), where
 // the frame just ended is already counted.
-int64_t TapeClock(bool inFrameWork = false);
+int64_t TapeClock();
 
 // Reads a tape file (any name; the format comes from its contents) into
 // the deck, stopped at its first block. False, with a message (and the

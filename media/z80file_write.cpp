@@ -16,9 +16,9 @@ constexpr int kV3HeaderSize = 87; // an additional header of 55 bytes
 // count down within the frame's quarter (bytes 55-56) and that quarter's
 // number (byte 57), 0 standing for the last quarter.
 void PutTstates(uint8_t* h) {
-    const int frame = linesPerFrame * cyclesPerLine;
+    const int frame = cyclesPerFrame;
     const int quarter = frame / 4 > 0 ? frame / 4 : 1;
-    int t = ((Vline + linesPerFrame - 1) % linesPerFrame) * cyclesPerLine + Tstates;
+    int t = Tstates;
     if (t < 0) t = 0;
     int k = t / quarter;
     if (k > 3) k = 3;

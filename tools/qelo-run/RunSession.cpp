@@ -41,8 +41,6 @@ bigtime_t gStartTime = 0;
 // Written by the emulation thread; read by FinishRun after it has ended.
 BWindow* gMainWindow = nullptr;
 bool gEndHookInstalled = false;
-bool gInFrameHook = false; // OnFrame is running
-int gLastHookFrame = 0;    // the frame whose hook ran last
 bool gEnded = false;       // the end hook ran
 bool gOutputFailed = false;
 std::string gText;
@@ -116,10 +114,7 @@ void CollectOutputs(bool withWindow) {
     gEnded = true;
     gSeconds = double(system_time() - gStartTime) / 1e6;
     gFrames = nInterrupts;
-    // The quit key and signals act in the frame work before the frame hook.
-    const bool inFrameWork =
-        gInFrameHook || (Vline == 0 && nInterrupts > 0 && nInterrupts != gLastHookFrame);
-    gTstates = TstatesSoFar(inFrameWork);
+    gTstates = TstatesRun();
     gSound = ZXAudio::Output().GetFigures();
     gMachine = ZXConfig::smpConf ? ZXConfig::smpConf->machine : 48;
     if (withWindow) ScreenRefresh(); // the picture as the screen memory is now
@@ -250,7 +245,6 @@ void StartTape() {
 }
 
 void OnFrame() {
-    gInFrameHook = true;
     InstallEndHook();
     // A file it was told to use that cannot be used ends the run at once.
     if (UnusableFileCount() > 0) Stop(kStatusFailed, "unusable-file");
@@ -262,8 +256,6 @@ void OnFrame() {
     }
     CheckConditions();
     if (gOptions.frames > 0 && nInterrupts >= gOptions.frames) Stop(FramesOutStatus(), "frames");
-    gLastHookFrame = nInterrupts;
-    gInFrameHook = false;
 }
 
 void OnStopPc() {
@@ -336,17 +328,6 @@ bool WritePaper(const std::string& path) {
 
 double RealClockHz(int machine) {
     return machine == 48 ? 3500000.0 : 3546900.0;
-}
-
-long long TstatesSoFar(bool inFrameWork) {
-    const long long perLine = cyclesPerLine;
-    if (nInterrupts <= 0) return Vline * perLine + Tstates;
-    // Frame n's work runs when line 0 completes, so the first frame is one
-    // line long and every later one linesPerFrame lines. During the frame
-    // work Vline still reads 0 and Tstates holds what ran past the line.
-    long long lines = 1 + (nInterrupts - 1LL) * linesPerFrame;
-    if (!inFrameWork) lines += (Vline + linesPerFrame - 1) % linesPerFrame;
-    return lines * perLine + Tstates;
 }
 
 std::string FormatStats(long long frames, long long tstates, double seconds, int machine) {

@@ -28,10 +28,6 @@
 // The real machine's speed, T-states per second, for a `machine` setting.
 double RealClockHz(int machine);
 
-// T-states run since the execution loop started, from its line counters;
-// inFrameWork: called from the frame work (events, signals, frame hook).
-long long TstatesSoFar(bool inFrameWork);
-
 // The figures of --run-stats, one per line.
 std::string FormatStats(long long frames, long long tstates, double seconds, int machine);
 

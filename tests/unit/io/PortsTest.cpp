@@ -151,7 +151,7 @@ TEST_F(Ports, JoystickInterfacesAnswerWhereTheyArePlugged) {
         Boot(48);
         conf().joystick = false;
         conf().joyInterface = c.type;
-        Vline = 0; // the unconnected bus reads 0xFF outside the picture
+        Tstates = 0; // the unconnected bus reads 0xFF outside the picture
         LastUlaOut = 0;
         JoystickKeys = c.held;
         EXPECT_EQ(InByte(c.port), c.expected);
@@ -430,7 +430,7 @@ TEST_F(Ports, Interface1PortsAreQuietWithoutIt) {
         SCOPED_TRACE(model);
         Boot(model);
         conf().if1 = model == 3; // on the +3 only after a model switch
-        Vline = 0;
+        Tstates = 0;
         OutByte(0x00EF, 0x12);
         OutByte(0x00E7, 0x34);
         EXPECT_EQ(InByte(0x00EF), 0xFF);
@@ -469,27 +469,29 @@ TEST_F(Ports, MultifacePortsAreQuietWithoutIt) {
         SCOPED_TRACE(model);
         Boot(model);
         conf().mf128 = model == 3; // on the +3 only after a model switch
-        Vline = 0;
+        Tstates = 0;
         EXPECT_EQ(InByte(0x00BF), 0xFF);
         EXPECT_EQ(InByte(0x003F), 0xFF);
         EXPECT_EQ(Map(), (std::vector<int>{0, 9, 6, 4}));
     }
 }
 
+// By the scan line of the frame (lines of 228 T-states, the 128K's).
 TEST_F(Ports, UnconnectedBusShowsTheAttributeBeingDrawn) {
     struct Case {
         int line;
         uint16_t attribute; // 0: none, the bus reads 0xFF
     } cases[] = {
-        {0, 0},        {20, 0},       {63, 0},  {64, 0x5800}, {71, 0x5800}, {72, 0x5820},
-        {100, 0x5880}, {255, 0x5AE0}, {256, 0}, {300, 0},     {311, 0},
+        {0, 0},       {19, 0},       {62, 0},  {63, 0x5800}, {70, 0x5800}, {71, 0x5820},
+        {99, 0x5880}, {254, 0x5AE0}, {255, 0}, {299, 0},     {310, 0},
     };
+    cyclesPerLine = 228;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         Boot(128);
         for (int i = 0; i < 768; ++i)
             RealMemory[9][0x1800 + i] = static_cast<uint8_t>(i / 32 + 1);
-        Vline = c.line;
+        Tstates = c.line * cyclesPerLine + 100;
         const uint8_t expected = c.attribute ? ReadByte(c.attribute) : 0xFF;
         EXPECT_EQ(InByte(0x00FF), expected);
         EXPECT_EQ(InByte(0x40FB), expected);
@@ -501,7 +503,8 @@ TEST_F(Ports, UnconnectedBusReadsThroughSlot1) {
     Boot(3);
     RealMemory[9][0x1880] = 0x45;
     RealMemory[11][0x1880] = 0x71;
-    Vline = 100;
+    cyclesPerLine = 228;
+    Tstates = 99 * cyclesPerLine;
     EXPECT_EQ(InByte(0x00FF), 0x45);
     OutByte(0x1FFD, 0x07); // bank 7 at 0x4000
     EXPECT_EQ(InByte(0x00FF), 0x71);

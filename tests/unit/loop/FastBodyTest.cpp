@@ -19,7 +19,7 @@ namespace {
 
 struct State {
     z80::Registers cpu;
-    int tstates, vline, frames, delayed, count;
+    int tstates, frames, delayed, count;
     std::vector<uint8_t> ram;
     std::vector<std::string> calls;
 };
@@ -28,7 +28,6 @@ State Take() {
     State s;
     s.cpu = Cpu;
     s.tstates = Tstates;
-    s.vline = Vline;
     s.frames = nInterrupts;
     s.delayed = TheCpu.after.ei;
     s.count = TheCpu.after.ldAir;
@@ -41,7 +40,7 @@ State Take() {
 std::string Differences(const State& a, const State& b) {
     std::string d;
     if (std::memcmp(&a.cpu, &b.cpu, sizeof a.cpu) != 0) d += " registers";
-    if (a.tstates != b.tstates || a.vline != b.vline || a.frames != b.frames) d += " time";
+    if (a.tstates != b.tstates || a.frames != b.frames) d += " time";
     if (a.delayed != b.delayed || a.count != b.count) d += " EI";
     if (a.ram != b.ram) d += " memory";
     if (a.calls != b.calls) d += " calls";
@@ -53,9 +52,11 @@ class FastBody : public Z80Test {
     void SetUp() override {
         Z80Test::SetUp();
         cyclesPerLine = 224;
+        cyclesPerFrame = 312 * 224;
         PortAnswer.clear();
     }
-    // Memory and registers from a seed; the clock at the start of a frame.
+    // Memory and registers from a seed; the clock at the start of a frame
+    // (whose /INT is not held).
     void Prepare(uint64_t seed, const std::vector<uint8_t>& program = {},
                  const std::vector<uint8_t>& handler = {}) {
         uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
@@ -83,8 +84,7 @@ class FastBody : public Z80Test {
             Cpu.PC = 0x8000;
             Cpu.SP = 0xF000;
         }
-        Tstates = 0;
-        Vline = 0;
+        SetFrameTstate(0);
         nInterrupts = 0;
     }
     void Compare(uint64_t seed, int frames, const std::vector<uint8_t>& program = {},

@@ -93,7 +93,9 @@ void Z80Test::SetUp() {
     machineDevices.diskHook = RecordDdCheck;
     ASSERT_EQ(EmulateSetup(), 0);
     Unpaced = true;
-    cyclesPerLine = INT_MAX / 2;
+    // No frame ends during a case.
+    cyclesPerFrame = INT_MAX / 2;
+    SetFrameTstate(0);
     ClearState();
 }
 
@@ -168,10 +170,10 @@ void Z80Test::Check(const std::string& expected) {
 }
 
 int Z80Test::Step() {
-    const int before = Tstates, line = Vline, lineLength = cyclesPerLine;
+    const int before = Tstates, frames = nInterrupts, frameLength = cyclesPerFrame;
     EmulateStep();
-    // A completed line took its length off Tstates.
-    return Tstates - before + (Vline != line ? lineLength : 0);
+    // A completed frame took its length off Tstates.
+    return Tstates - before + (nInterrupts - frames) * frameLength;
 }
 
 int Z80Test::RunFrom(uint16_t start, int maxPasses) {

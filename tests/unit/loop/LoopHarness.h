@@ -56,8 +56,8 @@ class Z80Test : public ::testing::Test {
     void Set(const std::string& state);
     void Check(const std::string& state);
 
-    // One pass of the loop; the T-states it took (lines end only where the
-    // test set cyclesPerLine).
+    // One pass of the loop; the T-states it took (no frame ends unless the
+    // test set a frame: cyclesPerFrame and SetFrameTstate).
     int Step();
     // Passes from PC = start until the next instruction is a HALT.
     int RunCase(const std::string& name);

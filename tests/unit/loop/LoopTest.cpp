@@ -1,4 +1,4 @@
-// The execution loop: scan lines and frames, the frame work in its order,
+// The execution loop: frames and their events, the frame work in its order,
 // interrupts in IM 0/1/2 while /INT is held, EI, HALT, NMI, reset,
 // the fixed-address hooks and StopAtPc.
 #include "tests/unit/loop/LoopHarness.h"
@@ -25,13 +25,16 @@ uint16_t Stacked() {
     return static_cast<uint16_t>(ReadByte(Cpu.SP) | ReadByte(Cpu.SP + 1) << 8);
 }
 
+// The 48K's frame, the clock one line before it ends (where the loop starts).
+constexpr int kFrame = 312 * 224;
+
 class Loop : public Z80Test {
   protected:
     void SetUp() override {
         Z80Test::SetUp();
         cyclesPerLine = 224;
-        Tstates = 0;
-        Vline = 0;
+        cyclesPerFrame = kFrame;
+        SetFrameTstate(kFrame - 224);
         nInterrupts = 0;
     }
     // Passes until the frame work has run n more times; the T-states taken.
@@ -69,6 +72,7 @@ TEST_F(Loop, FrameGeometryIsTheModels) {
         ASSERT_EQ(EmulateSetup(), 0);
         EXPECT_EQ(linesPerFrame, c.lines);
         EXPECT_EQ(cyclesPerLine, c.perLine);
+        EXPECT_EQ(cyclesPerFrame, c.lines * c.perLine);
     }
     conf().machine = 48;
     conf().cycles = 0;
@@ -81,47 +85,69 @@ TEST_F(Loop, RefreshBelowOneCountsAsOne) {
     EXPECT_EQ(refreshInterval, 1);
 }
 
-TEST_F(Loop, FrameWorkRunsWhenLineZeroCompletesThenEvery312Lines) {
+TEST_F(Loop, FrameWorkRunsAtTheFrameEndThenEveryFrame) {
     Load(0x8000, {0x18, 0xFE}); // JR $ (12 T-states)
     Cpu.PC = 0x8000;
-    // 19 passes make 228 T-states; the 20th pass completes line 0.
+    // 19 passes make 228 T-states; the 20th pass ends the frame.
     for (int n = 0; n < 19; ++n)
         Step();
     EXPECT_EQ(nInterrupts, 0);
     Step();
     EXPECT_EQ(nInterrupts, 1);
-    EXPECT_EQ(Vline, 1);
     EXPECT_EQ(Tstates, 4 + 12);
     const long taken = RunFrames(1);
-    EXPECT_EQ(Vline, 1);
-    // Lines are counted off exactly; the rest of the last pass is carried.
+    EXPECT_EQ(nInterrupts, 2);
+    // Frames are counted off exactly; the rest of the last pass is carried.
     EXPECT_EQ(228 + 12 + taken - Tstates, 313 * 224);
 }
 
-TEST_F(Loop, ExcessTStatesCarryIntoTheNextLine) {
+TEST_F(Loop, ExcessTStatesCarryIntoTheNextFrame) {
     Load(0x8000, {0x09, 0x00}); // ADD HL,BC (11), NOP
     Cpu.PC = 0x8000;
-    Tstates = 220;
-    Vline = 5;
+    SetFrameTstate(kFrame - 4);
     Step();
-    EXPECT_EQ(Tstates, 231);
-    EXPECT_EQ(Vline, 5);
+    EXPECT_EQ(Tstates, kFrame + 7);
+    EXPECT_EQ(nInterrupts, 0);
     Step();
     EXPECT_EQ(Tstates, 7 + 4);
-    EXPECT_EQ(Vline, 6);
+    EXPECT_EQ(nInterrupts, 1);
 }
 
-TEST_F(Loop, AtMostOneLineCompletesPerPass) {
-    Load(0x8000, {0, 0, 0, 0, 0});
+// A pass makes every event that is due happen first: a clock put two
+// frames past the frame end does both frames' work, then the instruction.
+TEST_F(Loop, APassMakesEveryDueEventHappen) {
+    Load(0x8000, {0x00});
     Cpu.PC = 0x8000;
-    Tstates = 1000;
-    Vline = 10;
-    const int expected[][2] = {{780, 11}, {560, 12}, {340, 13}, {120, 14}, {124, 14}};
-    for (const auto& e : expected) {
-        Step();
-        EXPECT_EQ(Tstates, e[0]);
-        EXPECT_EQ(Vline, e[1]);
+    SetFrameTstate(2 * kFrame + 1000);
+    Step();
+    EXPECT_EQ(nInterrupts, 2);
+    EXPECT_EQ(Tstates, 1004);
+    EXPECT_FALSE(InterruptHeld());
+}
+
+// The loop starts one line before a frame ends; TstatesRun counts from there.
+TEST_F(Loop, TstatesRunCountsFromTheLoopStart) {
+    struct Case {
+        int cycles, frames, tstates;
+        long long expected;
+    } cases[] = {
+        {0, 0, kFrame - 224, 0},
+        {0, 0, kFrame - 124, 100},
+        {0, 1, 3, 224 + 3}, // the first frame is one line
+        {0, 1, kFrame - 224, 312 * 224LL},
+        {0, 2, 5, 313 * 224LL + 5},
+        {0, 300, 3, (1 + 299 * 312LL) * 224 + 3},
+        {70908, 10, 4 * 227 + 7, (1 + 9 * 312LL + 4) * 227 + 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " " << c.tstates);
+        conf().cycles = c.cycles;
+        ASSERT_EQ(EmulateSetup(), 0);
+        nInterrupts = c.frames;
+        Tstates = c.tstates;
+        EXPECT_EQ(TstatesRun(), c.expected);
     }
+    conf().cycles = 0;
 }
 
 void (*const kRecordFrameHook)() = [] { Calls().push_back("FrameHook()"); };
@@ -181,7 +207,7 @@ TEST_F(Interrupts, Im1AfterEiHaltReturnsPastTheHalt) {
     EXPECT_EQ(Cpu.SP, 0xFFEE);
     EXPECT_EQ(Cpu.IFF1, 0);
     EXPECT_EQ(Cpu.IFF2, 0); // accepting clears both
-    EXPECT_EQ(Tstates, a.tstatesBefore - 224 + 13 + 4);
+    EXPECT_EQ(Tstates, a.tstatesBefore - kFrame + 13 + 4);
 }
 
 TEST_F(Interrupts, Im0ActsAsIm1) {
@@ -189,7 +215,7 @@ TEST_F(Interrupts, Im0ActsAsIm1) {
     Load(0x0038, {0x76});
     const Accepted a = EiHaltUntilInterrupt();
     EXPECT_EQ(Cpu.PC, 0x0038);
-    EXPECT_EQ(Tstates, a.tstatesBefore - 224 + 13 + 4);
+    EXPECT_EQ(Tstates, a.tstatesBefore - kFrame + 13 + 4);
 }
 
 TEST_F(Interrupts, Im2TakesTheVectorAtIx256Plus255) {
@@ -200,7 +226,7 @@ TEST_F(Interrupts, Im2TakesTheVectorAtIx256Plus255) {
     const Accepted a = EiHaltUntilInterrupt();
     EXPECT_EQ(Cpu.PC, 0x1234);
     EXPECT_EQ(Stacked(), 0x8002);
-    EXPECT_EQ(Tstates, a.tstatesBefore - 224 + 19 + 4);
+    EXPECT_EQ(Tstates, a.tstatesBefore - kFrame + 19 + 4);
 }
 
 TEST_F(Interrupts, LostWhileDisabled) {
@@ -214,9 +240,9 @@ TEST_F(Interrupts, LostWhileDisabled) {
 
 TEST_F(Interrupts, NoneBetweenEiAndTheNextInstruction) {
     Cpu.IM = 1;
-    Load(0x8000, {0xFB, 0x00, 0x76}); // EI completes line 0; NOP; HALT
+    Load(0x8000, {0xFB, 0x00, 0x76}); // EI ends the frame; NOP; HALT
     Cpu.PC = 0x8000;
-    Tstates = 220;
+    SetFrameTstate(kFrame - 4);
     Step();
     EXPECT_EQ(Cpu.IFF1, 1); // EI sets both at once
     Step();                 // frame work, nothing accepted straight after EI, then the NOP
@@ -244,7 +270,7 @@ TEST_F(Interrupts, EachEiHoldsTheInterruptOffForOneInstruction) {
 
 // /INT held for 32 T-states from the frame start (36 on the 128K): a
 // handler that enables interrupts again early is entered again. The frame
-// work runs at the end of line 0 and the interrupt is accepted at T-state 0
+// work runs at the frame end and the interrupt is accepted at T-state 0
 // of the frame: acknowledge 13, INC A 4, NOP 4, EI 4, RET 10: the next
 // boundary is at T-state 35.
 struct Held {
@@ -262,8 +288,7 @@ TEST_P(InterruptLength, AnEarlyEiInTheHandlerIsEnteredAgainWhileHeld) {
     Load(0x8000, {0x18, 0xFE});             // JR $
     Load(0x0038, {0x3C, 0x00, 0xFB, 0xC9}); // INC A; NOP; EI; RET
     Cpu.PC = 0x8000;
-    Tstates = 224;
-    Vline = 0;
+    SetFrameTstate(kFrame);
     for (int n = 0; n < 5; ++n)
         Step();
     EXPECT_EQ(nInterrupts, 1);
@@ -280,9 +305,8 @@ TEST_F(Interrupts, LdAiStraightBeforeTheInterruptReadsPvZero) {
         Load(0x8000, {0xED, 0x57, 0x00}); // LD A,I; NOP
         Load(0x0038, {0x76});
         Cpu.PC = 0x8000;
-        Tstates = interrupted ? 224 - 9 : 100; // else mid-line, /INT long gone
-        Vline = interrupted ? 0 : 5;
-        Step(); // LD A,I, ending line 0 when interrupted
+        SetFrameTstate(interrupted ? kFrame - 9 : 5 * 224 + 100); // else /INT long gone
+        Step(); // LD A,I, ending the frame when interrupted
         EXPECT_EQ(Cpu.F & 0x04, 0x04);
         Step(); // the frame work and the interrupt, or the NOP
         EXPECT_EQ(Cpu.PC, interrupted ? 0x0038 : 0x8003) << interrupted;
@@ -310,10 +334,9 @@ TEST_F(Interrupts, ReturnAddressMovesOnlyAfterTheUnprefixedHalt) {
         Cpu.IFF1 = Cpu.IFF2 = 1;
         Load(0x8000, row.code);
         Cpu.PC = 0x8000;
-        Tstates = 224 - row.tstates;
-        Vline = 0;
+        SetFrameTstate(kFrame - row.tstates);
         Load(0x0038, {0x76});
-        Step(); // completes line 0
+        Step(); // ends the frame
         Step(); // the frame work accepts the interrupt
         EXPECT_EQ(Cpu.PC, 0x0038);
         EXPECT_EQ(Stacked(), row.pushed) << int(row.code[0]);
@@ -409,7 +432,7 @@ TEST_F(Loop, StoresIntoRomAreDroppedButTakeTheirTime) {
     RealMemory[0][0x0100] = 0x80;
     Load(0x8000, {0xCB, 0xBE, 0x76});
     Cpu.HL = 0x0100;
-    cyclesPerLine = 100000;
+    SetFrameTstate(0);
     EXPECT_EQ(RunFrom(0x8000), 15);
     EXPECT_EQ(RealMemory[0][0x0100], 0x80);
 }

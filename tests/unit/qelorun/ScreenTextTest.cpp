@@ -96,31 +96,6 @@ TEST_F(ScreenText, LinesDropTrailingBlanks) {
     EXPECT_EQ(ScreenTextLines(), expected);
 }
 
-TEST(RunFigures, TstatesFromTheLineCounters) {
-    struct Case {
-        int frames, line, tstates, perLine;
-        bool inFrameWork;
-        long long expected;
-    } cases[] = {
-        {0, 0, 0, 224, false, 0},
-        {0, 0, 100, 224, false, 100},
-        {1, 0, 3, 224, true, 224 + 3}, // the first frame is one line
-        {1, 1, 3, 224, false, 224 + 3},
-        {1, 0, 0, 224, false, 312 * 224LL}, // line 0 of frame 2 under way
-        {2, 0, 5, 224, true, 313 * 224LL + 5},
-        {2, 1, 0, 224, false, 313 * 224LL},
-        {300, 0, 3, 224, true, (1 + 299 * 312LL) * 224 + 3},
-        {10, 5, 7, 227, false, (1 + 9 * 312LL + 4) * 227 + 7},
-    };
-    for (const Case& c : cases) {
-        nInterrupts = c.frames;
-        Vline = c.line;
-        Tstates = c.tstates;
-        cyclesPerLine = c.perLine;
-        EXPECT_EQ(TstatesSoFar(c.inFrameWork), c.expected) << c.frames << " " << c.line;
-    }
-}
-
 TEST(RunFigures, StatsText) {
     EXPECT_EQ(FormatStats(5000, 349440000, 2.0, 48), "frames: 5000\n"
                                                      "T-states: 349440000\n"
