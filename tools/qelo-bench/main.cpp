@@ -6,7 +6,7 @@
 // loading. It prints frames, emulated T-states, host seconds, emulated MHz
 // and the speed as a multiple of the real Spectrum's 3.5 MHz.
 //
-//   qelo-bench [--workload idle|basic|mix|sound|all] [--frames N] [--rom FILE]
+//   qelo-bench [--workload idle|basic|mix|sound|versus|all] [--frames N] [--rom FILE]
 //
 //   idle   the 48K ROM (Debian's OpenSE BASIC by default) idling at its prompt
 //   basic  a floating-point loop in 48K BASIC on the original Sinclair ROM,
@@ -16,11 +16,18 @@
 //          started from a snapshot at 0x8000 with interrupts off
 //   sound  AY music and the beeper at once on the 128K (music.asm, loaded by
 //          the Tape Loader), its sound written with --run-wav to a scratch file
+//   versus the mix on the whole machine, on Qelo's processor alone (mix-core)
+//          and on Debian's libz80ex (mix-z80ex), the last two with a flat
+//          64 KB memory and no contention (flat.h), for the same T-states;
+//          three rounds interleaved, the best of each, and the ratio of the
+//          whole machine's speed to libz80ex's
 //
 // --rom names the 48K ROM image (default: the library's for idle and mix,
 // the original Sinclair ROM from $QELO_ROMS or ../shared/roms for basic),
 // for sound the folder of the original 128K ROMs (the same default).
 // The machine has no Interface 1 and no joystick.
+#include "flat.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -201,7 +208,7 @@ bool PlanFor(const std::string& workload, const std::string& rom, Plan& plan) {
                 "the music program is not running"};
         image.clear();
     } else {
-        std::fprintf(stderr, "qelo-bench: no workload \"%s\" (idle, basic, mix, sound)\n",
+        std::fprintf(stderr, "qelo-bench: no workload \"%s\" (idle, basic, mix, sound, versus)\n",
                      workload.c_str());
         return false;
     }
@@ -209,30 +216,82 @@ bool PlanFor(const std::string& workload, const std::string& rom, Plan& plan) {
     return true;
 }
 
-int RunOne(const std::string& workload, long frames, const std::string& rom) {
+// The workload's own figures: the run with the measured frames less the run
+// of the set-up alone; false after a message when qelo-run failed or the
+// screen shows the workload not running.
+bool Measure(const std::string& workload, long frames, const std::string& rom, Figures& own) {
     Plan plan;
-    if (!PlanFor(workload, rom, plan)) return 1;
+    if (!PlanFor(workload, rom, plan)) return false;
     Figures setUp, whole;
     std::string text;
     if (!RunQelo(plan.options, kSetUpFrames, setUp, text) ||
         !RunQelo(plan.options, kSetUpFrames + frames, whole, text))
-        return 1;
-    const long long tstates = whole.tstates - setUp.tstates;
-    const double seconds = whole.seconds - setUp.seconds;
-    const double mhz = seconds > 0 ? double(tstates) / seconds / 1e6 : 0;
-    std::printf("%-8s %8ld %14lld %9.3f %9.1f %8.1f\n", workload.c_str(), frames, tstates, seconds,
-                mhz, mhz * 1e6 / kRealHz);
-    std::fflush(stdout);
+        return false;
+    own = {whole.frames - setUp.frames, whole.tstates - setUp.tstates,
+           whole.seconds - setUp.seconds};
     if (plan.check && !plan.check(text)) {
         std::fprintf(stderr, "qelo-bench: %s; the screen shows:\n%s", plan.failure, text.c_str());
+        return false;
+    }
+    return true;
+}
+
+double Mhz(long long tstates, double seconds) {
+    return seconds > 0 ? double(tstates) / seconds / 1e6 : 0;
+}
+
+void PrintRow(const char* name, long frames, long long tstates, double seconds) {
+    const double mhz = Mhz(tstates, seconds);
+    std::printf("%-8s %8ld %14lld %9.3f %9.1f %8.1f\n", name, frames, tstates, seconds, mhz,
+                mhz * 1e6 / kRealHz);
+    std::fflush(stdout);
+}
+
+int RunOne(const std::string& workload, long frames, const std::string& rom) {
+    Figures own;
+    if (!Measure(workload, frames, rom, own)) return 1;
+    PrintRow(workload.c_str(), frames, own.tstates, own.seconds);
+    return 0;
+}
+
+// The instruction mix on the whole machine (as the mix workload) and, for
+// the same T-states, on libz80ex and on Qelo's processor alone, each with a
+// flat 64 KB memory; in rounds, interleaved, the best of each kept, as the
+// host is shared.
+int RunVersus(long frames, const std::string& rom) {
+    constexpr int kRounds = 3;
+    const fs::path snapshot = ExeDir() / "lib" / "qelo-bench-mix.sna";
+    bench::FlatImage image;
+    std::string error;
+    if (!bench::LoadSna(snapshot.string(), image, error)) {
+        std::fprintf(stderr, "qelo-bench: %s\n", error.c_str());
         return 1;
     }
+    Figures machine;
+    bench::FlatRun z80ex, core;
+    for (int round = 0; round < kRounds; ++round) {
+        Figures own;
+        if (!Measure("mix", frames, rom, own)) return 1;
+        if (round == 0 || own.seconds < machine.seconds) machine = own;
+        const bench::FlatRun a = bench::RunOnZ80ex(image, own.tstates);
+        if (round == 0 || a.seconds < z80ex.seconds) z80ex = a;
+        const bench::FlatRun b = bench::RunOnQeloCore(image, own.tstates);
+        if (round == 0 || b.seconds < core.seconds) core = b;
+    }
+    PrintRow("mix", frames, machine.tstates, machine.seconds);
+    PrintRow("mix-core", frames, core.tstates, core.seconds);
+    PrintRow("mix-z80ex", frames, z80ex.tstates, z80ex.seconds);
+    const double ratio = Mhz(machine.tstates, machine.seconds) / Mhz(z80ex.tstates, z80ex.seconds);
+    std::printf("versus: the whole machine runs the mix %.2f times as fast as libz80ex "
+                "(best of %d rounds each)\n",
+                ratio, kRounds);
     return 0;
 }
 
 void Usage() {
-    std::fprintf(stderr, "usage: qelo-bench [--workload idle|basic|mix|sound|all] [--frames N] "
-                         "[--rom FILE]\n");
+    std::fprintf(stderr,
+                 "usage: qelo-bench [--workload idle|basic|mix|sound|versus|all] [--frames N] "
+                 "[--rom FILE]\n");
 }
 
 } // namespace
@@ -260,9 +319,11 @@ int main(int argc, char** argv) {
     }
     std::printf("%-8s %8s %14s %9s %9s %8s\n", "workload", "frames", "T-states", "seconds", "MHz",
                 "x real");
+    if (workload == "versus") return RunVersus(frames, rom);
     if (workload != "all") return RunOne(workload, frames, rom);
     int status = 0;
     for (const char* w : kWorkloads)
         if (RunOne(w, frames, rom) != 0) status = 1;
+    if (RunVersus(frames, rom) != 0) status = 1;
     return status;
 }
