@@ -168,6 +168,16 @@ template <class Bus> struct Core {
 
 // --- registers by opcode field ------------------------------------------
 
+// A register pair read on its own. The compiler would otherwise read two
+// neighbouring pairs (BC and DE in EXX, DE and HL in EX DE,HL, in the block
+// steps) as one wider word, which the host cannot take from the two
+// narrower stores that wrote them: it waits for both to reach the cache,
+// some ten cycles each time.
+Z80_INLINE uint16_t Alone(uint16_t v) {
+    asm("" : "+r"(v));
+    return v;
+}
+
 // Which register stands in for HL: 0 HL itself, 1 IX (DD), 2 IY (FD).
 enum : int { kHL = 0, kIX = 1, kIY = 2 };
 

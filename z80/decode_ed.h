@@ -33,28 +33,32 @@ template <int op, class C> Z80_INLINE void BlockOp(C& c) {
     bool again;
     uint16_t busy; // the address on the bus while a repeat winds PC back
     if constexpr (kind == 0) {
-        const uint8_t v = c.Read(r.HL);
-        c.Write(r.DE, v);
-        c.Internal(r.DE, 2);
-        busy = r.DE;
-        r.DE = static_cast<uint16_t>(r.DE + step);
-        r.HL = static_cast<uint16_t>(r.HL + step);
-        r.BC = static_cast<uint16_t>(r.BC - 1);
-        c.SetF((c.f & (kFlagS | kFlagZ | kFlagC)) | (r.BC != 0 ? kFlagV : 0) |
+        const uint16_t hl = Alone(r.HL), de = Alone(r.DE);
+        const uint16_t bc = static_cast<uint16_t>(Alone(r.BC) - 1);
+        const uint8_t v = c.Read(hl);
+        c.Write(de, v);
+        c.Internal(de, 2);
+        busy = de;
+        r.DE = static_cast<uint16_t>(de + step);
+        r.HL = static_cast<uint16_t>(hl + step);
+        r.BC = bc;
+        c.SetF((c.f & (kFlagS | kFlagZ | kFlagC)) | (bc != 0 ? kFlagV : 0) |
                BlockBits53(v + r.A));
-        again = r.BC != 0;
+        again = bc != 0;
     } else if constexpr (kind == 1) {
-        const unsigned x = r.A, y = c.Read(r.HL);
-        c.Internal(r.HL, 5);
-        busy = r.HL;
+        const uint16_t hl = Alone(r.HL);
+        const uint16_t bc = static_cast<uint16_t>(Alone(r.BC) - 1);
+        const unsigned x = r.A, y = c.Read(hl);
+        c.Internal(hl, 5);
+        busy = hl;
         const unsigned w = x - y;
         const unsigned h = carryTbl[Carries8(x, y, w)] & kFlagH;
         r.WZ = static_cast<uint16_t>(r.WZ + step);
-        r.HL = static_cast<uint16_t>(r.HL + step);
-        r.BC = static_cast<uint16_t>(r.BC - 1);
+        r.HL = static_cast<uint16_t>(hl + step);
+        r.BC = bc;
         c.SetF((c.f & kFlagC) | (szTbl[w & 0xFF] & (kFlagS | kFlagZ)) | h | kFlagN |
-               (r.BC != 0 ? kFlagV : 0) | BlockBits53(w - (h ? 1 : 0)));
-        again = r.BC != 0 && !(c.f & kFlagZ);
+               (bc != 0 ? kFlagV : 0) | BlockBits53(w - (h ? 1 : 0)));
+        again = bc != 0 && !(c.f & kFlagZ);
     } else {
         c.Internal(c.IR(), 1);
         uint8_t v;

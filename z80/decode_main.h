@@ -53,12 +53,11 @@ template <int XY, int op, class C> Z80_INLINE void Exec(C& c) {
     if constexpr (x == 0) {
         if constexpr (z == 0) {
             if constexpr (y == 0) {        // NOP
-            } else if constexpr (y == 1) { // EX AF,AF'
-                const uint8_t a = r.A, f = static_cast<uint8_t>(c.f);
-                r.A = r.A_;
-                c.f = r.F_;
-                r.A_ = a;
-                r.F_ = f;
+            } else if constexpr (y == 1) { // EX AF,AF' (the other pair as a whole)
+                const uint16_t other = Alone(r.AF_);
+                r.AF_ = static_cast<uint16_t>(r.A << 8 | c.f);
+                r.A = static_cast<uint8_t>(other >> 8);
+                c.f = other & 0xFF;
             } else if constexpr (y == 2) { // DJNZ d
                 c.Internal(c.IR(), 1);
                 const int8_t d = static_cast<int8_t>(c.Fetch8());
@@ -210,15 +209,13 @@ template <int XY, int op, class C> Z80_INLINE void Exec(C& c) {
             c.pc = c.Pop();
             r.WZ = c.pc;
         } else if constexpr (p == 1) { // EXX
-            uint16_t t = r.BC;
-            r.BC = r.BC_;
-            r.BC_ = t;
-            t = r.DE;
-            r.DE = r.DE_;
-            r.DE_ = t;
-            t = r.HL;
-            r.HL = r.HL_;
-            r.HL_ = t;
+            const uint16_t bc = Alone(r.BC), de = Alone(r.DE), hl = Alone(r.HL);
+            r.BC = Alone(r.BC_);
+            r.DE = Alone(r.DE_);
+            r.HL = Alone(r.HL_);
+            r.BC_ = bc;
+            r.DE_ = de;
+            r.HL_ = hl;
         } else if constexpr (p == 2) { // JP (HL)
             c.pc = PairHL<XY>(r);
         } else { // LD SP,HL
@@ -263,9 +260,9 @@ template <int XY, int op, class C> Z80_INLINE void Exec(C& c) {
             PairHL<XY>(r) = v;
             r.WZ = v;
         } else if constexpr (y == 5) { // EX DE,HL
-            const uint16_t t = r.DE;
-            r.DE = r.HL;
-            r.HL = t;
+            const uint16_t de = Alone(r.DE);
+            r.DE = Alone(r.HL);
+            r.HL = de;
         } else if constexpr (y == 6) { // DI
             r.IFF1 = r.IFF2 = 0;
         } else { // EI: no interrupt is accepted before the next instruction
