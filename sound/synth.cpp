@@ -66,6 +66,18 @@ void Synth::Clear() {
         mSum[c] = mLastIn[c] = mOut[c] = 0;
 }
 
+// No step in the buffer, every level steady and every filter output at a
+// resting value: from here on the filter keeps its state (out >> shift is
+// 0) and every sample rounds to 0.
+bool Synth::Silent() const {
+    if (mEnd != 0) return false;
+    for (int c = 0; c < mChannels; ++c)
+        if (mSum[c] != mLastIn[c] || mOut[c] < 0 || mOut[c] >= (1 << kHighPassShift)) return false;
+    static_assert((1 << kHighPassShift) <= (1 << (kKernelBits - 1)),
+                  "a resting output rounds to 0");
+    return true;
+}
+
 int Synth::EndFrame(uint32_t clocks) {
     mOffset += uint64_t(clocks) * mFactor;
     const uint64_t limit = uint64_t(kCapacity) << 32;
@@ -77,6 +89,11 @@ int Synth::Read(int16_t* out, int count) {
     count = std::min(count, Available());
     if (count <= 0) return 0;
     const int channels = mChannels;
+    if (Silent()) { // what the loop below gives, without it
+        std::fill(out, out + size_t(count) * size_t(channels), int16_t(0));
+        mOffset -= uint64_t(count) << 32;
+        return count;
+    }
     for (int c = 0; c < channels; ++c) {
         const int32_t* diff = mDiff.data() + c;
         int32_t sum = mSum[c], last = mLastIn[c], y = mOut[c];

@@ -84,6 +84,8 @@ class Synth {
         return {index, uint32_t(pos >> (32 - kPhaseBits)) & (kPhases - 1)};
     }
     const int16_t* Kernel(uint32_t phase) const { return mKernel[phase]; }
+    // Whether every sample from here on is 0 until the next step.
+    bool Silent() const;
     static void AddKernel(int32_t* at, const int16_t* kernel, int32_t delta) {
         for (int k = 0; k < kTaps; ++k)
             at[k] += kernel[k] * delta;

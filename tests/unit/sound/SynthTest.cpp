@@ -1,6 +1,6 @@
 // The band-limited synthesis: a step reaches its level and the output then
-// returns to exact digital silence; frames join without a seam; the sample
-// count follows emulated time alone.
+// returns to exact digital silence; silence leaves nothing behind; frames
+// join without a seam; the sample count follows emulated time alone.
 #include "sound/synth.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,23 @@ TEST(Synth, AStepRisesToItsLevelAndDecaysToDigitalSilence) {
     EXPECT_LT(peak, 11500) << "with little ringing";
     for (size_t i = out.size() - 4800; i < out.size(); ++i)
         ASSERT_EQ(out[i], 0) << "exact silence in the last 0.1 s, sample " << i;
+}
+
+TEST(Synth, ASilenceOfAnyLengthLeavesTheStateAStepStartsFrom) {
+    // At a clock of 64 clocks per sample a frame is exactly 1092 samples, so
+    // the step falls at the same sub-sample position whatever its frame.
+    const auto afterSilence = [](int silentFrames) {
+        sound::Synth synth;
+        synth.Configure(48000.0 * 64, 48000, 2);
+        const std::vector<int> out = Frames(synth, silentFrames + 20, [&](int f) {
+            if (f == silentFrames) synth.AddStep(1000, 10000, -5000);
+        });
+        return std::vector<int>(out.begin() + silentFrames * 1092, out.end());
+    };
+    const std::vector<int> fresh = afterSilence(0);
+    EXPECT_EQ(fresh.size(), 20u * 1092u);
+    EXPECT_EQ(afterSilence(1), fresh);
+    EXPECT_EQ(afterSilence(100), fresh);
 }
 
 TEST(Synth, TheSampleCountFollowsEmulatedTimeExactly) {
