@@ -10,7 +10,7 @@ namespace {
 constexpr float kWidth = 460;
 constexpr float kHeight = 300;
 constexpr float kMargin = 6;
-constexpr float kButtonWidth = 90;
+constexpr float kButtonWidth = 84;
 // Rows: the tape's name, the buttons, then the blocks.
 constexpr int kFirstBlockRow = 2;
 
@@ -39,13 +39,15 @@ ZXTapeView::ZXTapeView(BRect frame) : BView(frame, "tape deck", B_FOLLOW_ALL_SID
 
 uint32 ZXTapeView::ButtonCode(int index) {
     static constexpr uint32 kCodes[kButtons] = {kCmdTapePlay, kCmdTapeRewind, kCmdTapeInsert,
-                                                kCmdTapeEject};
+                                                kCmdTapeEject, kCmdTapeRecord};
     return kCodes[index];
 }
 
 const char* ZXTapeView::ButtonLabel(int index, const TapeStatus& status) {
-    static const char* const kLabels[kButtons] = {"Play", "Rewind", "Insert…", "Eject"};
-    return index == 0 && status.playing ? "Stop" : kLabels[index];
+    static const char* const kLabels[kButtons] = {"Play", "Rewind", "Insert…", "Eject", "Record…"};
+    if (index == 0 && status.playing) return "Stop";
+    if (index == 4 && !status.recording.empty()) return "Stop rec.";
+    return kLabels[index];
 }
 
 int ZXTapeView::FirstRowShown() const {
@@ -64,6 +66,7 @@ void ZXTapeView::Draw(BRect) {
     SetHighColor(kText);
     std::string title = mStatus.name.empty() ? "No tape" : "Tape: " + mStatus.name;
     if (mStatus.playing) title += mStatus.fastLoading ? "  (playing, fast)" : "  (playing)";
+    if (!mStatus.recording.empty()) title += "  Recording into " + mStatus.recording;
     DrawString(title.c_str(), BPoint(kMargin, RowTop(0) + baseline));
     for (int i = 0; i < kButtons; i++) {
         const BRect box(kMargin + i * (kButtonWidth + kMargin), RowTop(1),
@@ -143,7 +146,7 @@ void ZXTapeView::Pulse() {
     TapeStatus now = TapeStatusNow();
     const bool same = now.tapeSerial == mStatus.tapeSerial && now.current == mStatus.current &&
                       now.playing == mStatus.playing && now.progress == mStatus.progress &&
-                      now.fastLoading == mStatus.fastLoading;
+                      now.fastLoading == mStatus.fastLoading && now.recording == mStatus.recording;
     if (now.tapeSerial != mStatus.tapeSerial) mChosen = -1;
     mStatus = std::move(now);
     if (!same) Invalidate();

@@ -1,7 +1,9 @@
 // The tape deck's window: the tape's blocks one per row (number, type,
 // length, the name of header blocks), the current block highlighted with a
 // bar showing how far it has played, and a row of buttons: Play/Stop,
-// Rewind, Insert…, Eject. A click on a block starts the tape from it. Keys:
+// Rewind, Insert…, Eject, Record…/Stop rec. (the MIC output into a new
+// tape, named in the title while it records). A click on a block starts
+// the tape from it. Keys:
 // Space plays or stops, R rewinds, Up and Down choose a block and Return
 // starts from it. It starts hidden; closing it only hides it.
 //
@@ -27,8 +29,8 @@ class ZXTapeView : public BView {
 
     // The row layout, for the view and its tests.
     static constexpr float kRowHeight = 16;
-    static constexpr int kButtons = 4;
-    // The command of button `index` (0..3) for the deck as `status` shows it.
+    static constexpr int kButtons = 5;
+    // The command of button `index` (0..4) for the deck as `status` shows it.
     static uint32 ButtonCode(int index);
     static const char* ButtonLabel(int index, const TapeStatus& status);
 

@@ -46,12 +46,11 @@ constexpr FunctionKey kFunctionKeys[] = {
     {B_F10_KEY, kCmdScreenDump},    {B_F11_KEY, kCmdReset}, {B_F12_KEY, kCmdQuit},
 };
 
-// With Control: the tape deck (insert, play or stop, rewind, its window).
+// With Control: the tape deck (record, insert, play or stop, rewind, its
+// window).
 constexpr FunctionKey kTapeKeys[] = {
-    {B_F7_KEY, kCmdTapeInsert},
-    {B_F8_KEY, kCmdTapePlay},
-    {B_F9_KEY, kCmdTapeRewind},
-    {B_F10_KEY, kCmdTapeWindow},
+    {B_F6_KEY, kCmdTapeRecord}, {B_F7_KEY, kCmdTapeInsert},  {B_F8_KEY, kCmdTapePlay},
+    {B_F9_KEY, kCmdTapeRewind}, {B_F10_KEY, kCmdTapeWindow},
 };
 
 bool IsTapeCode(uint32 code) {
@@ -283,7 +282,7 @@ static void KeyEvent(ZXView& view, bool down, const char* bytes, int32 numBytes,
                 view.Command(kCmdToggleSound);
                 return;
             }
-            // Control+F7..F10 are the tape deck's.
+            // Control+F6..F10 are the tape deck's.
             if (state & B_CONTROL_KEY) {
                 for (const FunctionKey& f : kTapeKeys)
                     if (f.rawKey == rawKey) {
@@ -425,6 +424,8 @@ void ZXView::MouseDown(BPoint where) {
         {"Insert tape…", kCmdTapeInsert, "<Control>F7"},
         {"Play or stop the tape", kCmdTapePlay, "<Control>F8"},
         {"Rewind the tape", kCmdTapeRewind, "<Control>F9"},
+        {TapeStatusNow().recording.empty() ? "Record to a new tape…" : "Stop recording",
+         kCmdTapeRecord, "<Control>F6"},
         {"Tape deck", kCmdTapeWindow, "<Control>F10"},
         {nullptr, 0, nullptr},
         {Paused() ? "Resume" : "Pause", kCmdPause, "F5"},

@@ -17,6 +17,7 @@ uint8_t Last0x7FFD, Last0x1FFD, Last0xFFFD;
 uint8_t PSG[16] = {0, 0, 0, 0, 0, 0, 0, 0xFF, 0x08, 0x08, 0x08, 0, 0, 0, 0, 0};
 void (*UlaSoundTap)(uint32_t, uint8_t) = nullptr;
 void (*EarSoundTap)(uint32_t, bool) = nullptr;
+void (*MicTap)(uint8_t) = nullptr;
 void (*AySoundTap)(uint32_t, int, uint8_t) = nullptr;
 If1Ports if1Ports;
 
@@ -119,6 +120,7 @@ void OutByte(uint16_t port, uint8_t value) {
         }
         LastUlaOut = value;
         if (UlaSoundTap) UlaSoundTap(FrameTstate(), value);
+        if (MicTap) MicTap(value);
     }
     if (conf.machine == 128) {
         if (Is128KPagingPort(port)) WritePaging(value, false);

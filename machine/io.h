@@ -46,6 +46,9 @@ extern void (*AySoundTap)(uint32_t tstate, int reg, uint8_t value);
 // The tape's signal as it reaches the EAR input (the tape deck's edges, so
 // that the loading noise is heard), level true for high.
 extern void (*EarSoundTap)(uint32_t tstate, bool level);
+// Every byte written to the ULA port while a tape records its MIC output
+// (media/taperecording.h), at the write's T-state; none while null.
+extern void (*MicTap)(uint8_t value);
 
 // The Interface 1's ports 0xEF and 0xE7 (peripherals/if1.h), attached by
 // If1Init; while none are attached (all null) the ports read like nothing.

@@ -85,6 +85,11 @@ void TapeErrorExit();
 constexpr uint16_t kTapeErrorAddress = 0x0806;
 // The ROM's load-bytes routine, where the LOAD trap sits.
 constexpr uint16_t kLoadBytesAddress = 0x0556;
+// Where the SAVE trap sits in the save-bytes routine, and the value of the
+// LD HL,nn it replaces there: the routine's first instruction on the 48K
+// and 128K ROMs, its third (after LD HL,0x053F and PUSH HL) on the +3's.
+constexpr uint16_t kSaveBytesAddress = 0x04C2, kSaveBytesAddressPlus3 = 0x04C6;
+constexpr uint16_t kSaveTrapHl = 0x053F, kSaveTrapHlPlus3 = 0x1F80;
 
 // Moves DE bytes between the file and memory at IX as the ROM's routine
 // leaves its registers: IX advances per byte and DE counts down, ending at

@@ -17,6 +17,7 @@
 #include "machine/mem.h"
 #include "machine/screen.h"
 #include "media/loadsave.h"
+#include "media/tapeport.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -196,6 +197,7 @@ void SaveTapBlock() {
 } // namespace
 
 void Saver() {
+    if (TapeTrapSave()) return; // the ROM's own SAVE, recorded
     ScreenRefresh();
     if (ZXConfig::smpConf->tapFormat)
         SaveTapBlock();

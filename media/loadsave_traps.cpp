@@ -11,8 +11,8 @@ namespace {
 // byte an unmodified ROM has there (INC D and LD HL,nn).
 constexpr int kLoadSite = kLoadBytesAddress;
 constexpr uint8_t kLoadOpcode = 0x14;
-constexpr int kSaveSite = 0x04C2;
-constexpr int kSaveSitePlus3 = 0x04C6;
+constexpr int kSaveSite = kSaveBytesAddress;
+constexpr int kSaveSitePlus3 = kSaveBytesAddressPlus3;
 constexpr uint8_t kSaveOpcode = 0x21;
 
 } // namespace

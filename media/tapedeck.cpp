@@ -337,10 +337,13 @@ bool TapeDeck::Level(int64_t now) {
         const int64_t at = mEdgeAt;
         const int flags = mEdgeFlags;
         const bool before = mLevel;
+        // A level flag tells the level of the pulse that ends here (a
+        // PZX pulse's, or none for a TZX "set signal level" block): the
+        // edge takes the other.
         if (flags & LIBSPECTRUM_TAPE_FLAGS_LEVEL_LOW)
-            mLevel = false;
-        else if (flags & LIBSPECTRUM_TAPE_FLAGS_LEVEL_HIGH)
             mLevel = true;
+        else if (flags & LIBSPECTRUM_TAPE_FLAGS_LEVEL_HIGH)
+            mLevel = false;
         else if (!(flags & LIBSPECTRUM_TAPE_FLAGS_NO_EDGE) &&
                  !(mEdgeLength == 0 && (flags & kStops)))
             mLevel = !mLevel; // a stop of no length is a mark, not an edge

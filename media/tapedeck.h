@@ -12,7 +12,10 @@
 // the next Play as it still had to go.
 //
 // What the tape says besides edges is obeyed as libspectrum reports it:
-// an edge may set the level instead of flipping it, or be no edge at all
+// an edge may set the level instead of flipping it (libspectrum names the
+// level of the pulse that ends at the edge, so the edge sets the other:
+// PZX pulses alternate from their initial level, and a TZX "set signal
+// level" block leaves the level it names), or be no edge at all
 // (the end of a pause); the TZX "stop the tape" block stops the deck, and
 // "stop the tape if in 48K mode" stops it when `stop48` is set; the end of
 // the tape stops it. Loops, jumps and the other TZX control blocks are

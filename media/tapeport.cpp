@@ -8,6 +8,7 @@
 #include "machine/io.h"
 #include "media/loadsave.h"
 #include "media/snapshot.h"
+#include "media/taperecording.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +55,7 @@ void PublishStatus(int64_t now) {
     status.playing = Deck.Playing();
     status.fastLoading = fastLoading;
     status.progress = Deck.Progress(now);
+    status.recording = RecordingName();
 }
 
 const ZXConfig& Conf() {
@@ -235,6 +237,14 @@ bool TapeTrapLoad() {
     return true;
 }
 
+bool TapeTrapSave() {
+    if (!Recording()) return false;
+    const bool plus3 = Conf().machine == 3;
+    Cpu.HL = plus3 ? kSaveTrapHlPlus3 : kSaveTrapHl;
+    Cpu.PC = static_cast<uint16_t>((plus3 ? kSaveBytesAddressPlus3 : kSaveBytesAddress) + 3);
+    return true;
+}
+
 namespace {
 
 bool RunTapeCommand(uint32_t code) {
@@ -255,6 +265,14 @@ bool RunTapeCommand(uint32_t code) {
     case kCmdTapeRewind:
         Deck.Rewind(now);
         NoteDeckState(now);
+        return true;
+    case kCmdTapeRecord:
+        if (Recording()) {
+            StopRecording();
+        } else {
+            const char* name = AskTapeName("Record to a new tape (TZX)", true);
+            if (name) StartRecording(name);
+        }
         return true;
     case kCmdTapeEject:
         Deck.Eject();

@@ -74,6 +74,12 @@ bool TapeFastLoading();
 // the third. False when the deck is empty (the file traps then run).
 bool TapeTrapLoad();
 
+// The SAVE trap (ED FD) while the MIC output is being recorded
+// (taperecording.h): the LD HL,nn it replaced done and PC at the next
+// instruction, so that the ROM's own SAVE sends the signal. False
+// when nothing records (the trap saves to files then).
+bool TapeTrapSave();
+
 // Deck actions from the window: command codes on the event port, four
 // characters as the view's (FourCC), written out here. Choosing a block is
 // kCmdTapeSelect plus the block's index (below 0x10000).
@@ -82,6 +88,7 @@ enum : uint32_t {
     kCmdTapePlay = 0x74706C79u,   // 'tply'; play, or stop when playing
     kCmdTapeRewind = 0x74726577u, // 'trew'
     kCmdTapeEject = 0x74656A63u,  // 'tejc'
+    kCmdTapeRecord = 0x74726563u, // 'trec'; asks for a new tape file, or stops recording
     kCmdTapeSelect = 0x54420000u, // 'TB' and the index
 };
 // Runs one; true when the code was a deck action.
@@ -97,5 +104,6 @@ struct TapeStatus {
     bool fastLoading = false;
     double progress = 0;
     unsigned tapeSerial = 0; // grows with every tape inserted or ejected
+    std::string recording;   // the file the MIC output is recorded into, "" when none
 };
 TapeStatus TapeStatusNow();

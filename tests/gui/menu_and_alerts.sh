@@ -29,13 +29,13 @@ xdotool key Return
 gone_window "About Qelo" || fail "OK did not close the About box"
 note "the context menu opens About Qelo"
 
-# The menu's Reset item (the eighteenth that can be chosen on a 48K) resets.
+# The menu's Reset item (the nineteenth that can be chosen on a 48K) resets.
 keys p 2 plus 2 Return
 wait_text "0 OK, 0:1" 2 || fail "PRINT 2+2 did not run"
 focus
 xdotool mousemove --window "$WIN" 300 300 click 3
 sleep 1
-for _ in $(seq 18); do xdotool key Down; done
+for _ in $(seq 19); do xdotool key Down; done
 xdotool key Return
 wait_text "1982 Sinclair Research Ltd" 2 || fail "the menu's Reset did not reset"
 note "the context menu's Reset resets"

@@ -86,6 +86,13 @@ TapeImage& TapeImage::Pause(uint32_t ms) {
     return *this;
 }
 
+TapeImage& TapeImage::SetLevel(bool high) {
+    PutByte(mBlocks, 0x2B);
+    PutLong(mBlocks, 1);
+    PutByte(mBlocks, high ? 1 : 0);
+    return *this;
+}
+
 TapeImage& TapeImage::Stop48() {
     PutByte(mBlocks, 0x2A);
     PutLong(mBlocks, 0);

@@ -61,6 +61,7 @@ class TapeImage {
     // 0x20 (0 ms is "stop the tape"), 0x2A, 0x24, 0x25, 0x23, 0x30.
     TapeImage& Pause(uint32_t ms);
     TapeImage& Stop48();
+    TapeImage& SetLevel(bool high); // 0x2B
     TapeImage& LoopStart(int count);
     TapeImage& LoopEnd();
     TapeImage& Jump(int offset);

@@ -40,6 +40,8 @@ const char kRunUsageText[] =
     "  --run-tape <file>        put <file> in the tape deck and play it from the first frame,\n"
     "                           with auto start and fast loading; without --run-keys, types\n"
     "                           LOAD \"\" (the 128K and +3: Return on the menu's Tape Loader)\n"
+    "  --run-record <file>      record the MIC output (a program's own SAVE) from the start\n"
+    "                           and write it at the end as a new TZX tape\n"
     "When --run-frames runs out before a condition is met the status is 3 (--run-until-pc),\n"
     "4 (text), 5 (mem), 6 (silent) or 7 (exit port), the first given in that order.\n";
 
@@ -65,6 +67,7 @@ constexpr RunOption kRunOptions[] = {
     {"--run-png", Kind::kText, 0, 0},
     {"--run-wav", Kind::kText, 0, 0},
     {"--run-tape", Kind::kText, 0, 0},
+    {"--run-record", Kind::kText, 0, 0},
     {"--run-text", Kind::kFlag, 0, 0},
     {"--run-stats", Kind::kFlag, 0, 0},
     {"--run-until-pc", Kind::kNumber, 0, 0xFFFF},
@@ -167,7 +170,7 @@ bool Apply(const RunOption& option, const std::string& value, RunOptions& out, s
         out.model = std::atoi(value.c_str());
     } else if (name == "--run-dump" || name == "--run-png" || name == "--run-wav" ||
                name == "--run-print" || name == "--run-printer" || name == "--run-script" ||
-               name == "--run-stats-json" || name == "--run-tape") {
+               name == "--run-stats-json" || name == "--run-tape" || name == "--run-record") {
         if (value.empty()) {
             error = name + ": the file name is empty";
             return false;
@@ -179,6 +182,7 @@ bool Apply(const RunOption& option, const std::string& value, RunOptions& out, s
          : name == "--run-printer" ? out.printer
          : name == "--run-script"  ? out.script
          : name == "--run-tape"    ? out.tape
+         : name == "--run-record"  ? out.record
                                    : out.statsJson) = value;
     } else if (name == "--run-text") {
         out.text = true;

@@ -22,6 +22,7 @@ struct RunOptions {
     std::string png;                  // --run-png: picture file
     std::string wav;                  // --run-wav: the run's sound
     std::string tape;                 // --run-tape: the tape played from the first frame
+    std::string record;               // --run-record: the tape the MIC output is recorded into
     bool text = false;                // --run-text
     bool stats = false;               // --run-stats
     long untilPc = -1;                // --run-until-pc: 0..0xFFFF, or -1

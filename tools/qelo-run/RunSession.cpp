@@ -17,6 +17,7 @@
 #include "media/png.h"
 #include "media/snapshot.h"
 #include "media/tapeport.h"
+#include "media/taperecording.h"
 #include "peripherals/zxprinter.h"
 #include "session/main.h"
 #include "tools/qelo-run/PrintCapture.h"
@@ -129,6 +130,7 @@ void CollectOutputs(bool withWindow) {
         }
     }
     if (!gOptions.wav.empty() && !gWav.Write(gOptions.wav)) gOutputFailed = true;
+    if (!gOptions.record.empty() && !StopRecording()) gOutputFailed = true;
     if (gOptions.text) gText = ScreenTextLines();
 }
 
@@ -381,6 +383,7 @@ void PrepareRun(const RunOptions& options, std::vector<KeyStroke> strokes,
     gStartTime = system_time();
     Unpaced = options.fast;
     if (!options.wav.empty()) SoundAddSink(&gWav);
+    if (!options.record.empty() && !StartRecording(options.record.c_str())) gOutputFailed = true;
     FrameHook = OnFrame;
     NoiseSeed = 0; // the same screen noise in every run
     if (options.untilPc >= 0) {

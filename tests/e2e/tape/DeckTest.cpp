@@ -16,16 +16,7 @@ using qelo::test::Truncated;
 
 namespace {
 
-constexpr uint16_t kCodeStart = 40000;
 constexpr int kFramesPerSecond = 50;
-
-// Bytes that show any slip of a bit: every value, then a pattern.
-Bytes TestData(size_t n) {
-    Bytes data(n);
-    for (size_t i = 0; i < n; i++)
-        data[i] = static_cast<unsigned char>(i < 256 ? i : (i * 37 + 11) & 0xFF);
-    return data;
-}
 
 // A CODE block as SAVE "code" CODE 40000,n writes it: header and data.
 TapeImage& CodeBlocks(TapeImage& tape, const Bytes& data) {
@@ -48,20 +39,6 @@ class DeckMachine : public TapeMachine {
         ASSERT_TRUE(inserted) << insertMessages;
     }
     std::string insertMessages;
-    // LOAD "" CODE on the 48K.
-    ::testing::AssertionResult LoadCode(int frames) {
-        if (!machine->Type("j\"\"")) return ::testing::AssertionFailure() << "typing";
-        if (!Extended(Key::I, false)) return ::testing::AssertionFailure() << "CODE";
-        if (!machine->Type("\n")) return ::testing::AssertionFailure() << "ENTER";
-        if (machine->RunUntilText("0 OK", frames)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << machine->ScreenText();
-    }
-    Bytes Memory(uint16_t address, size_t n) const {
-        Bytes bytes(n);
-        for (size_t i = 0; i < n; i++)
-            bytes[i] = Peek(static_cast<uint16_t>(address + i));
-        return bytes;
-    }
     // RANDOMIZE USR 32768 for the test's loader, with its destination and
     // length set.
     ::testing::AssertionResult RunEdgeLoader(uint16_t dest, uint16_t length, int frames) {

@@ -28,6 +28,17 @@ using qelo::test::TapBlock;
 inline auto& answers = qelo::test::TapeQuestions::answers;
 inline auto& prompts = qelo::test::TapeQuestions::prompts;
 
+// Where the tests' CODE blocks go.
+constexpr uint16_t kCodeStart = 40000;
+
+// Bytes that show any slip of a bit: every value, then a pattern.
+inline Bytes TestData(size_t n) {
+    Bytes data(n);
+    for (size_t i = 0; i < n; i++)
+        data[i] = static_cast<unsigned char>(i < 256 ? i : (i * 37 + 11) & 0xFF);
+    return data;
+}
+
 // Frames allowed for a command to finish (loads and saves are instant; the
 // ROM pauses a second between header and data when saving).
 constexpr int kCommandFrames = 400;
@@ -91,6 +102,21 @@ class TapeMachine : public ::testing::Test {
             return ::testing::AssertionFailure() << machine->ScreenText();
         machine->Tap({Key::Enter});
         return ::testing::AssertionSuccess();
+    }
+
+    // LOAD "" CODE on the 48K, given `frames` to end in 0 OK.
+    ::testing::AssertionResult LoadCode(int frames) {
+        if (!machine->Type("j\"\"")) return ::testing::AssertionFailure() << "typing";
+        if (!Extended(Key::I, false)) return ::testing::AssertionFailure() << "CODE";
+        if (!machine->Type("\n")) return ::testing::AssertionFailure() << "ENTER";
+        if (machine->RunUntilText("0 OK", frames)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << machine->ScreenText();
+    }
+    Bytes Memory(uint16_t address, size_t n) const {
+        Bytes bytes(n);
+        for (size_t i = 0; i < n; i++)
+            bytes[i] = Peek(static_cast<uint16_t>(address + i));
+        return bytes;
     }
 
     uint8_t Peek(uint16_t address) const { return ReadByte(address); }

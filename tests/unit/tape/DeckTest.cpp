@@ -183,11 +183,23 @@ TEST(TapeDeck, TapFilesAreFoundByTheirBlockChain) {
 }
 
 TEST(TapeDeck, PzxPulsesSetTheLevelsTheFileGives) {
-    // Each pulse of a PZX file ends at a level of its own: low, high, low
-    // here, so a deck that starts low changes at the second and third.
+    // A PZX pulse block starts low and each pulse ends with an edge: low,
+    // high, low, then high after the last.
     Playing p(qelo::test::PzxPulses({100, 200, 300}), 1000);
-    EXPECT_EQ(p.TimesUntil(100000), (std::vector<int64_t>{1300, 1600}));
-    EXPECT_FALSE(p.deck.Level(100000));
+    EXPECT_FALSE(p.deck.Level(1099));
+    EXPECT_TRUE(p.deck.Level(1100));
+    EXPECT_EQ(p.TimesUntil(100000), (std::vector<int64_t>{1100, 1300, 1600}));
+    EXPECT_TRUE(p.deck.Level(100000));
+}
+
+TEST(TapeDeck, SetSignalLevelBlockLeavesTheLevelItNames) {
+    Playing high(TapeImage().SetLevel(true).Pulses({100, 200}).Write(), 1000);
+    EXPECT_TRUE(high.deck.Level(1000));
+    EXPECT_FALSE(high.deck.Level(1100));
+    EXPECT_TRUE(high.deck.Level(1300));
+    Playing low(TapeImage().Tone(50, 1).SetLevel(false).Pulses({100}).Write(), 0);
+    EXPECT_FALSE(low.deck.Level(50));
+    EXPECT_TRUE(low.deck.Level(150));
 }
 
 TEST(TapeDeck, CswTapeCarriesTheSamePulses) {

@@ -143,6 +143,7 @@ TEST(Commands, ContextMenuOffersAboutAndTheKeys) {
                                                       "Insert tape…",
                                                       "Play or stop the tape",
                                                       "Rewind the tape",
+                                                      "Record to a new tape…",
                                                       "Tape deck",
                                                       "Pause",
                                                       "Speed: 2×",
