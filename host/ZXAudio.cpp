@@ -5,6 +5,7 @@
 #include "core/util.h"
 #include "host/kit/SoundPlayer.h"
 #include "machine/cpu.h"
+#include "media/tapeport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,13 @@ void ZXAudio::SoundSamples(const int16_t* samples, int count, int channels, int 
         return;
     }
     if (!mPlayer && (mFailed || !Open())) return;
+    // Fast loading: silent from its first frame, and back at real speed at
+    // once after its last (the speed is measured anew).
+    if (conf->tapeFastLoad && TapeFastLoading()) {
+        mLastTime = 0;
+        mFastLoadMuted += count;
+        return;
+    }
     if (Unpaced || !RealSpeed(count, rate)) return;
     Push(samples, count, channels);
 }
@@ -148,5 +156,6 @@ void ZXAudio::Fill(int16_t* out, size_t frames) {
 }
 
 ZXAudio::Figures ZXAudio::GetFigures() const {
-    return {mQueued.load(), mPlayed.load(), mUnderruns.load(), mPlayer != nullptr};
+    return {mQueued.load(), mPlayed.load(), mUnderruns.load(), mFastLoadMuted.load(),
+            mPlayer != nullptr};
 }

@@ -9,9 +9,10 @@
 // stands still: a file panel, an alert, a pause) the sound fades out in a millisecond and stays
 // silent, and it comes back faded in once the queue has filled again, so neither end clicks.
 //
-// Silent: while the `sound` setting is off (the mute key), while the machine
-// runs unpaced or not at its real speed (the frames' real time differs from
-// their emulated time by more than a quarter). The device is opened when the
+// Silent: while the `sound` setting is off (the mute key), while the tape
+// deck loads fast (media/tapeport.h; back at once when the load ends), while
+// the machine runs unpaced or not at its real speed (the frames' real time
+// differs from their emulated time by more than a quarter). The device is opened when the
 // first frame arrives with `sound` on; when it cannot be, one warning says
 // why and the machine runs on silently.
 //
@@ -39,9 +40,10 @@ class ZXAudio : public SoundSink {
     void Close();
 
     // Figures for --run-stats: sample frames queued for the device and
-    // played by it, and the times the queue ran dry while playing.
+    // played by it, the times the queue ran dry while playing, and the
+    // sample frames left out while the tape loaded fast.
     struct Figures {
-        long long queued, played, underruns;
+        long long queued, played, underruns, fastLoadMuted;
         bool open;
     };
     Figures GetFigures() const;
@@ -77,5 +79,5 @@ class ZXAudio : public SoundSink {
     bool mStarved = true;
     int mFade = 0;
     int16_t mHeld[2] = {};
-    std::atomic<long long> mQueued{0}, mPlayed{0}, mUnderruns{0};
+    std::atomic<long long> mQueued{0}, mPlayed{0}, mUnderruns{0}, mFastLoadMuted{0};
 };

@@ -42,7 +42,7 @@ bigtime_t gStartTime = 0;
 // Written by the emulation thread; read by FinishRun after it has ended.
 BWindow* gMainWindow = nullptr;
 bool gEndHookInstalled = false;
-bool gEnded = false;       // the end hook ran
+bool gEnded = false; // the end hook ran
 bool gOutputFailed = false;
 std::string gText;
 long long gFrames = 0, gTstates = 0;
@@ -429,8 +429,8 @@ int FinishRun(int emulatorStatus) {
         if (gSound.open)
             std::fprintf(stderr,
                          "sound frames queued: %lld\nsound frames played: %lld\n"
-                         "sound underruns: %lld\n",
-                         gSound.queued, gSound.played, gSound.underruns);
+                         "sound underruns: %lld\nsound frames muted for fast loading: %lld\n",
+                         gSound.queued, gSound.played, gSound.underruns, gSound.fastLoadMuted);
     }
     int status = emulatorStatus;
     if ((gOutputFailed || UnusableFileCount() > 0) && status == 0) status = kStatusFailed;

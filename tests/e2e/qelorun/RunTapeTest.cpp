@@ -47,6 +47,31 @@ TEST(RunTape, LoadingNoiseIsHeard) {
     EXPECT_GT(steps, 500);
 }
 
+// The figure after "name: " in the --run-stats lines, or -1.
+double Figure(const std::string& err, const std::string& name) {
+    const std::string key = "\n" + name + ": ";
+    const size_t at = ("\n" + err).find(key);
+    return at == std::string::npos ? -1 : std::atof(err.c_str() + at - 1 + key.size());
+}
+
+// The loudspeaker (SDL's dummy device, in real time) is silent while the
+// tape loads fast and plays the rest: what it leaves out and what it plays
+// add up to the run's emulated time.
+TEST(RunTape, FastLoadingIsSilent) {
+    QELO_REQUIRE_ROM(rom, "spectrum.rom");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const RunResult r = QeloRun({"--run-tape", BasicTape("tape_hello"), "--tapeTraps", "false",
+                                 "--sound", "true", "--run-until-text", "42", "--run-frames",
+                                 "3000", "--run-stats", "--if1", "false", "--rom48", rom});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double seconds = Figure(r.err, "T-states") / 3500000.0;
+    const double muted = Figure(r.err, "sound frames muted for fast loading") / 48000;
+    const double queued = Figure(r.err, "sound frames queued") / 48000;
+    EXPECT_GT(muted, 3.0) << "the tape plays for over 3 s\n" << r.err;
+    EXPECT_GT(queued, 1.0) << "boot and typing at real speed\n" << r.err;
+    EXPECT_NEAR(muted + queued, seconds, seconds * 0.05) << r.err;
+}
+
 // A tape as games come: a BASIC program and a loader of its own in standard
 // blocks, then a screen in a turbo block that only that loader can read.
 TEST(RunTape, GameWithItsOwnLoaderShowsItsScreen) {
