@@ -35,6 +35,7 @@ namespace {
 RunOptions gOptions;
 std::unique_ptr<KeyPlayer> gPlayer;
 WavRecorder gWav; // listens from the start when --run-wav is given
+bool gLoadHeard = false; // --run-tape: the deck has been heard by a loading loop
 std::vector<ScriptStep> gSteps;
 size_t gNextStep = 0;
 bigtime_t gStartTime = 0;
@@ -252,6 +253,12 @@ void OnFrame() {
     if (UnusableFileCount() > 0) Stop(kStatusFailed, "unusable-file");
     RunSteps();
     if (!gOptions.tape.empty() && nInterrupts == 1) StartTape();
+    // --run-tape: the boot and the typing before the first loading loop
+    // run unpaced (there is nothing to watch); fast loading takes over then.
+    if (!gOptions.tape.empty() && !gOptions.fast) {
+        if (TapeFastLoading()) gLoadHeard = true;
+        Unpaced = !gLoadHeard;
+    }
     if (gPlayer && gMainWindow) {
         ViewKeys keys(gMainWindow);
         gPlayer->Frame(nInterrupts, keys);
