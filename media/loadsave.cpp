@@ -3,6 +3,7 @@
 #include "media/loadsave.h"
 
 #include "config/ZXConfig.h"
+#include "core/util.h"
 #include "machine/cpu.h"
 #include "machine/host.h"
 #include "machine/mem.h"
@@ -13,6 +14,7 @@ const header prepared = {3, {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}, 
 
 FILE* in = nullptr;
 bool inIsTap = false;
+std::string inName;
 FILE* out = nullptr;
 std::string TapeSaveName;
 char* (*AskTapeName)(const char* prompt, bool save) = Dialog;
@@ -58,6 +60,12 @@ void PopPc() {
 
 void TapeErrorExit() {
     Cpu.PC = kTapeErrorAddress;
+}
+
+void NoteFailedTape(const char* name, const std::string& reason) {
+    if (!name || !*name) return;
+    OrvMesg(MESG_ERROR, "tape <%s> failed to load: %s", name, reason.c_str());
+    NoteUnusableFile(std::string("tape <") + name + ">");
 }
 
 int TransferBytes(FILE* file, bool load, uint8_t& parity) {

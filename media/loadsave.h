@@ -54,6 +54,7 @@ extern const header prepared;
 // loaded, and for a .TAP file (inIsTap) from block to block until its end.
 extern FILE* in;
 extern bool inIsTap;
+extern std::string inName; // the name `in` was opened under
 // The .TAP file SAVE appends to, chosen at the first SAVE of the run
 // (empty until then).
 extern std::string TapeSaveName;
@@ -82,6 +83,11 @@ void HeaderToBytes(const header& record, uint8_t* bytes);
 void PopPc();
 // The ROM's "tape loading error" report: PC = 0x0806, stack unchanged.
 void TapeErrorExit();
+// A tape file that fails in the middle of a load (it ends inside the block
+// being loaded, cannot be read, or the block is damaged): the reason is
+// reported with the file's name and the file noted as unusable (the
+// window's notice; qelo-run fails). The load itself ends as the ROM's does.
+void NoteFailedTape(const char* name, const std::string& reason);
 constexpr uint16_t kTapeErrorAddress = 0x0806;
 // The ROM's load-bytes routine, where the LOAD trap sits.
 constexpr uint16_t kLoadBytesAddress = 0x0556;
@@ -118,8 +124,10 @@ bool IsTapFile(FILE* file);
 void LoadTapBlock(); // `in` is a .TAP file
 // One .TAP block of `length` bytes (flag, data, checksum) from a file at
 // the block's flag byte, as the ROM's request asks; returns through PopPc.
-// Reads the file to the block's end (or its own end).
-void LoadTapBlockFrom(FILE* file, int length);
+// Reads the file to the block's end (or its own end). With a name, a block
+// that matches the request but is cut by the end of the file, cannot be
+// read or has a wrong checksum is a failed tape (NoteFailedTape).
+void LoadTapBlockFrom(FILE* file, int length, const char* name = nullptr);
 void LoadSingleBlockHeader(); // single-block mode, A = 0
 void LoadSingleBlockData();   // single-block mode, A != 0
 // The header request answered from `in`, just opened under name and not a

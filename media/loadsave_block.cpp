@@ -10,8 +10,10 @@
 #include "media/snapshot.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -88,6 +90,7 @@ void LoadSingleBlockHeader() {
     for (;;) {
         if (!(fromMemory && IsRefusedName(name)))
             in = OpenUserFile(name.c_str(), "r", kTapeFileType);
+        inName = name;
         if (in) break;
         OrvMesg(MESG_WARNING, "can't open %s", name.c_str());
         if (!Ask("Enter another file name", name)) {
@@ -162,6 +165,7 @@ void LoadSingleBlockData() {
             PopPc();
             return;
         }
+        inName = name;
         if (IsTapFile(in)) {
             inIsTap = true;
             LoadTapBlock();
@@ -170,7 +174,13 @@ void LoadSingleBlockData() {
     }
     Cpu.SetCarry(1);
     uint8_t parity = 0;
-    TransferBytes(in, load, parity);
+    const int wanted = Cpu.DE;
+    const int got = TransferBytes(in, load, parity);
+    if (ferror(in))
+        NoteFailedTape(inName.c_str(), std::string("it cannot be read: ") + std::strerror(errno));
+    else if (got < wanted && feof(in))
+        NoteFailedTape(inName.c_str(), "it ends after " + std::to_string(got) + " of the " +
+                                           std::to_string(wanted) + " bytes being loaded");
     CloseIn();
     PopPc();
 }

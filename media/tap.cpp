@@ -7,6 +7,8 @@
 #include "machine/cpu.h"
 #include "media/loadsave.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -26,6 +28,7 @@ int NextBlockLength(std::string& name) {
         const char* answer = AskTapeName("Enter file name for load", false);
         if (!answer) return -1;
         name = answer;
+        inName = answer;
         in = OpenUserFile(answer, "r", kTapeFileType);
         if (!in) {
             OrvMesg(MESG_WARNING_ERRNO, "can't open %s", answer);
@@ -96,10 +99,19 @@ void LoadTapBlock() {
         TapeErrorExit();
         return;
     }
-    LoadTapBlockFrom(in, length);
+    LoadTapBlockFrom(in, length, inName.c_str());
 }
 
-void LoadTapBlockFrom(FILE* file, int length) {
+// Why a block that matched the request did not load, or "": the file ended
+// inside it (got of its length bytes there) or could not be read.
+std::string CutShort(FILE* file, int got, int length) {
+    if (ferror(file)) return std::string("it cannot be read: ") + std::strerror(errno);
+    if (!feof(file)) return "";
+    return "it ends inside a block: " + std::to_string(got) + " of its " + std::to_string(length) +
+           " bytes are there";
+}
+
+void LoadTapBlockFrom(FILE* file, int length, const char* name) {
     const bool load = Cpu.Carry() != 0;
     Cpu.SetCarry(0);
     if (length < 2) {
@@ -112,6 +124,7 @@ void LoadTapBlockFrom(FILE* file, int length) {
     }
     const int flag = getc(file);
     if (flag == EOF) {
+        NoteFailedTape(name, CutShort(file, 0, length));
         PopPc();
         return;
     }
@@ -125,11 +138,18 @@ void LoadTapBlockFrom(FILE* file, int length) {
     }
     uint8_t parity = static_cast<uint8_t>(flag);
     consumed += TransferBytes(file, load, parity);
+    bool damaged = false;
     if (Cpu.Carry()) {
         const int checksum = getc(file);
         if (checksum != EOF) consumed++;
-        if (checksum == EOF || checksum != parity) Cpu.SetCarry(0);
+        damaged = checksum != EOF && checksum != parity;
+        if (checksum == EOF || damaged) Cpu.SetCarry(0);
     }
+    if (const std::string cut = CutShort(file, consumed, length); !cut.empty())
+        NoteFailedTape(name, cut);
+    else if (damaged)
+        NoteFailedTape(name, "the checksum of its block of " + std::to_string(length) +
+                                 " bytes is wrong: the tape is damaged");
     if (!Cpu.Carry()) Skip(file, length - consumed);
     PopPc();
 }

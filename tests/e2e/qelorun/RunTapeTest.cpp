@@ -110,5 +110,25 @@ TEST(RunTape, GameWithItsOwnLoaderShowsItsScreen) {
     EXPECT_EQ(Bytes(shown.begin() + 6144, shown.begin() + 6144 + 32), Bytes(32, 5 << 3)) << r.out;
 }
 
+// LOAD "" from a .TAP file chosen in the file question whose program block
+// is cut short: the ROM's loading error, a message naming the file and the
+// reason, and a failure status.
+TEST(RunTape, ATapeCutInsideItsProgramFailsTheRun) {
+    QELO_REQUIRE_ROM(rom, "spectrum.rom");
+    TempDir dir;
+    Bytes tape = ReadFile(BasicTape("tape_hello"));
+    ASSERT_GT(tape.size(), 30u);
+    tape.resize(tape.size() - 10);
+    const std::string cut = dir.file("cut.tap");
+    WriteFile(cut, tape);
+    const RunResult r =
+        QeloRun({"--run-keys", "j\"\"\\n", "--run-answer", cut, "--run-frames", "400", "--run-fast",
+                 "--run-text", "--if1", "false", "--rom48", rom});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(Contains(r.err, "tape <" + cut + "> failed to load: it ends inside a block: "))
+        << r.err;
+    EXPECT_TRUE(Contains(r.out, "Program: tape_hello")) << r.out;
+}
+
 } // namespace
 } // namespace qelo::test

@@ -61,6 +61,25 @@ TEST_F(SingleBlockTest, NamedLoadOpensTheFileWithoutAsking) {
     EXPECT_EQ(in, nullptr) << "closed after the data";
 }
 
+// A single-block file cut inside its data: the load fails, and says why.
+TEST_F(SingleBlockTest, AFileCutInsideItsDataIsAFailedTape) {
+    Write("game", Bytes(kGame.begin(), kGame.end() - 100));
+    AskHeader(0, "game");
+    Loader();
+    ASSERT_EQ(Cpu.Carry(), 1);
+    Request(0xFF, true, 0x8000, 300);
+    const int noted = UnusableFileCount();
+    testing::internal::CaptureStderr();
+    Loader();
+    EXPECT_TRUE(Mentions(testing::internal::GetCapturedStderr(),
+                         "tape <game> failed to load: it ends after 200 of the 300 bytes being "
+                         "loaded"));
+    EXPECT_EQ(UnusableFileCount(), noted + 1);
+    EXPECT_TRUE(Returned());
+    EXPECT_EQ(Cpu.Carry(), 0);
+    EXPECT_EQ(in, nullptr);
+}
+
 TEST_F(SingleBlockTest, WhenTheRequestCountsAsANamedLoad) {
     struct Case {
         const char* rule;
@@ -268,21 +287,30 @@ TEST_F(SingleBlockTest, HeaderlessLoadAsksAndReadsBareData) {
         uint16_t de;
         Bytes memory;
         int carry;
+        bool failedTape; // the file ends before the bytes asked for
     };
     Bytes changed = data;
     changed[30] ^= 1;
     const Case cases[] = {
-        {"load", true, 64, Bytes(64, 0), 1},
-        {"load beyond the end", true, 65, Bytes(65, 0), 0},
-        {"verify same", false, 64, data, 1},
-        {"verify differs", false, 64, changed, 0},
+        {"load", true, 64, Bytes(64, 0), 1, false},
+        {"load beyond the end", true, 65, Bytes(65, 0), 0, true},
+        {"verify same", false, 64, data, 1, false},
+        {"verify differs", false, 64, changed, 0, false},
     };
     for (const Case& c : cases) {
         answers = {"raw"};
         prompts.clear();
         Poke(0x8000, c.memory);
         Request(0xFF, c.load, 0x8000, c.de);
+        const int noted = UnusableFileCount();
+        testing::internal::CaptureStderr();
         Loader();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(UnusableFileCount(), noted + c.failedTape) << c.rule;
+        if (c.failedTape) {
+            EXPECT_TRUE(Mentions(said, "tape <raw> failed to load: it ends after 64 of the 65 "
+                                       "bytes being loaded"));
+        }
         EXPECT_EQ(prompts, std::vector<std::string>{"Enter file name for headerless load"});
         EXPECT_TRUE(Returned()) << c.rule;
         EXPECT_EQ(Cpu.Carry(), c.carry) << c.rule;

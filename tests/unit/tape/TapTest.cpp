@@ -86,10 +86,12 @@ TEST_F(TapTest, MismatchedBlocksAreSkippedWholeWithCarryClear) {
         Tape(Cat({TapBlock(0, kHeader), TapBlock(0xFF, kData5)}));
         Poke(kData, Bytes(17, 0xAA));
         Request(c.a, true, kData, c.de);
+        const int noted = UnusableFileCount();
         Loader();
         EXPECT_TRUE(Returned()) << c.rule;
         EXPECT_EQ(Cpu.Carry(), 0) << c.rule;
         EXPECT_EQ(Peek(kData, 17), Bytes(17, 0xAA)) << c.rule;
+        EXPECT_EQ(UnusableFileCount(), noted) << c.rule << ": not the block wanted";
         // The next request meets the data block.
         Request(0xFF, true, 0x9000, 5);
         Loader();
@@ -103,7 +105,14 @@ TEST_F(TapTest, MismatchedBlocksAreSkippedWholeWithCarryClear) {
 TEST_F(TapTest, WrongChecksumLoadsTheDataAndFails) {
     Tape(Cat({TapBlock(0xFF, kData5, 0x00), TapBlock(0xFF, {9})}));
     Request(0xFF, true, kData, 5);
+    const int noted = UnusableFileCount();
+    testing::internal::CaptureStderr();
     Loader();
+    EXPECT_TRUE(Mentions(testing::internal::GetCapturedStderr(),
+                         "tape <" + File("tape.tap") +
+                             "> failed to load: the checksum of its block of 7 bytes is wrong: "
+                             "the tape is damaged"));
+    EXPECT_EQ(UnusableFileCount(), noted + 1);
     EXPECT_TRUE(Returned());
     EXPECT_EQ(Cpu.Carry(), 0);
     EXPECT_EQ(Peek(kData, 5), kData5);
@@ -127,8 +136,10 @@ TEST_F(TapTest, VerifyComparesAndStopsAtTheFirstDifference) {
     EXPECT_EQ(Peek(kData, 20), block);
 
     Request(0xFF, false, kData, 20);
+    const int noted = UnusableFileCount();
     Loader();
     EXPECT_EQ(Cpu.Carry(), 0) << "10th byte differs";
+    EXPECT_EQ(UnusableFileCount(), noted) << "the tape is fine, the memory differs";
     EXPECT_EQ(Cpu.IX, kData + 9);
     EXPECT_EQ(Peek(kData, 20), block) << "VERIFY stores nothing";
 
@@ -156,8 +167,12 @@ TEST_F(TapTest, FileEndingInsideABlockFails) {
         Loader();
         ASSERT_EQ(Cpu.Carry(), 1) << c.rule << ": the whole first block";
         Request(0xFF, true, kData, 100);
+        const int noted = UnusableFileCount();
+        testing::internal::CaptureStderr();
         Loader();
         if (c.keep < 2) {
+            testing::internal::GetCapturedStderr();
+            EXPECT_EQ(UnusableFileCount(), noted) << c.rule << ": no block was loading";
             // No block at all: the end of the file, so the next file is asked for.
             EXPECT_TRUE(ErrorExit()) << c.rule;
             EXPECT_EQ(prompts.size(), 2u) << c.rule;
@@ -165,6 +180,12 @@ TEST_F(TapTest, FileEndingInsideABlockFails) {
         }
         EXPECT_TRUE(Returned()) << c.rule;
         EXPECT_EQ(Cpu.Carry(), 0) << c.rule;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(Mentions(said, "tape <" + File("tape.tap") +
+                                       "> failed to load: it ends inside a block: " +
+                                       std::to_string(c.keep - 2) + " of its 102 bytes are there"))
+            << c.rule;
+        EXPECT_EQ(UnusableFileCount(), noted + 1) << c.rule;
         Request(0xFF, true, kData, 100);
         Loader();
         EXPECT_TRUE(ErrorExit()) << c.rule << ": then the end of the file";

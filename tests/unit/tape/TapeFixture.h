@@ -6,6 +6,7 @@
 #pragma once
 
 #include "config/ZXConfig.h"
+#include "core/util.h"
 #include "machine/cpu.h"
 #include "machine/mem.h"
 #include "media/loadsave.h"
