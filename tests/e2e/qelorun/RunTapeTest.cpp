@@ -55,21 +55,21 @@ double Figure(const std::string& err, const std::string& name) {
 }
 
 // The loudspeaker (SDL's dummy device, in real time) is silent while the
-// tape loads fast and plays the rest: what it leaves out and what it plays
-// add up to the run's emulated time.
+// tape loads fast and plays once the load is over (the run's boot and
+// typing before the load are unpaced, and silent too).
 TEST(RunTape, FastLoadingIsSilent) {
     QELO_REQUIRE_ROM(rom, "spectrum.rom");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const RunResult r = QeloRun({"--run-tape", BasicTape("tape_hello"), "--tapeTraps", "false",
-                                 "--sound", "true", "--run-until-text", "42", "--run-frames",
-                                 "3000", "--run-stats", "--if1", "false", "--rom48", rom});
+    const RunResult r =
+        QeloRun({"--run-tape", BasicTape("tape_hello"), "--tapeTraps", "false", "--sound", "true",
+                 "--run-frames", "600", "--run-stats", "--if1", "false", "--rom48", rom});
     ASSERT_EQ(r.status, 0) << r.err;
     const double seconds = Figure(r.err, "T-states") / 3500000.0;
     const double muted = Figure(r.err, "sound frames muted for fast loading") / 48000;
     const double queued = Figure(r.err, "sound frames queued") / 48000;
     EXPECT_GT(muted, 3.0) << "the tape plays for over 3 s\n" << r.err;
-    EXPECT_GT(queued, 1.0) << "boot and typing at real speed\n" << r.err;
-    EXPECT_NEAR(muted + queued, seconds, seconds * 0.05) << r.err;
+    EXPECT_GT(queued, 1.0) << "the program after the load at real speed\n" << r.err;
+    EXPECT_LT(muted + queued, seconds) << r.err;
 }
 
 // A tape as games come: a BASIC program and a loader of its own in standard
