@@ -186,12 +186,8 @@ bool Happen() {
         FrameWork();
         PostFrameEvents();
         break;
-    case Event::InterruptStart:
-        intHeld = true;
-        break;
-    case Event::InterruptEnd:
-        intHeld = false;
-        return true;
+    case Event::InterruptStart: intHeld = true; break;
+    case Event::InterruptEnd: intHeld = false; return true;
     }
     TheBus.Remap();
     return false;

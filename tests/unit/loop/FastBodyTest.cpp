@@ -2,13 +2,15 @@
 // (EmulateStep): the same machine run for the same number of frames either
 // way ends in the same state, with the same port accesses and frame work in
 // the same order. The plain body defers its EI steps, skips the passes of a
-// HALT to the end of the line and dispatches from every instruction; this
+// HALT up to the next event and dispatches from every instruction; this
 // shows that none of that changes what the machine does.
 #include "tests/unit/loop/LoopHarness.h"
 
 #include "machine/bus.h"
 #include "machine/cpu.h"
+#include "machine/io.h"
 #include "machine/mem.h"
+#include "machine/screen.h"
 
 #include <cstring>
 #include <string>
@@ -47,13 +49,12 @@ std::string Differences(const State& a, const State& b) {
     return d;
 }
 
-class FastBody : public Z80Test {
+class FastBody : public LoopFixture {
   protected:
     void SetUp() override {
-        Z80Test::SetUp();
+        LoopFixture::SetUp();
         cyclesPerLine = 224;
         cyclesPerFrame = 312 * 224;
-        PortAnswer.clear();
     }
     // Memory and registers from a seed; the clock at the start of a frame
     // (whose /INT is not held).
@@ -86,6 +87,13 @@ class FastBody : public Z80Test {
         }
         SetFrameTstate(0);
         nInterrupts = 0;
+        // The ports' and the display's state, which the code reads back.
+        LastBorderColor = 7;
+        LastUlaOut = 0;
+        Last0xFFFD = 0;
+        std::memset(PSG, 0, sizeof PSG);
+        flashPhase = 0;
+        screenDirty = 0;
     }
     void Compare(uint64_t seed, int frames, const std::vector<uint8_t>& program = {},
                  const std::vector<uint8_t>& handler = {}) {

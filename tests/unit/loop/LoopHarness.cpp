@@ -4,11 +4,13 @@
 #include "machine/bus.h"
 #include "machine/cpu.h"
 #include "machine/devices.h"
+#include "machine/host.h"
+#include "machine/io.h"
 #include "machine/mem.h"
+#include "machine/screen.h"
 
 #include <climits>
 #include <cstdio>
-#include <stdexcept>
 
 namespace qelo::test::loop {
 
@@ -18,50 +20,47 @@ std::vector<std::string>& Calls() {
     static std::vector<std::string> calls;
     return calls;
 }
-std::map<uint16_t, uint8_t> PortAnswer;
 void (*DdCheckAction)() = nullptr;
 void (*TrapAction)() = nullptr;
 
-} // namespace qelo::test::loop
+namespace {
 
-using qelo::test::loop::Calls;
-
-// The recorders that replace the real functions in this test program.
-extern "C" {
-uint8_t __wrap__Z6InBytet(uint16_t port) {
-    char text[32];
-    std::snprintf(text, sizeof text, "InByte(%04X)", port);
-    Calls().push_back(text);
-    const auto it = qelo::test::loop::PortAnswer.find(port);
-    return it == qelo::test::loop::PortAnswer.end() ? 0xFF : it->second;
-}
-void __wrap__Z7OutByteth(uint16_t port, uint8_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "OutByte(%04X,%02X)", port, value);
+template <typename... Args> void Record(const char* format, Args... args) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, args...);
     Calls().push_back(text);
 }
-void __wrap__Z11CheckEventsv() {
-    Calls().push_back("CheckEvents()");
+
+// The machine's host: records what the frame work and the ports ask of it.
+class RecordingHost final : public MachineHost {
+  public:
+    void DrawScreen(const uint8_t*, const uint8_t*, bool flashSwapped) override {
+        Record("DrawScreen(flash %d)", flashSwapped ? 1 : 0);
+    }
+    void SetBorder(int colour) override { Record("SetBorder(%d)", colour); }
+    uint8_t ReadJoystick() override {
+        Record("ReadJoystick()");
+        return 0;
+    }
+    bool RunCommand() override {
+        Record("RunCommand()");
+        return false;
+    }
+};
+RecordingHost recordingHost;
+
+void RecordOut(uint16_t port, uint8_t value) {
+    Record("OutByte(%04X,%02X)", port, value);
 }
-void __wrap__Z10DoFlashingv() {
-    Calls().push_back("DoFlashing()");
-}
-void __wrap__Z13ScreenRefreshv() {
-    Calls().push_back("ScreenRefresh()");
-}
-void __wrap__Z18ForceScreenRefreshv() {
-    Calls().push_back("ForceScreenRefresh()");
-}
-void __wrap__Z11ScreenWriteth(uint16_t, uint8_t) {}
-void __wrap__Z9AttrWriteth(uint16_t, uint8_t) {}
+
 void RecordDdCheck() {
     Calls().push_back("DdCheck()");
-    if (qelo::test::loop::DdCheckAction) qelo::test::loop::DdCheckAction();
+    if (DdCheckAction) DdCheckAction();
 }
 #define QELO_TRAP(symbol, name)                                                                    \
     void symbol() {                                                                                \
         Calls().push_back(name);                                                                   \
-        if (qelo::test::loop::TrapAction) qelo::test::loop::TrapAction();                          \
+        if (TrapAction) TrapAction();                                                              \
     }
 QELO_TRAP(RecordLevelLoaderTrap, "LevelLoaderTrap()")
 QELO_TRAP(RecordLoader, "Loader()")
@@ -69,13 +68,12 @@ QELO_TRAP(RecordSaver, "Saver()")
 QELO_TRAP(RecordRS232IpTrap, "RS232IpTrap()")
 QELO_TRAP(RecordRS232OpTrap, "RS232OpTrap()")
 #undef QELO_TRAP
-}
 
-namespace qelo::test::loop {
+} // namespace
 
-Z80Test::Z80Test(std::vector<std::string> options) : mOptions(std::move(options)) {}
+LoopFixture::LoopFixture(std::vector<std::string> options) : mOptions(std::move(options)) {}
 
-void Z80Test::SetUp() {
+void LoopFixture::SetUp() {
     mSettings = std::make_unique<Settings>(mOptions);
     InitMemory();
     // RAM in every slot, also at 0x0000 (which PageIn allows only on the +3).
@@ -83,7 +81,11 @@ void Z80Test::SetUp() {
         TheMemory[slot] = RealMemory[4 + slot];
         RealPageNumbers[slot] = 4 + slot;
     }
-    ScreenSelect = -1; // no page is displayed
+    ScreenSelect = 9; // displayed, but in no slot: no store marks it
+    flashPhase = 0;
+    screenDirty = 0;
+    SetHost(&recordingHost);
+    OutHook = RecordOut;
     machineDevices = {};
     machineDevices.trap[0] = RecordLevelLoaderTrap;
     machineDevices.trap[1] = RecordLoader;
@@ -99,58 +101,25 @@ void Z80Test::SetUp() {
     ClearState();
 }
 
-void Z80Test::Load(uint16_t address, const std::vector<uint8_t>& bytes) {
+void LoopFixture::TearDown() {
+    SetHost(nullptr);
+    OutHook = nullptr;
+    machineDevices = {};
+}
+
+void LoopFixture::Load(uint16_t address, const std::vector<uint8_t>& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
         const uint16_t a = static_cast<uint16_t>(address + i);
         TheMemory[a >> 14][a & 0x3FFF] = bytes[i];
     }
 }
 
-void Z80Test::LoadProgram(const std::string& group) {
-    const std::vector<unsigned char> bin = ReadAsmBinary("z80_" + group);
-    Load(0x8000, std::vector<uint8_t>(bin.begin(), bin.end()));
-    mCases.clear();
-    size_t at = 0;
-    for (;;) {
-        if (at + 2 > bin.size())
-            throw std::runtime_error("directory of z80_" + group + " not ended by dw 0");
-        const uint16_t address = static_cast<uint16_t>(bin[at] | bin[at + 1] << 8);
-        at += 2;
-        if (address == 0) break;
-        std::string name;
-        while (at < bin.size() && bin[at] != 0)
-            name += static_cast<char>(bin[at++]);
-        ++at;
-        mCases[name] = address;
-    }
-}
-
-uint16_t Z80Test::CaseAddress(const std::string& name) const {
-    const auto it = mCases.find(name);
-    if (it == mCases.end()) throw std::runtime_error("no case " + name + " in the program");
-    return it->second;
-}
-
-void Z80Test::ClearState() {
+void LoopFixture::ClearState() {
     Cpu = z80::Registers{};
     Cpu.SP = 0xFFF0;
     TheCpu.after = {};
     TheCpu.halted = false;
     Calls().clear();
-}
-
-void Z80Test::RunOne(const Case& c) {
-    SCOPED_TRACE(std::string(c.name) + " given \"" + c.given + "\"");
-    ClearState();
-    Set(c.given);
-    EXPECT_EQ(RunCase(c.name), c.tstates) << "T-states";
-    Check(c.expected);
-    if (c.calls) {
-        std::string calls;
-        for (const std::string& call : Calls())
-            calls += (calls.empty() ? "" : " ") + call;
-        EXPECT_EQ(calls, c.calls);
-    }
 }
 
 namespace {
@@ -161,22 +130,22 @@ uint8_t& Byte(uint16_t a) {
 
 } // namespace
 
-void Z80Test::Set(const std::string& given) {
+void LoopFixture::Set(const std::string& given) {
     state::Set(Cpu, Byte, given);
 }
 
-void Z80Test::Check(const std::string& expected) {
+void LoopFixture::Check(const std::string& expected) {
     state::Check(Cpu, Byte, expected);
 }
 
-int Z80Test::Step() {
+int LoopFixture::Step() {
     const int before = Tstates, frames = nInterrupts, frameLength = cyclesPerFrame;
     EmulateStep();
     // A completed frame took its length off Tstates.
     return Tstates - before + (nInterrupts - frames) * frameLength;
 }
 
-int Z80Test::RunFrom(uint16_t start, int maxPasses) {
+int LoopFixture::RunFrom(uint16_t start, int maxPasses) {
     Cpu.PC = start;
     int total = 0;
     for (int n = 0; n < maxPasses; ++n) {
@@ -185,10 +154,6 @@ int Z80Test::RunFrom(uint16_t start, int maxPasses) {
     }
     ADD_FAILURE() << "no HALT reached from " << Hex(start, 4);
     return total;
-}
-
-int Z80Test::RunCase(const std::string& name) {
-    return RunFrom(CaseAddress(name));
 }
 
 } // namespace qelo::test::loop

@@ -8,6 +8,7 @@
 #include "machine/cpu.h"
 #include "machine/io.h"
 #include "machine/mem.h"
+#include "machine/screen.h"
 
 #include <string>
 
@@ -28,10 +29,10 @@ uint16_t Stacked() {
 // The 48K's frame, the clock one line before it ends (where the loop starts).
 constexpr int kFrame = 312 * 224;
 
-class Loop : public Z80Test {
+class Loop : public LoopFixture {
   protected:
     void SetUp() override {
-        Z80Test::SetUp();
+        LoopFixture::SetUp();
         cyclesPerLine = 224;
         cyclesPerFrame = kFrame;
         SetFrameTstate(kFrame - 224);
@@ -150,7 +151,12 @@ TEST_F(Loop, TstatesRunCountsFromTheLoopStart) {
     conf().cycles = 0;
 }
 
-void (*const kRecordFrameHook)() = [] { Calls().push_back("FrameHook()"); };
+// The frame hook marks the whole screen, so that every refresh reaches the
+// host, and shows in which frames the FLASH phase changed.
+void (*const kRecordFrameHook)() = [] {
+    Calls().push_back("FrameHook()");
+    ForceScreenRefresh();
+};
 
 TEST_F(Loop, FrameWorkInItsOrder) {
     FrameHook = kRecordFrameHook;
@@ -158,11 +164,13 @@ TEST_F(Loop, FrameWorkInItsOrder) {
     Cpu.PC = 0x8000;
     RunFrames(50);
     FrameHook = nullptr;
+    // The commands, the frame hook, FLASH every 25 frames, the refresh every
+    // `refresh` (2) frames.
     std::string expected;
     for (int frame = 1; frame <= 50; ++frame) {
-        expected += std::string(expected.empty() ? "" : " ") + "CheckEvents() FrameHook()";
-        if (frame % 25 == 0) expected += " DoFlashing()";
-        if (frame % 2 == 0) expected += " ScreenRefresh()";
+        expected += std::string(expected.empty() ? "" : " ") + "RunCommand() FrameHook()";
+        const int flash = (frame / 25) % 2;
+        if (frame % 2 == 0) expected += " DrawScreen(flash " + std::to_string(flash) + ")";
     }
     EXPECT_EQ(Joined(), expected);
     EXPECT_EQ(Cpu.PC, 0x8000); // DI; HALT stays halted
@@ -445,13 +453,18 @@ class Loop128 : public Loop {
 TEST_F(Loop128, ResetShowsPage9AndClearsTheSoundRegisters) {
     ScreenSelect = 11;
     Last0x7FFD = 0x18;
+    PSG[7] = 0x3F;
     Z80_Reset();
     EXPECT_EQ(ScreenSelect, 9);
     EXPECT_EQ(Last0x7FFD, 0);
-    std::string expected = "ForceScreenRefresh()";
+    EXPECT_EQ(PSG[7], 0);
+    // The whole of page 9 is to be drawn at the next refresh.
+    EXPECT_EQ(screenDirty, 6144);
+    std::string expected;
     for (int reg = 0; reg < 16; ++reg) {
         char text[64];
-        std::snprintf(text, sizeof text, " OutByte(FFFD,%02X) OutByte(BFFD,00)", reg);
+        std::snprintf(text, sizeof text, "%sOutByte(FFFD,%02X) OutByte(BFFD,00)", reg ? " " : "",
+                      reg);
         expected += text;
     }
     EXPECT_EQ(Joined(), expected);
