@@ -20,6 +20,7 @@ constexpr uint8_t kFiller = 0xE5;
 constexpr uint8_t kFormatGap = 0x52;
 
 constexpr char kDiskInfo[] = "MV - CPCEMU Disk-File\r\nDisk-Info\r\n";
+constexpr char kExtendedInfo[] = "EXTENDED CPC DSK File\r\nDisk-Info\r\n";
 constexpr char kTrackInfo[] = "Track-Info\r\n";
 constexpr char kCreator[] = "Qelo mkdsk";
 
@@ -33,6 +34,14 @@ constexpr uint8_t kPlus3Spec[16] = {0x00, 0x00, 40, 9, 2, 1, 3, 2, 0x2A, 0x52};
 } // namespace
 
 std::vector<uint8_t> BlankDiskImage(BlankFormat format) {
+    if (format == BlankFormat::Unformatted) {
+        std::vector<uint8_t> image(256, 0);
+        std::memcpy(image.data(), kExtendedInfo, sizeof kExtendedInfo - 1);
+        std::memcpy(image.data() + 34, kCreator, sizeof kCreator - 1);
+        image[48] = kTracks;
+        image[49] = 1;
+        return image; // the track sizes from 52 stay 0
+    }
     std::vector<uint8_t> image(256 + kTracks * kTrackSize, kFiller);
     std::memset(image.data(), 0, 256);
     std::memcpy(image.data(), kDiskInfo, sizeof kDiskInfo - 1);

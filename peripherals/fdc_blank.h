@@ -8,13 +8,15 @@
 //   directory blocks, gaps 0x2A and 0x52), the rest of it 0xE5;
 // - BlankFormat::Data: the CPC data format, IDs 0xC1 to 0xC9 interleaved
 //   as the CPC formats them (C1 C6 C2 C7 C3 C8 C4 C9 C5), no reserved
-//   track and no specification.
+//   track and no specification;
+// - BlankFormat::Unformatted: an extended image of 40 tracks none of which
+//   is formatted (every track size 0), a new disk for FORMAT.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-enum class BlankFormat { Plus3, Data };
+enum class BlankFormat { Plus3, Data, Unformatted };
 
 std::vector<uint8_t> BlankDiskImage(BlankFormat format);
 

@@ -412,14 +412,6 @@ TEST_P(FormatTest, FormatLeavesAnEmptyDiskThatTakesFiles) {
     EXPECT_NE(raw.find("PROG    "), std::string::npos) << "the directory entry";
 }
 
-// An extended image of 40 tracks none of which is formatted.
-std::vector<uint8_t> UnformattedImage() {
-    std::vector<uint8_t> image = ToExtended(BlankDiskImage(BlankFormat::Plus3));
-    image.resize(256);
-    std::fill(image.begin() + 52, image.end(), 0);
-    return image;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Images, FormatTest,
     ::testing::Values(
@@ -429,7 +421,8 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         // The ROM asks only about a disk in its own format.
         FormatCase{"ACpcDataDisk", [] { return BlankDiskImage(BlankFormat::Data); }, true, false},
-        FormatCase{"AnUnformattedExtendedImage", UnformattedImage, false, false}),
+        FormatCase{"AnUnformattedExtendedImage",
+                   [] { return BlankDiskImage(BlankFormat::Unformatted); }, false, false}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DiskMachineTest, FormatOnAWriteProtectedImageLeavesIt) {

@@ -20,11 +20,10 @@ TEST(Mkdsk, WritesTheFormatsItIsAskedFor) {
     struct Case {
         const char* options;
         BlankFormat format;
-    } cases[] = {{"", BlankFormat::Plus3},
-                 {"--plus3", BlankFormat::Plus3},
-                 {"-3", BlankFormat::Plus3},
-                 {"--data", BlankFormat::Data},
-                 {"-d", BlankFormat::Data}};
+    } cases[] = {{"", BlankFormat::Plus3},        {"--plus3", BlankFormat::Plus3},
+                 {"-3", BlankFormat::Plus3},      {"--data", BlankFormat::Data},
+                 {"-d", BlankFormat::Data},       {"--unformatted", BlankFormat::Unformatted},
+                 {"-u", BlankFormat::Unformatted}};
     int n = 0;
     for (const Case& c : cases) {
         const std::string path = dir.file("disk" + std::to_string(n++) + ".dsk");

@@ -92,11 +92,13 @@ TEST_F(FormatTest, TheTrackIsLaidOutAndTheOthersKeepTheirSectors) {
 }
 
 TEST_F(FormatTest, AnUnformattedImageBecomesAUsableDisk) {
-    // An extended image of 40 tracks none of which is formatted.
-    std::vector<uint8_t> image = ToExtended(BlankDiskImage(BlankFormat::Plus3));
-    image.resize(256);
-    std::fill(image.begin() + 52, image.end(), 0);
+    std::vector<uint8_t> image = BlankDiskImage(BlankFormat::Unformatted);
+    ASSERT_EQ(image.size(), 256u);
+    EXPECT_EQ(std::string(image.begin(), image.begin() + 8), "EXTENDED");
+    EXPECT_EQ(image[48], 40);
     EXPECT_EQ(DiskImageProblem(image.data(), image.size()), "");
+    InsertDisk(Image("new.dsk", image).c_str(), 'A');
+    EXPECT_EQ(Read(0, 0), kDiskNoAddressMark);
     for (int t = 0; t < 40; t++)
         ASSERT_EQ(FormatTrackBlock(image, t, Layout(t, 9, 1)), "") << t;
     std::vector<uint8_t> blank = BlankDiskImage(BlankFormat::Plus3);
