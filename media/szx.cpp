@@ -4,8 +4,9 @@
 // HALT and whether the last instruction set the flags),
 // SPCR (border and paging), KEYB (keyboard issue), AY (128K and +3), IF1
 // (when the Interface 1 is on), +3 and DSK (the +3's drives) and one RAMP
-// per RAM bank, its 16 KB compressed with zlib or stored. Read: the same;
-// other blocks are passed over. A page never expands beyond its 16 KB, so a
+// per RAM bank, its 16 KB compressed with zlib or stored. Read: the same
+// (a disk image embedded in a DSK block is named, not used); other blocks
+// are passed over. A page never expands beyond its 16 KB, so a
 // hostile stream costs at most that much work per block.
 #include "core/util.h"
 #include "media/snapshot.h"
@@ -37,7 +38,8 @@ enum : uint8_t {
 constexpr uint8_t kEiLast = 1, kHalted = 2, kFlagsSet = 4; // Z80R
 constexpr uint16_t kCompressed = 1;                        // RAMP
 constexpr uint16_t kIf1Enabled = 1, kIf1Paged = 4;
-constexpr uint32_t kIssue2 = 1; // KEYB
+constexpr uint16_t kDskEmbedded = 2; // DSK
+constexpr uint32_t kIssue2 = 1;      // KEYB
 
 constexpr size_t kZ80rSize = 37, kSpcrSize = 8, kAySize = 18, kKeybSize = 5, kIf1Size = 40;
 
@@ -232,6 +234,10 @@ int ParseSzx(const SnapshotBytes& bytes, const char* name, SnapshotImage& image)
                 image.drive[drive].assign(
                     reinterpret_cast<const char*>(p + 7),
                     strnlen(reinterpret_cast<const char*>(p + 7), length - 7));
+            else if (image.machine == 3 && (flags & kDskEmbedded) && drive < 2)
+                OrvMesg(MESG_WARNING,
+                        "the disk image of drive %c is embedded in <%s>; it is not used",
+                        "AB"[drive], name);
         } else if (IsId(head, "RAMP")) {
             if (ParseRamp(p, length, name, image) < 0) return -1;
         }

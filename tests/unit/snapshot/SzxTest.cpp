@@ -266,6 +266,53 @@ TEST_F(Szx, AnInterface1RomOfTheFileIsNamedAndNotUsed) {
     EXPECT_TRUE(said);
 }
 
+// The +3's drives: the image names go into DSK blocks and come back into
+// the drives; an image embedded in the file is named and left out.
+std::string gDrives[2];
+std::vector<std::string> gInserted;
+TEST_F(Szx, ThePlus3DrivesKeepTheirImages) {
+    struct Detach {
+        ~Detach() { snapshotDrives = {}; }
+    } detach;
+    snapshotDrives = {
+        [](int d) { return gDrives[d]; },
+        [](const char* name, char d) { gInserted.push_back(std::string(1, d) + name); }};
+    gDrives[0] = "/disks/work.dsk";
+    gDrives[1] = "";
+    gInserted.clear();
+    Boot(3);
+    FillState(3);
+    std::string path = File("drives.szx");
+    ASSERT_EQ(WriteSnapshot(path.data()), 0);
+    int dsk = 0;
+    for (const Block& b : Blocks(ReadFile(path)))
+        if (b.id == std::string("DSK\0", 4)) {
+            ++dsk;
+            EXPECT_EQ(b.data[2], 0); // drive A
+            EXPECT_EQ(std::string(b.data.begin() + 7, b.data.end()),
+                      std::string("/disks/work.dsk\0", 16));
+        }
+    EXPECT_EQ(dsk, 1);
+    Boot(3);
+    ASSERT_EQ(ReadSnapshot(path.data()), 0);
+    EXPECT_EQ(gInserted, std::vector<std::string>{"A/disks/work.dsk"});
+
+    // Drive B's image embedded in the file instead.
+    std::vector<Block> blocks = Blocks(ReadFile(path));
+    for (Block& b : blocks)
+        if (b.id == std::string("DSK\0", 4)) b.data = {2, 0, 1, 4, 0, 0, 0, 'M', 'V', ' ', '-'};
+    WriteFile(path, Assemble(blocks, {'Z', 'X', 'S', 'T', 1, 5, 5, 0}));
+    gInserted.clear();
+    spy::Clear();
+    ASSERT_EQ(readSzxFormat(path.c_str()), 0);
+    EXPECT_TRUE(gInserted.empty());
+    bool said = false;
+    for (const std::string& m : spy::Messages())
+        said = said || m == "OrvMesg(1): the disk image of drive B is embedded in <" + path +
+                                ">; it is not used";
+    EXPECT_TRUE(said);
+}
+
 TEST_F(Szx, BadFilesAreRefusedWhole) {
     Boot(48);
     FillState(1);
