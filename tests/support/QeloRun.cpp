@@ -20,6 +20,13 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+double Figure(const std::string& err, const std::string& name) {
+    const std::string key = name + ": ";
+    for (const std::string& line : Lines(err))
+        if (line.compare(0, key.size(), key) == 0) return std::atof(line.c_str() + key.size());
+    return -1;
+}
+
 std::string QeloRunPath() {
     return BuildDir() + "/qelo-run";
 }

@@ -27,6 +27,8 @@ struct RunResult {
 
 // The lines of a text, without their line breaks.
 std::vector<std::string> Lines(const std::string& text);
+// The figure after "name: " in the --run-stats lines, or -1.
+double Figure(const std::string& err, const std::string& name);
 
 // The path of the built program.
 std::string QeloRunPath();

@@ -37,14 +37,6 @@ bool HaveImageMagick() {
     return std::system("identify -version >/dev/null 2>&1") == 0;
 }
 
-// The figure after "name: " in the --run-stats lines, or -1.
-double Figure(const std::string& err, const std::string& name) {
-    const std::string key = name + ": ";
-    for (const std::string& line : Lines(err))
-        if (line.compare(0, key.size(), key) == 0) return std::atof(line.c_str() + key.size());
-    return -1;
-}
-
 TEST(QeloRun, BootsThe48KAndPrintsItsCopyrightLine) {
     QELO_REQUIRE_ROM(rom, "spectrum.rom");
     const RunResult r =

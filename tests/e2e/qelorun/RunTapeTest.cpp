@@ -47,13 +47,6 @@ TEST(RunTape, LoadingNoiseIsHeard) {
     EXPECT_GT(steps, 500);
 }
 
-// The figure after "name: " in the --run-stats lines, or -1.
-double Figure(const std::string& err, const std::string& name) {
-    const std::string key = "\n" + name + ": ";
-    const size_t at = ("\n" + err).find(key);
-    return at == std::string::npos ? -1 : std::atof(err.c_str() + at - 1 + key.size());
-}
-
 // The loudspeaker (SDL's dummy device, in real time) is silent while the
 // tape loads fast and plays once the load is over (the run's boot and
 // typing before the load are unpaced, and silent too).

@@ -275,13 +275,6 @@ TEST(Sound, AWavFileThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(r.err.find("failed to write </nonexistent/dir/x.wav>"), std::string::npos) << r.err;
 }
 
-// The figure after "name: " in the --run-stats lines, or -1.
-double Figure(const std::string& err, const std::string& name) {
-    const std::string key = "\n" + name + ": ";
-    const size_t at = ("\n" + err).find(key);
-    return at == std::string::npos ? -1 : std::atof(err.c_str() + at - 1 + key.size());
-}
-
 TEST(Sound, TheWindowPlaysAtTheEmulatedRateOnADevice) {
     // SDL's dummy driver: a device that takes the samples in real time.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
