@@ -11,11 +11,13 @@
 #include "machine/mem.h"
 #include "machine/screen.h"
 #include "media/tapeport.h"
+#include "media/taperecording.h"
 #include "session/pacing.h"
 #include "tests/support/MainView.h"
 #include "tests/support/TapeImages.h"
 #include "tests/support/TestSupport.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -246,6 +248,33 @@ TEST(Commands, ControlKeysDriveTheTapeDeck) {
     kit::headless::SetModifiers(0);
     EXPECT_EQ(TapeStatusNow().name, tone);
     EXPECT_EQ(TapeStatusNow().blocks.size(), 2u);
+}
+
+// Control+F6 asks for a new tape file and records into it; again, it stops
+// (a recording with no signal writes nothing). The recorder's own tests
+// show what a signal makes.
+TEST(Commands, ControlF6RecordsIntoANewTapeAndStops) {
+    MainView v;
+    const std::string file = v.settings().dir().file("recorded.tzx");
+    kit::headless::QueueFileAnswer(file);
+    kit::headless::SetModifiers(B_CONTROL_KEY | B_LEFT_CONTROL_KEY);
+    FunctionKey(v, B_F6_KEY);
+    CheckEvents();
+    EXPECT_TRUE(Recording());
+    EXPECT_EQ(TapeStatusNow().recording, file);
+    testing::internal::CaptureStderr();
+    FunctionKey(v, B_F6_KEY);
+    CheckEvents();
+    const std::string messages = testing::internal::GetCapturedStderr();
+    kit::headless::SetModifiers(0);
+    EXPECT_FALSE(Recording());
+    EXPECT_TRUE(TapeStatusNow().recording.empty());
+    EXPECT_NE(messages.find("nothing was recorded"), std::string::npos) << messages;
+    EXPECT_FALSE(std::filesystem::exists(file));
+    const auto q = kit::headless::Questions();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].kind, kit::headless::Question::kSavePanel);
+    EXPECT_FALSE(Paused()) << "Control+F6 is no speed change";
 }
 
 TEST(Commands, ModelAlertSwitchesWithAReset) {
