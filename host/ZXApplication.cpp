@@ -9,6 +9,7 @@
 #include "host/ZXWindow.h"
 #include "host/kit/Alert.h"
 #include "host/kit/Entry.h"
+#include "host/kit/Window.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -56,26 +57,36 @@ void ZXApplication::ReadyToRun() {
     ZXConfig::smpConf = new ZXConfig(mArgc, mpArgv, haveDir ? appDir.Path() : nullptr);
     ZXConfig& conf = *ZXConfig::smpConf;
 
-    mpKeyboardWindow = new ZXKeyboardWindow(conf.kbdLocation, conf.kbdSize, new ZXKeyboardView,
-                                            "ZX Spectrum Keyboard");
-    // A window starts locked by the thread that made it; a hidden one is
-    // started too, so that it does not stay locked by this thread (which
-    // would order its lock before every lock this thread takes later).
-    if (conf.kbdShown)
-        mpKeyboardWindow->Show();
-    else
-        mpKeyboardWindow->Run();
+    // The keyboard and tape deck windows are made when first shown: hidden,
+    // they would hold their pictures (and the keyboard's decoded image)
+    // and delay the main window for nothing.
+    if (conf.kbdShown) MakeKeyboardWindow()->Show();
 
-    ZXWindow* window = new ZXWindow(conf.location, mArgc, mpArgv);
-    mpTapeWindow = new ZXTapeWindow(conf.location + BPoint(40, 40));
-    mpTapeWindow->View()->SetTarget(window);
-    window->Show();
+    mpMainWindow = new ZXWindow(conf.location, mArgc, mpArgv);
+    mpMainWindow->Show();
 
-    ZXMimeTypes::Install();
+    // The file types are installed once the window is on the screen (the
+    // first time, that starts update-mime-database).
+    kit::AddFirstMapObserver([] { ZXMimeTypes::Install(); });
+}
+
+ZXKeyboardWindow* ZXApplication::MakeKeyboardWindow() {
+    // A window starts locked by the thread that made it, until it is shown
+    // or run.
+    if (!mpKeyboardWindow)
+        mpKeyboardWindow =
+            new ZXKeyboardWindow(ZXConfig::smpConf->kbdLocation, ZXConfig::smpConf->kbdSize,
+                                 new ZXKeyboardView, "ZX Spectrum Keyboard");
+    return mpKeyboardWindow;
 }
 
 void ZXApplication::MessageReceived(BMessage* message) {
     if (message->what == kCmdTapeWindow) {
+        if (!mpTapeWindow && ZXConfig::smpConf) {
+            const BPoint location = ZXConfig::smpConf->location + BPoint(40, 40);
+            mpTapeWindow = new ZXTapeWindow(location);
+            mpTapeWindow->View()->SetTarget(mpMainWindow);
+        }
         if (mpTapeWindow && mpTapeWindow->Lock()) {
             if (mpTapeWindow->IsHidden())
                 mpTapeWindow->Show();
@@ -87,6 +98,11 @@ void ZXApplication::MessageReceived(BMessage* message) {
     }
     if (message->what != kCmdToggleKeyboard) {
         BApplication::MessageReceived(message);
+        return;
+    }
+    if (!mpKeyboardWindow && ZXConfig::smpConf) {
+        MakeKeyboardWindow()->Show();
+        ZXConfig::smpConf->kbdShown = true;
         return;
     }
     if (mpKeyboardWindow && mpKeyboardWindow->Lock()) {

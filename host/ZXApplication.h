@@ -1,7 +1,8 @@
 // The application object: collects the command-line arguments, creates the
-// settings record, the keyboard picture window and the main window, installs
-// the file types, shows and hides the keyboard window on 'tkbd', shows the
-// About box, and on destruction saves the settings (deleting the record).
+// settings record and the main window, installs the file types, shows and
+// hides the keyboard window on 'tkbd' and the tape deck's window on 'tdck'
+// (each made when first shown), shows the About box, and on destruction
+// saves the settings (deleting the record).
 //
 // Threads: everything here runs on the application's (interface) thread.
 #pragma once
@@ -13,6 +14,7 @@
 
 class ZXKeyboardWindow;
 class ZXTapeWindow;
+class ZXWindow;
 
 class ZXApplication : public BApplication {
   public:
@@ -31,6 +33,7 @@ class ZXApplication : public BApplication {
     int ExitStatus() const { return mExitStatus; }
 
   private:
+    ZXKeyboardWindow* MakeKeyboardWindow(); // the one there is, or a new one
     int32 mArgc = 0;
     // The copies of the arguments, and the vector over them that the
     // settings record reorders and cuts short (so it never owns them).
@@ -38,6 +41,7 @@ class ZXApplication : public BApplication {
     char** mpArgv = nullptr;
     ZXKeyboardWindow* mpKeyboardWindow = nullptr;
     ZXTapeWindow* mpTapeWindow = nullptr;
+    ZXWindow* mpMainWindow = nullptr;
     int mExitStatus = 0;
 };
 

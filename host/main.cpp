@@ -5,6 +5,9 @@
 #include "core/util.h"
 #include "host/ZXApplication.h"
 #include "host/kit/Alert.h"
+#include "host/kit/Window.h"
+
+#include <chrono>
 
 namespace {
 
@@ -24,7 +27,17 @@ void NoticeUnusableFile(const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const auto start = std::chrono::steady_clock::now();
     if (PrintInformationOptions(argc, argv)) return 0;
+    // A verbose run says how long our own start-up took: from here to the
+    // main window on the screen (the process's loading before main is not
+    // in it; `qelo --version` shows that cost alone).
+    if (ZXConfig::Verbose())
+        kit::AddFirstMapObserver([start] {
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+            OrvMesg(MESG_INFO, "window mapped %.1f ms after start-up began", took.count());
+        });
     UnusableFileHook = NoticeUnusableFile;
     SetMessageObserver(NoticeMessage);
     ZXApplication* app = new ZXApplication();

@@ -370,3 +370,18 @@ void BWindow::ViewInvalidated(BView* view, const BRect& rect) {
         }
     });
 }
+
+namespace {
+std::vector<std::function<void()>> gFirstMapObservers; // interface thread only
+} // namespace
+
+void kit::AddFirstMapObserver(std::function<void()> observer) {
+    gFirstMapObservers.push_back(std::move(observer));
+}
+
+void kit::NoteWindowMapped() {
+    const std::vector<std::function<void()>> observers = std::move(gFirstMapObservers);
+    gFirstMapObservers.clear();
+    for (const auto& observer : observers)
+        observer();
+}

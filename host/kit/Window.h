@@ -13,6 +13,7 @@
 #include "host/kit/Looper.h"
 #include "host/kit/Rect.h"
 
+#include <functional>
 #include <vector>
 
 class BView;
@@ -188,3 +189,14 @@ class BWindow : public BLooper {
     BRect mChanged; // invalid when nothing changed
     Peer* mPeer = nullptr;
 };
+
+namespace kit {
+
+// Work for after the start-up: each observer is called once, in the order
+// added, on the interface thread, when the window system first maps one of
+// the program's windows (the desktop backend; the headless one maps
+// nothing). NoteWindowMapped is the backend's call.
+void AddFirstMapObserver(std::function<void()> observer);
+void NoteWindowMapped();
+
+} // namespace kit

@@ -25,7 +25,10 @@ keys p 2 plus 2 Return
 wait_text "0 OK, 0:1" || fail "PRINT 2+2 did not run"
 
 keys F3
-answer "Name of snapshot to save" "$TMP/snaps/first.sna"
+# Names relative to the folder the panel shows: a name typed from / makes the
+# panel's completion list /tmp, which on a shared machine holds thousands of
+# entries and swallows the keys typed meanwhile.
+answer "Name of snapshot to save" "../snaps/first.sna"
 gone_window "Name of snapshot to save" || fail "the save panel stayed open"
 for _ in $(seq 50); do [ -s "$TMP/snaps/first.sna" ] && break; sleep 0.1; done
 [ "$(stat -c %s "$TMP/snaps/first.sna" 2>/dev/null)" = 49179 ] || fail "no SNA snapshot saved"
@@ -34,7 +37,7 @@ note "F3 saved a snapshot where the save panel said"
 keys F11
 wait_text "1982 Sinclair Research Ltd" || fail "F11 did not reset"
 keys F4
-answer "Name of snapshot to load" "$TMP/snaps/first.sna"
+answer "Name of snapshot to load" "first.sna" # the panel opens where the last was left
 wait_text "0 OK, 0:1" || fail "the snapshot did not load"
 note "F4 loaded it back after a reset"
 
@@ -60,7 +63,7 @@ keys F4
 id=$(wait_window "Name of snapshot to load") || fail "no open panel"
 focus "$id"
 sleep 0.3
-xdotool type --delay 40 "$TMP/other/"
+xdotool type --delay 40 "../other/" # from the snaps folder, not through /tmp
 sleep 0.5
 xdotool key Return
 sleep 0.5

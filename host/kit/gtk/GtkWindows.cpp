@@ -298,6 +298,11 @@ gboolean OnPulse(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
+gboolean OnMap(GtkWidget*, GdkEvent*, gpointer) {
+    kit::NoteWindowMapped();
+    return FALSE;
+}
+
 void CreateGtkWindow(BWindow::Peer* peer) {
     if (!kit::gtk::EnsureGtk() || !peer->window) return;
     BWindow* w = peer->window;
@@ -345,6 +350,7 @@ void CreateGtkWindow(BWindow::Peer* peer) {
     g_signal_connect(win, "focus-out-event", G_CALLBACK(OnFocus), peer);
     g_signal_connect(win, "delete-event", G_CALLBACK(OnDelete), peer);
     g_signal_connect(win, "window-state-event", G_CALLBACK(OnWindowState), peer);
+    g_signal_connect(win, "map-event", G_CALLBACK(OnMap), peer);
     gtk_container_add(GTK_CONTAINER(win), area);
     gtk_widget_show(area);
     gtk_window_move(GTK_WINDOW(win), int(frame.left), int(frame.top));
