@@ -23,6 +23,17 @@ bool Convert(const std::string& from, const std::string& to, const char* options
     return std::system(command.c_str()) == 0;
 }
 
+bool HaveSnapdump() {
+    return std::system("snapdump --version >/dev/null 2>&1") == 0;
+}
+
+// What snapdump says of a file ("" when it failed).
+std::string Snapdump(const std::string& file, const std::string& report) {
+    if (std::system(("snapdump '" + file + "' >'" + report + "' 2>&1").c_str()) != 0) return "";
+    const Bytes text = ReadFile(report);
+    return std::string(text.begin(), text.end());
+}
+
 TEST_F(Interop, LibspectrumFilesLoadWithTheSameState) {
     if (!HaveSnapconv()) GTEST_SKIP() << "snapconv (fuse-emulator-utils) is not installed";
     struct Case {
@@ -104,21 +115,14 @@ TEST_F(Interop, QeloSzxReadsInLibspectrum) {
 // The processor's inner state as libspectrum reads our SZX (snapdump), and
 // back from the SZX libspectrum writes of it.
 TEST_F(Interop, TheProcessorsInnerStateCrossesBothWays) {
-    if (!HaveSnapconv() || std::system("snapdump --version >/dev/null 2>&1") != 0)
+    if (!HaveSnapconv() || !HaveSnapdump())
         GTEST_SKIP() << "snapconv and snapdump (fuse-emulator-utils) are not installed";
     Boot(128);
     FillState(12);
-    Cpu.PC = 0x9000;
-    WriteByte(Cpu.PC, 0x76); // HALT
-    Cpu.WZ = 0x4321;
-    Cpu.Q = Cpu.F;
-    SetInterruptState(true, true);
+    SetInnerState(0x9000, 0x4321);
     std::string ours = File("inner.szx");
     ASSERT_EQ(WriteSnapshot(ours.data()), 0);
-    const std::string dump = File("dump.txt");
-    ASSERT_EQ(std::system(("snapdump '" + ours + "' >'" + dump + "' 2>&1").c_str()), 0);
-    const Bytes text = ReadFile(dump);
-    const std::string report(text.begin(), text.end());
+    const std::string report = Snapdump(ours, File("dump.txt"));
     for (const char* line : {"PC:  0x9000", "meptr:  0x4321", "halted: 1", "last instruction EI: 1",
                              "last instruction set flags: 1"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
@@ -127,21 +131,15 @@ TEST_F(Interop, TheProcessorsInnerStateCrossesBothWays) {
     ASSERT_TRUE(Convert(ours, theirs));
     Boot(48);
     Scramble();
-    Cpu.WZ = 0;
-    Cpu.Q = 0;
-    SetInterruptState(false, false);
+    ClearInnerState();
     ASSERT_EQ(ReadSnapshot(std::string(theirs).data()), 0);
-    EXPECT_EQ(Cpu.PC, 0x9000);
-    EXPECT_EQ(Cpu.WZ, 0x4321);
-    EXPECT_EQ(Cpu.Q, Cpu.F);
-    EXPECT_TRUE(CpuHalted());
-    EXPECT_TRUE(EiPending());
+    EXPECT_TRUE(HasInnerState(0x9000, 0x4321));
 }
 
 // The Interface 1 with its ROM paged in, as libspectrum reads our SZX and
 // writes it again.
 TEST_F(Interop, TheInterface1CrossesBothWays) {
-    if (!HaveSnapconv() || std::system("snapdump --version >/dev/null 2>&1") != 0)
+    if (!HaveSnapconv() || !HaveSnapdump())
         GTEST_SKIP() << "snapconv and snapdump (fuse-emulator-utils) are not installed";
     Boot(48);
     ProvideIf1Rom();
@@ -151,10 +149,7 @@ TEST_F(Interop, TheInterface1CrossesBothWays) {
     PageIn(0, 2);
     std::string ours = File("if1.szx");
     ASSERT_EQ(WriteSnapshot(ours.data()), 0);
-    const std::string dump = File("dump.txt");
-    ASSERT_EQ(std::system(("snapdump '" + ours + "' >'" + dump + "' 2>&1").c_str()), 0);
-    const Bytes text = ReadFile(dump);
-    const std::string report(text.begin(), text.end());
+    const std::string report = Snapdump(ours, File("dump.txt"));
     for (const char* line :
          {"Interface I paged: 1", "Interface I custom rom: 0", "Interface I microdrive count: 8"})
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;

@@ -186,6 +186,28 @@ class SnapshotTest : public ::testing::Test {
     // Another state, so that a loader must overwrite all of it.
     void Scramble(bool soundChip = true) { FillState(77, soundChip); }
 
+    // The processor's inner state that SZX keeps: sitting on a HALT at pc,
+    // an EI not yet in effect, MEMPTR wz, Q as the last instruction set F.
+    static void SetInnerState(uint16_t pc, uint16_t wz) {
+        Cpu.PC = pc;
+        WriteByte(pc, 0x76);
+        Cpu.WZ = wz;
+        Cpu.Q = Cpu.F;
+        SetInterruptState(true, true);
+    }
+    static void ClearInnerState() {
+        Cpu.WZ = 0;
+        Cpu.Q = 0;
+        SetInterruptState(false, false);
+    }
+    static ::testing::AssertionResult HasInnerState(uint16_t pc, uint16_t wz) {
+        if (Cpu.PC == pc && Cpu.WZ == wz && Cpu.Q == Cpu.F && CpuHalted() && EiPending())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "PC " << Cpu.PC << " WZ " << Cpu.WZ << " Q " << int(Cpu.Q) << " F " << int(Cpu.F)
+               << " halted " << CpuHalted() << " EI pending " << EiPending();
+    }
+
     Settings mSettings;
 };
 

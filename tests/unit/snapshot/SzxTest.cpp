@@ -131,25 +131,15 @@ TEST_F(Szx, TheProcessorResumesAsItWas) {
         SCOPED_TRACE(model);
         Boot(model);
         FillState(9);
-        Cpu.PC = 0x8123;
-        WriteByte(Cpu.PC, 0x76); // HALT
-        Cpu.WZ = 0xBEEF;
-        Cpu.Q = Cpu.F;
-        SetInterruptState(true, true);
+        SetInnerState(0x8123, 0xBEEF);
         const std::string path = File("cpu.szx");
         std::string name = path;
         ASSERT_EQ(WriteSnapshot(name.data()), 0);
         Boot(model);
         Scramble();
-        Cpu.WZ = 0;
-        Cpu.Q = 0;
-        SetInterruptState(false, false);
+        ClearInnerState();
         ASSERT_EQ(ReadSnapshot(name.data()), 0);
-        EXPECT_EQ(Cpu.PC, 0x8123);
-        EXPECT_EQ(Cpu.WZ, 0xBEEF);
-        EXPECT_EQ(Cpu.Q, Cpu.F);
-        EXPECT_TRUE(CpuHalted());
-        EXPECT_TRUE(EiPending());
+        EXPECT_TRUE(HasInnerState(0x8123, 0xBEEF));
     }
 }
 
