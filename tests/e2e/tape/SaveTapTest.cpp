@@ -2,6 +2,7 @@
 // file chosen at the first SAVE, which LOAD reads back and libspectrum's
 // tzxlist lists; LOAD knows a .TAP and a single-block file by their contents.
 #include "TapeMachine.h"
+#include "core/util.h"
 
 #include <cstdio>
 
@@ -96,4 +97,31 @@ TEST_F(TapeMachine, ATapeAndASingleBlockFileBothLoadInOneRun) {
         EXPECT_EQ(prompts.size(), 2u);
         machine.reset();
     }
+}
+
+// LOAD "" CODE from a tape whose data block ends early: the ROM's loading
+// error, and the window's hook told which tape failed and why.
+static std::vector<std::string> gUnusable;
+TEST_F(TapeMachine, ATapeCutInsideItsDataIsShownWithItsNameAndReason) {
+    TAPE_REQUIRE_ROMS(roms, "spectrum.rom");
+    Boot(roms, 48, true);
+    gUnusable.clear();
+    UnusableFileHook = [](const std::string& text) { gUnusable.push_back(text); };
+    Bytes tape =
+        Cat({TapBlock(0, HeaderBytes(3, "cut", 100, 40000, 32768)), TapBlock(0xFF, TestData(100))});
+    tape.resize(tape.size() - 40);
+    Write("cut.tap", tape);
+    answers = {File("cut.tap")};
+    ASSERT_TRUE(machine->Type("j\"\""));
+    ASSERT_TRUE(Extended(Key::I, false));
+    testing::internal::CaptureStderr();
+    const bool reported = Command("\n", "R Tape loading error");
+    testing::internal::GetCapturedStderr();
+    UnusableFileHook = nullptr;
+    EXPECT_TRUE(reported) << machine->ScreenText();
+    ASSERT_EQ(gUnusable.size(), 1u);
+    EXPECT_EQ(gUnusable[0], "Can't use tape <" + File("cut.tap") + ">:\ntape <" + File("cut.tap") +
+                                "> failed to load: it ends inside a block: 62 of its 102 bytes "
+                                "are there");
+    EXPECT_EQ(Peek(40001), 1) << "the bytes that were there are in memory";
 }
