@@ -20,6 +20,10 @@ struct Model {
     const char* rom;
 };
 
+void PrintTo(const Model& m, std::ostream* os) {
+    *os << m.rom;
+}
+
 class RecordMachine : public TapeMachine, public testing::WithParamInterface<Model> {};
 
 TEST_P(RecordMachine, RomSaveRecordedLoadsBackThroughTheRomLoader) {
@@ -34,7 +38,7 @@ TEST_P(RecordMachine, RomSaveRecordedLoadsBackThroughTheRomLoader) {
     // SAVE "code" CODE 40000,300: the ROM sends it through the MIC output.
     const std::string name = model == 3 ? "t:code" : "code"; // the +3 names the device
     ASSERT_TRUE(model == 48 ? machine->Type("s\"code\"") && Extended(Key::I, false)
-                            : machine->Type("save \"t:code\" code "));
+                            : machine->Type("save \"" + name + "\" code "));
     ASSERT_TRUE(machine->Type("40000,300\n"));
     ASSERT_TRUE(StartTape());
     ASSERT_TRUE(machine->RunUntilText("0 OK", 30 * kFramesPerSecond)) << machine->ScreenText();
@@ -75,9 +79,12 @@ TEST_P(RecordMachine, RomSaveRecordedLoadsBackThroughTheRomLoader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tape, RecordMachine,
-                         testing::Values(Model{48, "spectrum.rom"}, Model{3, "pl3-0.rom"}),
+                         testing::Values(Model{48, "spectrum.rom"}, Model{128, "128-1.rom"},
+                                         Model{3, "pl3-0.rom"}),
                          [](const testing::TestParamInfo<Model>& info) {
-                             return std::string(info.param.model == 3 ? "Plus3" : "Spectrum48");
+                             return std::string(info.param.model == 3     ? "Plus3"
+                                                : info.param.model == 128 ? "Spectrum128"
+                                                                          : "Spectrum48");
                          });
 
 // With nothing recording, SAVE goes through the trap to a file as before.
