@@ -152,7 +152,7 @@ void TapeRecorder::Start(bool level) {
 }
 
 void TapeRecorder::Edge(int64_t t, bool level) {
-    if (!mRecording || level == mLevel) return;
+    if (!mRecording || level == mLevel || Full()) return;
     mLevel = level;
     mEdges.push_back(t);
 }

@@ -39,6 +39,9 @@ class TapeRecorder {
     static constexpr int kMinPilot = 256;
     static constexpr int kMinTone = 16;
     static constexpr int kMinPulses = 16;
+    // Edges kept at the most (8 bytes each; hours of signal): later ones
+    // are dropped and Full() says so.
+    static constexpr size_t kMaxEdges = 20000000;
 
     // Starts a new recording with the output at `level`.
     void Start(bool level);
@@ -47,6 +50,7 @@ class TapeRecorder {
     // level it had, or when not recording).
     void Edge(int64_t t, bool level);
     size_t Edges() const { return mEdges.size(); }
+    bool Full() const { return mEdges.size() >= kMaxEdges; }
     // Ends the recording: the tape as a TZX file, or false with the
     // reason (nothing recorded; libspectrum failing).
     bool Finish(std::vector<uint8_t>& tzx, std::string& error);

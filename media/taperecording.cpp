@@ -63,6 +63,9 @@ bool StopRecording() {
     }
     TagFile(name.c_str(), kTapeFileType);
     NoteFileUsed(name.c_str(), kTapeFileType);
+    if (recorder.Full())
+        OrvMesg(MESG_WARNING, "<%s>: the recording was cut at %zu edges", name.c_str(),
+                recorder.Edges());
     OrvMesg(MESG_INFO, "recorded tape <%s> written: %zu edges", name.c_str(), recorder.Edges());
     return true;
 }
