@@ -57,6 +57,10 @@ class SpectrumBus {
     }
     void BeforeFetch(uint16_t pc);
     void AfterFetch(uint16_t pc);
+    // The machine's one processor and its bus (TheCpu, TheBus), so that the
+    // processor's loop addresses them as fixed places (z80/z80.h, Run).
+    static z80::Processor<SpectrumBus>& Wired();
+    static SpectrumBus& One();
     void Trap(uint8_t op, int t);
     // The processor has reached the limit it was given, the earliest event
     // of the schedule (machine/schedule.h): the loop makes it happen.
@@ -77,3 +81,10 @@ class SpectrumBus {
 using SpectrumCpu = z80::Processor<SpectrumBus>;
 extern SpectrumBus TheBus;
 extern SpectrumCpu TheCpu;
+
+inline SpectrumCpu& SpectrumBus::Wired() {
+    return TheCpu;
+}
+inline SpectrumBus& SpectrumBus::One() {
+    return TheBus;
+}

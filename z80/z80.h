@@ -94,20 +94,39 @@ template <class Bus> class Processor {
     void Reset();
 
   private:
-    Core<Bus> Local() {
-        return {bus,
-                regs,
-                t,
-                after,
-                regs.PC,
-                t,
-                regs.F,
+    Core<Bus> Local() { return Local(*this, bus); }
+    static Core<Bus> Local(Processor& p, Bus& b) {
+        return {b,
+                p.regs,
+                p.t,
+                p.after,
+                p.regs.PC,
+                p.t,
+                p.regs.F,
                 0,
-                regs.Q == regs.F ? 0u : 7u,
-                after.ei ? 0u : 7u,
-                after.ldAir ? 0u : 7u,
+                p.regs.Q == p.regs.F ? 0u : 7u,
+                p.after.ei ? 0u : 7u,
+                p.after.ldAir ? 0u : 7u,
                 false,
-                halted};
+                p.halted};
+    }
+    // The processor and the bus that Run works on: this one and its bus,
+    // or, for a bus that names the one processor wired to it (static
+    // members Wired() and One(), both globals), those: at their fixed
+    // addresses the registers and the bus need no host register to point
+    // at them, which leaves two more to the instructions.
+    static constexpr bool kWired = requires { Bus::Wired(); };
+    Processor& Self() {
+        if constexpr (kWired)
+            return Bus::Wired();
+        else
+            return *this;
+    }
+    Bus& SelfBus() {
+        if constexpr (kWired)
+            return Bus::One();
+        else
+            return bus;
     }
 };
 
@@ -189,7 +208,8 @@ __attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
 #undef Z80_ED_ENTRY
 #undef Z80_DD_ENTRY
 #undef Z80_FD_ENTRY
-    C c = Local();
+    Processor& self = Self();
+    C c = Local(self, SelfBus());
     C::passEnd = INT_MIN; // the first pass looks
     unsigned op;
     goto enter;
@@ -198,7 +218,8 @@ __attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
         __attribute__((unused));
         if (Z80_UNLIKELY(c.t >= C::passEnd)) {
             if (c.leave) break;
-            if (!kCareful && c.t < limit && !bus.Hooked(c.pc, false) && bus.Peek(c.pc) == 0x76) {
+            if (!kCareful && c.t < limit && !c.bus.Hooked(c.pc, false) &&
+                c.bus.Peek(c.pc) == 0x76) {
                 // A HALT is next: its passes up to the limit, at once.
                 const int passes = (limit - c.t + 3) / 4;
                 c.t += 4 * passes;
@@ -206,7 +227,7 @@ __attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
                 c.halted = true;
             }
             if (c.t >= limit) {
-                limit = bus.Deadline(c.t);
+                limit = c.bus.Deadline(c.t);
                 if (limit == kStop) break;
             }
         enter:
@@ -215,13 +236,13 @@ __attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
         }
         {
             const unsigned pc = c.pc;
-            if (Z80_UNLIKELY(bus.Hooked(pc, kCareful))) {
+            if (Z80_UNLIKELY(c.bus.Hooked(pc, kCareful))) {
                 c.Flush();
-                bus.BeforeFetch(static_cast<uint16_t>(pc));
+                c.bus.BeforeFetch(static_cast<uint16_t>(pc));
                 c.Reload();
                 const uint16_t at = c.pc;
                 op = c.FetchOpcode();
-                bus.AfterFetch(at);
+                c.bus.AfterFetch(at);
             } else {
                 op = c.FetchOpcode();
             }
@@ -247,7 +268,7 @@ __attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
     if constexpr (kCareful) {                                                                      \
         goto executed;                                                                             \
     } else {                                                                                       \
-        if (Z80_UNLIKELY(c.t >= C::passEnd || bus.Hooked(c.pc, false))) goto pass;                 \
+        if (Z80_UNLIKELY(c.t >= C::passEnd || c.bus.Hooked(c.pc, false))) goto pass;               \
         op = c.FetchOpcode();                                                                      \
         goto* kDispatch[op];                                                                       \
     }
@@ -274,7 +295,7 @@ __attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
         }
     }
     c.Flush();
-    halted = c.halted;
+    self.halted = c.halted;
 }
 
 } // namespace z80
