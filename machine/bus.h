@@ -2,8 +2,13 @@
 // from the slot's page, stores through the memory write rule), the ports
 // (machine/io), the fixed-address hooks of the Interface 1, Multiface and
 // +3 ROMs around opcode fetches, and the trap opcodes of the media and
-// peripherals. No memory or I/O contention: every cycle takes its
-// processor length.
+// peripherals, and the ULA's contention: a memory access, or an internal
+// cycle with an address on the bus, in a slot the ULA shares (48K
+// 0x4000-0x7FFF; 128K bank 5 and an odd bank at 0xC000; +3 banks 4-7, memory
+// requests only) waits the model's delay for the frame T-state it starts
+// at (machine/ulatiming.h), and on the 48K and 128K so does I/O to the ULA
+// port or with a contended high byte. The delays come from a table by frame
+// T-state; a slot the ULA leaves alone costs one bit test per access.
 //
 // Included by the execution loop (machine/loop.cpp) and by tests that drive
 // the machine's processor; the rest of the program sees only machine/cpu.h.
@@ -16,27 +21,49 @@
 #include "z80/z80.h"
 
 #include <cstdint>
+#include <vector>
 
 class SpectrumBus {
   public:
     // The slots' pointers and write bounds from TheMemory, RealPageNumbers
     // and ScreenSelect; after anything that may page.
+    // Also which slots are contended.
     void Remap();
+    // The model's contention (48, 128 or 3) for frames of linesPerFrame
+    // lines of cyclesPerLine T-states; before the first Remap.
+    void SetTiming(int machine);
 
-    Z80_INLINE uint8_t Read(uint16_t address, int&) const { return Peek(address); }
-    Z80_INLINE uint8_t Fetch(uint16_t address, int&) const { return Peek(address); }
+    Z80_INLINE uint8_t Read(uint16_t address, int& t) {
+        if (Z80_UNLIKELY(Contended(address))) return mLastContended = ContendedPeek(address, t);
+        return Peek(address);
+    }
+    Z80_INLINE uint8_t Fetch(uint16_t address, int& t) {
+        if (Z80_UNLIKELY(Contended(address))) return mLastContended = ContendedPeek(address, t);
+        return Peek(address);
+    }
     Z80_INLINE uint8_t Peek(uint16_t address) const {
         const uint64_t a = address; // at full width the slot number needs no masking
         return *reinterpret_cast<const uint8_t*>(mBase[a >> 14] + a);
     }
-    Z80_INLINE void Write(uint16_t address, uint8_t value, int&) const {
+    Z80_INLINE void Write(uint16_t address, uint8_t value, int& t) {
+        if (Z80_UNLIKELY(Contended(address))) {
+            t += DelayAt(t);
+            mLastContended = value;
+        }
         const uint64_t a = address;
         if (Z80_LIKELY(a >= mPlainFrom[a >> 14]))
             *reinterpret_cast<uint8_t*>(mBase[a >> 14] + a) = value;
         else
             WriteByte(address, value);
     }
-    Z80_INLINE void Internal(uint16_t, int, int&) const {}
+    // Each of the n T-states waits on its own.
+    Z80_INLINE void Internal(uint16_t address, int n, int& t) const {
+        if (Z80_UNLIKELY((mInternalSlots >> (address >> 14)) & 1)) {
+            for (int i = 0; i < n; ++i)
+                t += DelayAt(t) + 1;
+            t -= n;
+        }
+    }
     uint8_t In(uint16_t port, int& t);
     void Out(uint16_t port, uint8_t value, int& t);
     // The data bus during an acknowledge: nothing drives it.
@@ -66,7 +93,26 @@ class SpectrumBus {
     // of the schedule (machine/schedule.h): the loop makes it happen.
     Z80_INLINE int Deadline(int&) const { return z80::kStop; }
 
+    // The wait states of a contended cycle starting at frame T-state t.
+    Z80_INLINE int DelayAt(int t) const {
+        const unsigned at = static_cast<unsigned>(t);
+        return at < mDelays.size() ? mDelays[at] : 0;
+    }
+    Z80_INLINE bool Contended(uint16_t address) const {
+        return (mContendedSlots >> (address >> 14)) & 1;
+    }
+    // The wait states of an I/O cycle at port starting at frame T-state t
+    // (none on the +3).
+    int IoDelay(uint16_t port, int t) const;
+    // The byte the processor last read or wrote in contended memory.
+    uint8_t LastContended() const { return mLastContended; }
+
   private:
+    Z80_INLINE uint8_t ContendedPeek(uint16_t address, int& t) const {
+        t += DelayAt(t);
+        return Peek(address);
+    }
+
     // For each slot, TheMemory[slot] - slot * 0x4000 as an integer: byte a
     // is at mBase[a >> 14] + a.
     uintptr_t mBase[4] = {};
@@ -76,6 +122,16 @@ class SpectrumBus {
     // (0x10000) for ROM. Such stores are done here; all others go through
     // WriteByte.
     uint32_t mPlainFrom[4] = {0x10000, 0x10000, 0x10000, 0x10000};
+    // Bit s set: slot s holds a page the ULA shares; for memory requests,
+    // and for internal cycles (not on the +3).
+    unsigned mContendedSlots = 0;
+    unsigned mInternalSlots = 0;
+    int mMachine = 48;
+    bool mIoContended = true;
+    // Wait states by frame T-state, a frame and some T-states past its end
+    // (an instruction overrunning the last line) long.
+    std::vector<uint8_t> mDelays;
+    uint8_t mLastContended = 0xFF;
 };
 
 using SpectrumCpu = z80::Processor<SpectrumBus>;

@@ -2,12 +2,14 @@
 
 #include "config/ZXConfig.h"
 #include "core/util.h"
+#include "machine/bus.h"
 #include "machine/cpu.h"
 #include "machine/devices.h"
 #include "machine/host.h"
 #include "machine/joystick.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
+#include "machine/ulatiming.h"
 
 std::atomic<uint8_t> KeyPorts[9] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 int LastBorderColor = 7;
@@ -64,6 +66,41 @@ constexpr bool IsPlus3MemoryPort(uint16_t port) {
 constexpr bool IsUnhandledPlus3Port(uint16_t port) {
     const unsigned top = port >> 12;
     return !(port & 0x0002) && (top == 0x0 || top == 0x2 || top == 0x3);
+}
+// The sound chip on every model, decoded by A15, A14 and A1 as the 128K and
+// +3 decode it: register select (and read) 0xFFFD, data 0xBFFD.
+constexpr bool IsSoundSelectPort(uint16_t port) {
+    return (port & 0xC002) == 0xC000;
+}
+constexpr bool IsSoundDataPort(uint16_t port) {
+    return (port & 0xC002) == 0x8000;
+}
+// The +2A/+3's floating bus answers only on the printer port's decode with
+// A0 high (A15..A12 0000, A1 low: 0x0FFD), and only while the paging is not
+// locked.
+constexpr bool IsPlus3FloatingBusPort(uint16_t port) {
+    return (port & 0xF003) == 0x0001;
+}
+
+// The data bus of a read that no device answers, at the T-state the
+// processor takes the byte (the last of the I/O cycle's four).
+//
+// 48K and 128K: the byte the ULA is reading from the displayed screen at
+// that T-state (a bitmap byte or an attribute), 0xFF when it reads none
+// (the border, the idle half of each 8 T-states).
+//
+// +2A/+3, after Ast A. Moore's measurements of the real machines (published
+// on the World of Spectrum forums, 2017): only the ports above, and not
+// once the paging is locked (0xFF then and for every other port). The gate
+// array latches the bus, so outside its screen reads the port gives the
+// last byte the processor read or wrote in contended memory; bit 0 reads 1.
+uint8_t FloatingBus(uint16_t port, const ZXConfig& conf) {
+    const ula::Timing& timing = ula::TimingOf(conf.machine);
+    const int at = ula::ReadAt(timing, static_cast<int>(FrameTstate()) + 3);
+    if (conf.machine != 3) return at < 0 ? 0xFF : RealMemory[ScreenSelect][at];
+    if (!IsPlus3FloatingBusPort(port) || (Last0x7FFD & kPagingLock)) return 0xFF;
+    return static_cast<uint8_t>((at < 0 ? TheBus.LastContended() : RealMemory[ScreenSelect][at]) |
+                                0x01);
 }
 
 // Bit 6 of the ULA port with no tape signal: the EAR line follows the
@@ -133,15 +170,11 @@ void OutByte(uint16_t port, uint8_t value) {
             WritePaging(value, true);
     }
     const uint8_t low = port & 0xFF;
-    if (low == 0xFD) {
-        if (port & 0x8000) {
-            if (port & 0x4000)
-                Last0xFFFD = value;
-            else if (Last0xFFFD < kNumPsgRegisters) {
-                PSG[Last0xFFFD] = value;
-                if (AySoundTap && conf.machine != 48) AySoundTap(FrameTstate(), Last0xFFFD, value);
-            }
-        }
+    if (IsSoundSelectPort(port)) {
+        Last0xFFFD = value;
+    } else if (IsSoundDataPort(port) && Last0xFFFD < kNumPsgRegisters) {
+        PSG[Last0xFFFD] = value;
+        if (AySoundTap && conf.machine != 48) AySoundTap(FrameTstate(), Last0xFFFD, value);
     }
     if (conf.if1 && conf.machine != 3 && if1Ports.outEF) {
         if (low == 0xEF)
@@ -165,14 +198,12 @@ uint8_t InByte(uint16_t port) {
     }
     if (!(port & 0x04) && machineDevices.printerIn) return machineDevices.printerIn();
     const uint8_t low = port & 0xFF;
+    if (conf.machine == 3 && IsPlus3FloatingBusPort(port)) return FloatingBus(port, conf);
     if (conf.machine == 3 && IsUnhandledPlus3Port(port)) {
         OrvMesg(MESG_WARNING, "input from unhandled +3 port <%04x>", port);
         return 0xFF;
     }
-    if (low == 0xFD) {
-        return Last0xFFFD < kNumPsgRegisters ? PSG[Last0xFFFD] : 0xFF;
-    }
-    if (!(port & 0x02)) return 0xFF;
+    if (IsSoundSelectPort(port)) return Last0xFFFD < kNumPsgRegisters ? PSG[Last0xFFFD] : 0xFF;
     if (conf.machine != 3) {
         if (conf.if1 && if1Ports.inEF) {
             if (low == 0xEF) return if1Ports.inEF();
@@ -189,10 +220,5 @@ uint8_t InByte(uint16_t port) {
             }
         }
     }
-    // The unconnected bus carries the attribute byte the ULA is fetching: the
-    // first one of the character row being drawn during the display lines.
-    const int line = cyclesPerLine > 0 ? Tstates / cyclesPerLine : 0; // 0: no loop yet
-    if (line >= 63 && line <= 254)
-        return ReadByte(static_cast<uint16_t>(0x5800 + 32 * ((line - 63) / 8)));
-    return 0xFF;
+    return FloatingBus(port, conf);
 }

@@ -36,22 +36,39 @@ MachineDevices machineDevices;
 // --- the bus ----------------------------------------------------------------
 
 void SpectrumBus::Remap() {
+    unsigned contended = 0;
     for (int slot = 0; slot < 4; ++slot) {
         mBase[slot] =
             reinterpret_cast<uintptr_t>(TheMemory[slot]) - static_cast<uintptr_t>(slot) * 0x4000;
         const int page = RealPageNumbers[slot];
         const uint32_t start = static_cast<uint32_t>(slot) * 0x4000;
         mPlainFrom[slot] = page < 4 ? 0x10000 : page == ScreenSelect ? start + 0x1B00 : start;
+        // The pages the ULA shares: bank 5 on the 48K, the odd banks on the
+        // 128K, banks 4 to 7 on the +3 (pages 4..11 are banks 0..7).
+        const int bank = page - 4;
+        const bool shared = bank < 0          ? false
+                            : mMachine == 48  ? bank == 5
+                            : mMachine == 128 ? (bank & 1) != 0
+                                              : bank >= 4;
+        if (shared) contended |= 1u << slot;
     }
+    mContendedSlots = contended;
+    mInternalSlots = mMachine == 3 ? 0 : contended;
 }
 
-uint8_t SpectrumBus::In(uint16_t port, int&) {
+// The ports see the T-state of the cycle after its waits (Tstates), for the
+// sound's clock and the floating bus.
+uint8_t SpectrumBus::In(uint16_t port, int& t) {
+    t += IoDelay(port, t);
+    Tstates = t;
     const uint8_t value = InByte(port);
     Remap(); // the Multiface ports page
     return value;
 }
 
-void SpectrumBus::Out(uint16_t port, uint8_t value, int&) {
+void SpectrumBus::Out(uint16_t port, uint8_t value, int& t) {
+    t += IoDelay(port, t);
+    Tstates = t;
     OutByte(port, value);
     Remap();
 }
@@ -150,6 +167,24 @@ int intLength = 32;
 bool intHeld = false;
 // The frame T-state at which the loop started (EmulateSetup), for TstatesRun.
 int loopStart = 0;
+// The model whose frame the loop runs.
+int loopModel = 0;
+
+// The frame, the interrupt, the contention and the pacing of the model.
+void ApplyModelTiming() {
+    const ZXConfig& conf = *ZXConfig::smpConf;
+    loopModel = conf.machine;
+    BasicRom = conf.machine == 48 ? 0 : conf.machine == 128 ? 1 : 3;
+    // `cycles` 0: the model's own frame.
+    linesPerFrame = ModelLinesPerFrame(conf.machine);
+    cyclesPerLine = (conf.cycles ? conf.cycles : ModelFrameTstates(conf.machine)) / linesPerFrame;
+    cyclesPerFrame = linesPerFrame * cyclesPerLine;
+    intLength = conf.machine == 128 ? 36 : 32;
+    TheBus.SetTiming(conf.machine);
+    TheBus.Remap();
+    if (machineDevices.startPacing)
+        machineDevices.startPacing(conf.machine, cyclesPerFrame, conf.ms);
+}
 
 __attribute__((noinline, cold)) void FrameWork() {
     ++nInterrupts;
@@ -157,6 +192,8 @@ __attribute__((noinline, cold)) void FrameWork() {
     // A snapshot, reset or NMI from the events moves PC off the HALT.
     const uint16_t pcBefore = Cpu.PC;
     CheckEvents();
+    // A model switch (a command, a snapshot) brings that model's frame.
+    if (ZXConfig::smpConf->machine != loopModel) ApplyModelTiming();
     if (FrameEndTap) FrameEndTap(uint32_t(cyclesPerFrame));
     if (FrameHook) FrameHook();
     if (nInterrupts % 25 == 0) DoFlashing();
@@ -235,19 +272,11 @@ int64_t TstatesRun() {
 }
 
 int EmulateSetup() {
-    const ZXConfig& conf = *ZXConfig::smpConf;
-    BasicRom = conf.machine == 48 ? 0 : conf.machine == 128 ? 1 : 3;
-    // `cycles` 0: the model's own frame.
-    linesPerFrame = ModelLinesPerFrame(conf.machine);
-    cyclesPerLine = (conf.cycles ? conf.cycles : ModelFrameTstates(conf.machine)) / linesPerFrame;
-    cyclesPerFrame = linesPerFrame * cyclesPerLine;
+    ApplyModelTiming();
     // The modulo of the frame work needs at least 1.
-    refreshInterval = conf.refresh < 1 ? 1 : conf.refresh;
-    intLength = conf.machine == 128 ? 36 : 32;
+    refreshInterval = ZXConfig::smpConf->refresh < 1 ? 1 : ZXConfig::smpConf->refresh;
     loopStart = cyclesPerFrame - cyclesPerLine;
     SetFrameTstate(loopStart);
-    if (machineDevices.startPacing)
-        machineDevices.startPacing(conf.machine, cyclesPerFrame, conf.ms);
     return 0;
 }
 

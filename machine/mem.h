@@ -12,8 +12,8 @@
 // The Multiface's 8 KB of RAM is the upper half of page 3.
 //
 // Modelled: the pages, the paging of the three models (the +3's all-RAM
-// maps included), the write rule. Not modelled: memory contention (a read
-// or write of the pages the ULA shares takes no longer than any other).
+// maps included), the write rule. The ULA's contention of the pages it
+// shares is the processor's bus's (machine/bus.h).
 //
 // Only PageIn changes TheMemory and RealPageNumbers, so that slot s always
 // points at RealMemory[RealPageNumbers[s]]. Reads have no hook: a read of

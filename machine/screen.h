@@ -6,7 +6,8 @@
 //
 // Modelled: the screen as a whole every `refresh` frames and the border
 // colour as the last OUT left it. Not modelled: the beam (changes within a
-// frame, border effects), the ULA's memory contention.
+// frame, border effects). The ULA's contention and its reads of the
+// screen are machine/bus.h and machine/ulatiming.h.
 //
 // Threads: emulation thread only.
 #pragma once

@@ -74,6 +74,20 @@ constexpr int CellRead(const Timing& timing, int column, int y) {
            (column % 2) * 2;
 }
 
+// The offset in the displayed screen page of the byte the ULA reads at
+// frame T-state t: a bitmap byte (0x0000..0x17FF) or an attribute
+// (0x1800..0x1AFF); -1 when it reads none (the border, the idle T-states).
+constexpr int ReadAt(const Timing& timing, int t) {
+    const int from = t - timing.firstCellRead;
+    if (from < 0) return -1;
+    const int y = from / timing.tstatesPerLine;
+    const int at = from % timing.tstatesPerLine;
+    if (y >= kPictureLines || at >= kPictureLineTstates || at % kCellPairTstates >= 4) return -1;
+    const int column = (at / kCellPairTstates) * 2 + (at % kCellPairTstates) / 2;
+    if (at % 2) return 0x1800 + (y / 8) * kPictureColumns + column;
+    return ((y & 0xC0) << 5) | ((y & 0x07) << 8) | ((y & 0x38) << 2) | column;
+}
+
 // The wait states a contended access starting at frame T-state t gets.
 constexpr int Delay(const Timing& timing, int t) {
     const int from = t - timing.firstContended;
@@ -87,5 +101,9 @@ constexpr int Delay(const Timing& timing, int t) {
 static_assert(Delay(kTiming48, 14334) == 0 && Delay(kTiming48, 14335) == 6 &&
               Delay(kTiming48, 14342) == 0 && Delay(kTiming48, 14335 + 128) == 0 &&
               Delay(kTiming48, 14335 + 224) == 6);
+static_assert(ReadAt(kTiming48, 14337) == -1 && ReadAt(kTiming48, 14338) == 0 &&
+              ReadAt(kTiming48, 14339) == 0x1800 && ReadAt(kTiming48, 14340) == 1 &&
+              ReadAt(kTiming48, 14341) == 0x1801 && ReadAt(kTiming48, 14342) == -1 &&
+              ReadAt(kTiming48, 14338 + 224) == 0x100 && ReadAt(kTiming48, 14338 + 8) == 2);
 
 } // namespace ula

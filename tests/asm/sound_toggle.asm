@@ -1,9 +1,11 @@
 ; Toggles the speaker at exact rates: each entry of the table toggles it
 ; every N = 53 + 13 * K T-states (the loop below) for a given number of
 ; toggles, with a quarter second of silence after it. K = 0 is a pulse
-; train far above any audible rate: the speaker high for 12 T-states and
-; low for 36, 36458 times (half a second). Runs with interrupts off and
-; returns to BASIC.
+; train far above any audible rate: the speaker high for 16 T-states and
+; low for 40, 31250 times (half a second). Both are multiples of 8, so
+; once the ULA has held back one OUT during the picture, every later OUT
+; falls where it holds back none: the train stays even. Runs with
+; interrupts off and returns to BASIC.
         org 32768
 start:  di
         ld ix,table
@@ -31,7 +33,9 @@ inner:  djnz inner      ; 13 * K - 5
 fast:   ld h,16
         ld l,0
 pulse:  out (c),h       ; 12
+        nop             ; 4
         out (c),l       ; 12
+        nop             ; 4
         dec de          ; 6
         ld a,d          ; 4
         or e            ; 4
@@ -58,7 +62,7 @@ table:  db 200
         db 8
         dw 11146
         db 0
-        dw 36458
+        dw 31250
         db 73
         dw 1746
         db 255

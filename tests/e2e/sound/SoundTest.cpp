@@ -3,6 +3,7 @@
 // 128K's PLAY, a program writing the sound-chip registers (tones, stereo,
 // volumes, noise, the sixteen envelope shapes), silence, and the same bytes
 // on every run.
+#include "machine/ulatiming.h"
 #include "tests/support/QeloRun.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WavAnalysis.h"
@@ -45,6 +46,19 @@ std::vector<std::string> LoadTape(const std::string& tape, int machine, int fram
     return args;
 }
 
+// The mean T-states from toggle to toggle of a loop of `period` T-states
+// whose OUT to the ULA port (uncontended high byte) starts its I/O cycle 8
+// T-states in: during the picture the ULA holds that cycle back by the wait
+// of its second T-state.
+double MeanToggleTstates(int period) {
+    const ula::Timing& timing = ula::kTiming48;
+    long long t = 0;
+    const int toggles = 100000;
+    for (int i = 0; i < toggles; ++i)
+        t += period + ula::Delay(timing, static_cast<int>((t + 8 + 1) % timing.frameTstates));
+    return static_cast<double>(t) / toggles;
+}
+
 std::vector<Stretch> Longer(const std::vector<Stretch>& all, double seconds) {
     std::vector<Stretch> out;
     for (const Stretch& s : all)
@@ -74,8 +88,9 @@ TEST(Sound, AToggledSpeakerSoundsAtTheRateOfTheToggles) {
     const Wav wav = Record(dir, LoadTape(Tape("sound_toggle"), 48, 450));
     const std::vector<double> x = wav.Channel();
     const std::vector<Stretch> tones = Longer(Stretches(x, wav.rate), 0.3);
-    // The loop's period N = 53 + 13 K T-states per toggle; K = 0 is the
-    // pulse train far above hearing, which must leave no whistle behind.
+    // The loop's period N = 53 + 13 K T-states per toggle, and the OUT's
+    // contention; K = 0 is the pulse train far above hearing, which must
+    // leave no whistle behind.
     const int kLoops[] = {200, 73, 8, 0, 73};
     ASSERT_EQ(tones.size(), 5u);
     const double reference = Rms(x, wav.rate, tones[1].start + 0.1, tones[1].start + 0.4);
@@ -85,7 +100,7 @@ TEST(Sound, AToggledSpeakerSoundsAtTheRateOfTheToggles) {
             EXPECT_LT(Rms(x, wav.rate, from + 0.1, to), reference * 0.01) << "no aliasing";
             continue;
         }
-        const double hz = 3500000.0 / (2 * (53 + 13 * kLoops[i]));
+        const double hz = 3500000.0 / (2 * MeanToggleTstates(53 + 13 * kLoops[i]));
         EXPECT_NEAR(Frequency(x, wav.rate, from, to), hz, hz * 0.005) << i;
     }
 }

@@ -47,8 +47,10 @@ TEST_P(OtherModelTest, SaveVerifyLoad) {
     EXPECT_FALSE(Mentions(startMessages, "modified ROM")) << startMessages;
     EnterBasicFromMenu();
     const std::string name = std::string(c.device) + "test";
+    // The editor takes more than 20 frames to put the line in, with the
+    // screen's memory contended.
     ASSERT_TRUE(machine->Type("10 print 1\n"));
-    ASSERT_TRUE(machine->RunFrames(20));
+    ASSERT_TRUE(machine->RunFrames(30));
     ASSERT_TRUE(machine->Type("save \"" + name + "\"\n"));
     ASSERT_TRUE(StartTape());
     ASSERT_TRUE(Await("0 OK"));
@@ -62,7 +64,7 @@ TEST_P(OtherModelTest, SaveVerifyLoad) {
     ASSERT_TRUE(Command("verify \"" + name + "\"\n", "0 OK"));
     ASSERT_TRUE(DismissReport());
     ASSERT_TRUE(machine->Type("10 print 2\n"));
-    ASSERT_TRUE(machine->RunFrames(20));
+    ASSERT_TRUE(machine->RunFrames(30));
     ASSERT_TRUE(Command("load \"" + name + "\"\n", "0 OK"));
     EXPECT_TRUE(prompts.empty());
     ASSERT_TRUE(DismissReport());

@@ -4,6 +4,7 @@
 
 #include "machine/cpu.h"
 #include "machine/joystick.h"
+#include "machine/ulatiming.h"
 
 #include <gtest/gtest.h>
 
@@ -190,16 +191,41 @@ TEST_F(Ports, BorderIsSetOncePerChange) {
     EXPECT_EQ(spy::Log(), (Lines{"SetBorder(2)", "SetBorder(7)"}));
 }
 
-TEST_F(Ports, SoundChipRegistersOnEveryModel) {
+// The sound chip is decoded by A15, A14 and A1 as the 128K and +3 decode it.
+TEST_F(Ports, SoundChipPortsDecodeByA15A14AndA1) {
+    struct Case {
+        uint16_t select, data; // ports that select register 7, write its data
+    } cases[] = {
+        {0xFFFD, 0xBFFD},
+        {0xE021, 0xA021},
+        {0xFFF9, 0xBFF9},
+        {0xC3FD, 0x8F3D},
+    };
     for (int model : {48, 128, 3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << model << " " << std::hex << c.select);
+            Boot(model);
+            OutByte(c.select, 7);
+            EXPECT_EQ(Last0xFFFD, 7);
+            OutByte(c.data, 0x38);
+            EXPECT_EQ(PSG[7], 0x38);
+            EXPECT_EQ(InByte(c.select), 0x38);
+        }
         SCOPED_TRACE(model);
+        // Not the chip: A15 low, or A1 high.
+        for (uint16_t port : {0x7FFD, 0x3FFD, 0xFFFF, 0xBFFF}) {
+            Boot(model);
+            OutByte(0xFFFD, 7);
+            OutByte(port, 0x11);
+            EXPECT_EQ(Last0xFFFD, 7) << std::hex << port;
+            EXPECT_NE(PSG[7], 0x11) << std::hex << port;
+        }
+        // Reading the data port reads no register.
         Boot(model);
         OutByte(0xFFFD, 7);
         OutByte(0xBFFD, 0x38);
-        EXPECT_EQ(PSG[7], 0x38);
-        for (uint16_t port : {0xFFFD, 0xBFFD, 0x7FFD, 0x1FFD})
-            EXPECT_EQ(InByte(port), 0x38) << std::hex << port;
-        EXPECT_EQ(Last0xFFFD, 7);
+        Tstates = 0;
+        EXPECT_EQ(InByte(0xBFFF), 0xFF);
     }
 }
 
@@ -377,7 +403,7 @@ TEST_F(Ports, SameValueOnThePlus3PortChangesNothing) {
 TEST_F(Ports, UnhandledPlus3PortsWarnEveryTime) {
     Boot(3);
     PSG[0] = 0x42;
-    for (uint16_t port : {0x0FFD, 0x2FFD, 0x3FFD}) {
+    for (uint16_t port : {0x2FFD, 0x3FFD}) {
         SCOPED_TRACE(port);
         spy::Clear();
         char text[8];
@@ -392,23 +418,33 @@ TEST_F(Ports, UnhandledPlus3PortsWarnEveryTime) {
         EXPECT_EQ(spy::Log(), (Lines{in, in, out}));
         EXPECT_EQ(Map(), (std::vector<int>{0, 9, 6, 4}));
     }
+    spy::Clear();
+    OutByte(0x0FFD, 0x07);
+    EXPECT_EQ(spy::Log(), Lines{"OrvMesg(1): output to unhandled +3 port <0ffd>"});
     EXPECT_EQ(InByte(0x2FFD), 0xFF);
     EXPECT_EQ(spy::Log().back(), "OrvMesg(1): input from unhandled +3 port <2ffd>");
     // Decoded partially, as the +3 does: A1 low and A15..A12 0000, 0010, 0011.
-    EXPECT_EQ(InByte(0x00FD), 0xFF);
-    EXPECT_EQ(spy::Log().back(), "OrvMesg(1): input from unhandled +3 port <00fd>");
+    EXPECT_EQ(InByte(0x20FD), 0xFF);
+    EXPECT_EQ(spy::Log().back(), "OrvMesg(1): input from unhandled +3 port <20fd>");
     OutByte(0x20F9, 0x07);
     EXPECT_EQ(spy::Log().back(), "OrvMesg(1): output to unhandled +3 port <20f9>");
     spy::Clear();
     for (uint16_t port : {0x0FFF, 0x2FFF, 0x4FFD, 0xFFFD, 0x1FFD})
         OutByte(port, 0x00);
+    // Reading the printer port's decode is the +3's floating bus.
+    Tstates = 0;
+    InByte(0x0FFD);
+    InByte(0x00FD);
     EXPECT_EQ(spy::Log(), Lines{});
 }
 
-TEST_F(Ports, ThoseAddressesAreSoundChipPortsElsewhere) {
+// On the 128K these are the paging port (A15 and A1 low), read as the
+// unattached bus: no warning.
+TEST_F(Ports, ThoseAddressesAreNoDiskPortsElsewhere) {
     Boot(128);
     PSG[0] = 0x42;
-    EXPECT_EQ(InByte(0x2FFD), 0x42);
+    Tstates = 0;
+    EXPECT_EQ(InByte(0x2FFD), 0xFF);
     OutByte(0x2FFD, 1);
     EXPECT_EQ(spy::Log(), Lines{});
 }
@@ -476,38 +512,95 @@ TEST_F(Ports, MultifacePortsAreQuietWithoutIt) {
     }
 }
 
-// By the scan line of the frame (lines of 228 T-states, the 128K's).
-TEST_F(Ports, UnconnectedBusShowsTheAttributeBeingDrawn) {
+// Puts the loop's clock at frame T-state t of the model's frame.
+void AtFrameTstate(int model, int t) {
+    const ula::Timing& timing = ula::TimingOf(model);
+    linesPerFrame = timing.linesPerFrame;
+    cyclesPerLine = timing.tstatesPerLine;
+    cyclesPerFrame = timing.frameTstates;
+    Tstates = t;
+}
+
+// An unattached port reads the byte the ULA is reading from the displayed
+// screen at the I/O cycle's last T-state (the cycle starts 3 T-states
+// earlier), 0xFF in the border and in the idle half of each 8 T-states.
+TEST_F(Ports, UnconnectedBusShowsTheByteTheUlaReads) {
     struct Case {
-        int line;
-        uint16_t attribute; // 0: none, the bus reads 0xFF
+        int model;
+        int at;     // frame T-state of the read
+        int offset; // in the screen page; -1: none, the bus reads 0xFF
     } cases[] = {
-        {0, 0},       {19, 0},       {62, 0},  {63, 0x5800}, {70, 0x5800}, {71, 0x5820},
-        {99, 0x5880}, {254, 0x5AE0}, {255, 0}, {299, 0},     {310, 0},
+        {48, 0, -1},
+        {48, 14337, -1},
+        {48, 14338, 0x0000},
+        {48, 14339, 0x1800},
+        {48, 14340, 0x0001},
+        {48, 14341, 0x1801},
+        {48, 14342, -1},
+        {48, 14345, -1},
+        {48, 14346, 0x0002},
+        {48, 14338 + 120, 0x001E},
+        {48, 14338 + 123, 0x181F},
+        {48, 14338 + 124, -1},
+        {48, 14338 + 224, 0x0100},
+        {48, 14338 + 224 * 8 + 1, 0x1820},
+        {48, 14338 + 224 * 64, 0x0800},
+        {48, 14338 + 224 * 191 + 3, 0x1AE1},
+        {48, 14338 + 224 * 192, -1},
+        {128, 14365, -1},
+        {128, 14366, 0x0000},
+        {128, 14367, 0x1800},
+        {128, 14366 + 228, 0x0100},
+        {128, 14366 + 228 * 191 + 121, 0x1AFE},
+        {128, 70907, -1},
     };
-    cyclesPerLine = 228;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        Boot(128);
-        for (int i = 0; i < 768; ++i)
-            RealMemory[9][0x1800 + i] = static_cast<uint8_t>(i / 32 + 1);
-        Tstates = c.line * cyclesPerLine + 100;
-        const uint8_t expected = c.attribute ? ReadByte(c.attribute) : 0xFF;
+        SCOPED_TRACE(testing::Message() << c.model << " at " << c.at);
+        Boot(c.model);
+        for (int i = 0; i < 0x1B00; ++i)
+            RealMemory[9][i] = static_cast<uint8_t>(i * 7 + i / 256);
+        AtFrameTstate(c.model, c.at - 3);
+        const uint8_t expected = c.offset < 0 ? 0xFF : RealMemory[9][c.offset];
         EXPECT_EQ(InByte(0x00FF), expected);
         EXPECT_EQ(InByte(0x40FB), expected);
-        EXPECT_EQ(InByte(0x00F9), 0xFF); // A1 low: never the bus
+        EXPECT_EQ(InByte(0x00F9), expected);
     }
 }
 
-TEST_F(Ports, UnconnectedBusReadsThroughSlot1) {
-    Boot(3);
-    RealMemory[9][0x1880] = 0x45;
-    RealMemory[11][0x1880] = 0x71;
-    cyclesPerLine = 228;
-    Tstates = 99 * cyclesPerLine;
+TEST_F(Ports, UnconnectedBusReadsTheDisplayedScreen) {
+    Boot(128);
+    RealMemory[9][0x1800] = 0x45;
+    RealMemory[11][0x1800] = 0x71;
+    AtFrameTstate(128, 14367 - 3);
     EXPECT_EQ(InByte(0x00FF), 0x45);
-    OutByte(0x1FFD, 0x07); // bank 7 at 0x4000
+    OutByte(0x7FFD, 0x08); // the shadow screen, bank 7
     EXPECT_EQ(InByte(0x00FF), 0x71);
+}
+
+// The +2A/+3: only the printer port's decode with A0 high, while the paging
+// is unlocked; a screen byte with bit 0 set, or in the border the last byte
+// of contended memory the processor read or wrote (none yet: 0xFF).
+TEST_F(Ports, Plus3FloatingBusOnItsOwnPorts) {
+    struct Case {
+        uint16_t port;
+        int at;
+        uint8_t last7ffd;
+        int expected;
+    } cases[] = {
+        {0x0FFD, 14366, 0x00, 0x45}, {0x0021, 14367, 0x00, 0x71}, {0x00FD, 14368, 0x00, 0x13},
+        {0x0FFD, 14370, 0x00, 0xFF}, {0x0FFD, 100, 0x00, 0xFF},   {0x0FFD, 14366, 0x20, 0xFF},
+        {0x00FF, 14366, 0x00, 0xFF}, {0x1FFD, 14366, 0x00, 0xFF}, {0x7FFD, 14366, 0x00, 0xFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.port << std::dec << " at " << c.at);
+        Boot(3);
+        RealMemory[9][0x0000] = 0x44;
+        RealMemory[9][0x1800] = 0x71;
+        RealMemory[9][0x0001] = 0x12;
+        Last0x7FFD = c.last7ffd;
+        AtFrameTstate(3, c.at - 3);
+        EXPECT_EQ(InByte(c.port), c.expected);
+    }
 }
 
 } // namespace
