@@ -1,0 +1,403 @@
+// The ULA's timing on the whole machine: tiny programs put in memory by the
+// test and run from a chosen T-state of the frame, timed by the loop's
+// clock. The delay of a contended access at each position of the pattern,
+// instructions in contended memory against the timing tables published for
+// the Z80 on the Spectrum (each bus cycle "address:T-states"), I/O
+// contention, the floating bus at known beam positions, the length of the
+// interrupt and the wake-up from HALT.
+#include "machine/cpu.h"
+#include "machine/io.h"
+#include "machine/mem.h"
+#include "machine/ulatiming.h"
+#include "tests/support/Machine.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qelo::test {
+namespace {
+
+const std::vector<std::string> kRoms[] = {{"spectrum.rom"},
+                                          {"128-0.rom", "128-1.rom"},
+                                          {"pl3-0.rom", "pl3-1.rom", "pl3-2.rom", "pl3-3.rom"}};
+
+int RomIndex(int model) {
+    return model == 48 ? 0 : model == 128 ? 1 : 2;
+}
+
+#define CONTENTION_REQUIRE_ROMS(model)                                                             \
+    QELO_SKIP_MISSING_ROM(MissingOriginalRom(kRoms[RomIndex(model)]))
+
+// A machine of the model, booted past its start-up, interrupts off.
+class Bench {
+  public:
+    explicit Bench(int model)
+        : mMachine({"--machine", std::to_string(model), "-L", OriginalRomDir(), "--if1", "off"}) {}
+    bool Start() {
+        if (!mMachine.Start() || !mMachine.RunFrames(20)) return false;
+        Cpu.IFF1 = Cpu.IFF2 = 0;
+        return true;
+    }
+    void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
+        for (size_t i = 0; i < bytes.size(); ++i)
+            WriteByte(static_cast<uint16_t>(address + i), bytes[i]);
+    }
+    // Runs the instruction at pc from frame T-state t; the T-states it took.
+    int Time(uint16_t pc, int t) {
+        Cpu.PC = pc;
+        SetFrameTstate(t);
+        mMachine.Step();
+        return Tstates - t;
+    }
+    Machine& machine() { return mMachine; }
+
+  private:
+    Machine mMachine;
+};
+
+// --- the delay by position ----------------------------------------------------
+
+// LD A,(0x4000) run from uncontended memory: its read starts 10 T-states
+// in, at `position` of the pattern on the picture's first line.
+TEST(Contention, ADelayForEachPositionOfThePattern) {
+    const struct {
+        int model;
+        int first;     // the first contended T-state
+        int delays[8]; // by position
+    } models[] = {
+        {48, 14335, {6, 5, 4, 3, 2, 1, 0, 0}},
+        {128, 14361, {6, 5, 4, 3, 2, 1, 0, 0}},
+        {3, 14365, {1, 0, 7, 6, 5, 4, 3, 2}},
+    };
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.model);
+        CONTENTION_REQUIRE_ROMS(m.model);
+        Bench bench(m.model);
+        ASSERT_TRUE(bench.Start());
+        bench.Poke(0x8000, {0x3A, 0x00, 0x40}); // LD A,(0x4000)
+        for (int position = 0; position < 16; ++position)
+            EXPECT_EQ(bench.Time(0x8000, m.first + position - 10), 13 + m.delays[position % 8])
+                << "position " << position;
+        // Before the picture, past its 128 T-states on a line, the next line,
+        // the last line and after it.
+        const int line = ula::TimingOf(m.model).tstatesPerLine;
+        EXPECT_EQ(bench.Time(0x8000, m.first - 1 - 10), 13);
+        EXPECT_EQ(bench.Time(0x8000, m.first + 128 - 10), 13);
+        EXPECT_EQ(bench.Time(0x8000, m.first + line - 10), 13 + m.delays[0]);
+        EXPECT_EQ(bench.Time(0x8000, m.first + 191 * line + 127 - 10), 13 + m.delays[7]);
+        EXPECT_EQ(bench.Time(0x8000, m.first + 192 * line - 10), 13);
+    }
+}
+
+// Which memory is contended, by model and paging: LD A,(nn) at the first
+// contended T-state (the largest delay but on the +3).
+TEST(Contention, ThePagesTheUlaShares) {
+    const struct {
+        int model;
+        uint8_t port7ffd; // bank at 0xC000
+        uint16_t address;
+        bool contended;
+    } cases[] = {
+        {48, 0, 0x3FFF, false},  {48, 0, 0x4000, true},   {48, 0, 0x7FFF, true},
+        {48, 0, 0x8000, false},  {48, 0, 0xC000, false},  {128, 0, 0x4000, true},
+        {128, 0, 0x8000, false}, {128, 0, 0xC000, false}, {128, 1, 0xC000, true},
+        {128, 2, 0xC000, false}, {128, 3, 0xC000, true},  {128, 4, 0xC000, false},
+        {128, 5, 0xC000, true},  {128, 7, 0xC000, true},  {3, 0, 0x4000, true},
+        {3, 0, 0xC000, false},   {3, 3, 0xC000, false},   {3, 4, 0xC000, true},
+        {3, 6, 0xC000, true},    {3, 0, 0x0000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.model << " bank " << int{c.port7ffd} << " " << std::hex << c.address);
+        CONTENTION_REQUIRE_ROMS(c.model);
+        Bench bench(c.model);
+        ASSERT_TRUE(bench.Start());
+        if (c.model != 48) OutByte(0x7FFD, c.port7ffd);
+        bench.Poke(0x8000,
+                   {0x3A, static_cast<uint8_t>(c.address), static_cast<uint8_t>(c.address >> 8)});
+        const ula::Timing& timing = ula::TimingOf(c.model);
+        // The +3's pattern has its largest delay at position 2.
+        const int at = timing.firstContended + (c.model == 3 ? 2 : 0);
+        EXPECT_EQ(bench.Time(0x8000, at - 10), c.contended ? 13 + (c.model == 3 ? 7 : 6) : 13);
+    }
+}
+
+// --- instructions in contended memory -------------------------------------------
+
+// The published breakdown of an instruction into bus cycles, "where:n" each:
+// the cycle waits for the ULA if `where` is contended, then takes n
+// T-states. where: pc, pc+1, pc+2, pc+3, hl, de, bc, sp, sp+1, sp-1, sp-2,
+// ir, ix+d, nn.
+struct Places {
+    uint16_t pc, hl, de, bc, sp, ix, nn;
+    uint8_t i;
+    int8_t d;
+};
+
+uint16_t Where(const std::string& where, const Places& r) {
+    if (where == "pc") return r.pc;
+    if (where == "pc+1") return static_cast<uint16_t>(r.pc + 1);
+    if (where == "pc+2") return static_cast<uint16_t>(r.pc + 2);
+    if (where == "pc+3") return static_cast<uint16_t>(r.pc + 3);
+    if (where == "hl") return r.hl;
+    if (where == "de") return r.de;
+    if (where == "bc") return r.bc;
+    if (where == "sp") return r.sp;
+    if (where == "sp+1") return static_cast<uint16_t>(r.sp + 1);
+    if (where == "sp-1") return static_cast<uint16_t>(r.sp - 1);
+    if (where == "sp-2") return static_cast<uint16_t>(r.sp - 2);
+    if (where == "ir") return static_cast<uint16_t>(r.i << 8);
+    if (where == "ix+d") return static_cast<uint16_t>(r.ix + r.d);
+    if (where == "nn") return r.nn;
+    ADD_FAILURE() << "no such place " << where;
+    return 0;
+}
+
+// The T-states of the breakdown from frame T-state t on the 48K.
+int Expected(const std::string& cycles, const Places& r, int t) {
+    const int start = t;
+    std::istringstream in(cycles);
+    std::string cycle;
+    while (in >> cycle) {
+        const size_t colon = cycle.find(':');
+        const size_t times = cycle.find('x', colon);
+        const uint16_t address = Where(cycle.substr(0, colon), r);
+        const int n = std::stoi(cycle.substr(colon + 1));
+        const int repeat = times == std::string::npos ? 1 : std::stoi(cycle.substr(times + 1));
+        for (int k = 0; k < repeat; ++k) {
+            if (address >= 0x4000 && address < 0x8000) t += ula::Delay(ula::kTiming48, t);
+            t += n;
+        }
+    }
+    return t - start;
+}
+
+TEST(Contention, InstructionsInContendedMemoryTakeTheirPublishedTimes) {
+    CONTENTION_REQUIRE_ROMS(48);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> code;
+        const char* cycles;
+    } cases[] = {
+        {"NOP", {0x00}, "pc:4"},
+        {"LD A,(HL)", {0x7E}, "pc:4 hl:3"},
+        {"LD (HL),A", {0x77}, "pc:4 hl:3"},
+        {"INC (HL)", {0x34}, "pc:4 hl:3 hl:1 hl:3"},
+        {"INC BC", {0x03}, "pc:4 ir:1x2"},
+        {"LD SP,HL", {0xF9}, "pc:4 ir:1x2"},
+        {"ADD HL,BC", {0x09}, "pc:4 ir:1x7"},
+        {"PUSH BC", {0xC5}, "pc:4 ir:1 sp-1:3 sp-2:3"},
+        {"POP BC", {0xC1}, "pc:4 sp:3 sp+1:3"},
+        {"RET", {0xC9}, "pc:4 sp:3 sp+1:3"},
+        {"JR 0", {0x18, 0x00}, "pc:4 pc+1:3 pc+1:1x5"},
+        {"DJNZ taken", {0x10, 0x00}, "pc:4 ir:1 pc+1:3 pc+1:1x5"},
+        {"LD A,(nn)", {0x3A, 0x00, 0x60}, "pc:4 pc+1:3 pc+2:3 nn:3"},
+        {"CALL nn", {0xCD, 0x00, 0x60}, "pc:4 pc+1:3 pc+2:3 pc+2:1 sp-1:3 sp-2:3"},
+        {"EX (SP),HL", {0xE3}, "pc:4 sp:3 sp+1:3 sp+1:1 sp+1:3 sp:3 sp:1x2"},
+        {"BIT 0,(HL)", {0xCB, 0x46}, "pc:4 pc+1:4 hl:3 hl:1"},
+        {"SET 0,(HL)", {0xCB, 0xC6}, "pc:4 pc+1:4 hl:3 hl:1 hl:3"},
+        {"LD I,A", {0xED, 0x47}, "pc:4 pc+1:4 ir:1"},
+        {"RLD", {0xED, 0x6F}, "pc:4 pc+1:4 hl:3 hl:1x4 hl:3"},
+        {"LDI", {0xED, 0xA0}, "pc:4 pc+1:4 hl:3 de:3 de:1x2"},
+        {"LDIR repeating", {0xED, 0xB0}, "pc:4 pc+1:4 hl:3 de:3 de:1x2 de:1x5"},
+        {"LD B,(IX+d)", {0xDD, 0x46, 0x05}, "pc:4 pc+1:4 pc+2:3 pc+2:1x5 ix+d:3"},
+    };
+    Bench bench(48);
+    ASSERT_TRUE(bench.Start());
+    const Places r{0x6000, 0x6100, 0x6200, 0x0002, 0x6300, 0x6400, 0x6000, 0x40, 5};
+    for (const auto& c : cases) {
+        for (int t : {1000, 14335, 14336, 14339, 14341, 14342, 14335 + 100, 14335 + 124, 20000}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << t);
+            bench.Poke(r.pc, c.code);
+            Cpu.HL = r.hl;
+            Cpu.DE = r.de;
+            Cpu.BC = r.bc;
+            Cpu.SP = r.sp;
+            Cpu.IX = r.ix;
+            Cpu.I = r.i;
+            EXPECT_EQ(bench.Time(r.pc, t), Expected(c.cycles, r, t));
+        }
+    }
+}
+
+// --- I/O --------------------------------------------------------------------------
+
+// OUT (C),A from uncontended memory, its I/O cycle starting at frame
+// T-state `at` (position 0 of the pattern at 14335): the ULA port (A0 low)
+// and a contended high byte hold it back, except on the +3.
+TEST(Contention, IoByPortAndHighByte) {
+    const struct {
+        int model;
+        uint16_t port;
+        int at;
+        int tstates;
+    } cases[] = {
+        // N:4
+        {48, 0x00FF, 14335, 12},
+        {48, 0x80FF, 14335, 12},
+        // N:1 C:3: the wait of the T-state after the cycle's first.
+        {48, 0x00FE, 14335, 12 + 5},
+        {48, 0x00FE, 14339, 12 + 1},
+        {48, 0x00FE, 14340, 12 + 0},
+        {48, 0x00FE, 14342, 12 + 6},
+        // C:1 C:3
+        {48, 0x40FE, 14335, 12 + 6},
+        {48, 0x40FE, 14340, 12 + 1},
+        // C:1 C:1 C:1 C:1
+        {48, 0x40FF, 14335, 12 + 6 + 6},
+        {48, 0x7FFF, 14341, 12 + 6},
+        // In the border nothing waits.
+        {48, 0x40FF, 1000, 12},
+        {48, 0x40FE, 1000, 12},
+        // The 128K: the same rules, from 14361; a high byte in an odd bank at
+        // 0xC000 is contended too (bank 1 is paged there below).
+        {128, 0x00FE, 14361, 12 + 5},
+        {128, 0x40FF, 14361, 12 + 12},
+        {128, 0xC0FF, 14361, 12 + 12},
+        {128, 0x80FF, 14361, 12},
+        // The +3: no I/O contention.
+        {3, 0x00FE, 14365 + 2, 12},
+        {3, 0x40FF, 14365 + 2, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.model << " port " << std::hex << c.port << std::dec << " at " << c.at);
+        CONTENTION_REQUIRE_ROMS(c.model);
+        Bench bench(c.model);
+        ASSERT_TRUE(bench.Start());
+        if (c.model == 128) OutByte(0x7FFD, 0x01);
+        bench.Poke(0x8000, {0xED, 0x79}); // OUT (C),A
+        Cpu.BC = c.port;
+        Cpu.A = 0x07;
+        EXPECT_EQ(bench.Time(0x8000, c.at - 8), c.tstates);
+    }
+}
+
+// --- the floating bus -------------------------------------------------------------
+
+// IN A,(0xFF) from uncontended memory, its I/O cycle's last T-state at
+// frame T-state `at`: the byte the ULA reads there, 0xFF in the border.
+TEST(Contention, TheFloatingBusAtKnownBeamPositions) {
+    const struct {
+        int model;
+        int at;
+        int offset; // -1: 0xFF
+    } cases[] = {
+        {48, 100, -1},
+        {48, 14337, -1},
+        {48, 14338, 0x0000},
+        {48, 14339, 0x1800},
+        {48, 14340, 0x0001},
+        {48, 14341, 0x1801},
+        {48, 14342, -1},
+        {48, 14346, 0x0002},
+        {48, 14338 + 224 + 8, 0x0102},
+        {48, 14338 + 224 * 100, 0x0C80},
+        {48, 60000, -1},
+        {128, 14366, 0x0000},
+        {128, 14367, 0x1800},
+        {128, 14366 + 228 * 9 + 1, 0x1820},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " at " << c.at);
+        CONTENTION_REQUIRE_ROMS(c.model);
+        Bench bench(c.model);
+        ASSERT_TRUE(bench.Start());
+        for (int i = 0; i < 0x1B00; ++i)
+            WriteByte(static_cast<uint16_t>(0x4000 + i),
+                      static_cast<uint8_t>(i * 5 + (i >> 8) + 1));
+        bench.Poke(0x8000, {0xDB, 0xFF}); // IN A,(0xFF)
+        Cpu.A = 0x00;
+        // The I/O cycle starts 7 T-states in.
+        EXPECT_EQ(bench.Time(0x8000, c.at - 3 - 7), 11);
+        const uint8_t expected =
+            c.offset < 0 ? 0xFF : ReadByte(static_cast<uint16_t>(0x4000 + c.offset));
+        EXPECT_EQ(Cpu.A, expected);
+    }
+}
+
+// --- the interrupt ----------------------------------------------------------------
+
+// A run of NOPs at 0x8000 with an EI in it, from before the frame's end:
+// the interrupt (IM 1, to 0x0038) is taken at the boundary after the
+// instruction that follows the EI while /INT is held (32 T-states, 36 on
+// the 128K), and not once it is gone.
+TEST(Contention, TheInterruptIsHeldForItsLength) {
+    const struct {
+        int model;
+        int boundary; // frame T-state of the first boundary that may take it
+        bool taken;
+    } cases[] = {
+        {48, 0, true},    {48, 28, true}, {48, 32, false}, {128, 32, true},
+        {128, 36, false}, {3, 28, true},  {3, 32, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " at " << c.boundary);
+        CONTENTION_REQUIRE_ROMS(c.model);
+        Bench bench(c.model);
+        ASSERT_TRUE(bench.Start());
+        std::vector<uint8_t> sled(0x2000, 0x00);
+        // The EI ends 4 T-states before the boundary.
+        const int frame = ula::TimingOf(c.model).frameTstates;
+        const int lead = 400; // T-states of NOPs before the frame's end
+        const size_t ei = static_cast<size_t>((lead + c.boundary - 8) / 4);
+        sled[ei] = 0xFB;
+        bench.Poke(0x8000, sled);
+        Cpu.IM = 1;
+        Cpu.SP = 0xBF00;
+        Cpu.PC = 0x8000;
+        SetFrameTstate(frame - lead);
+        const int frames = nInterrupts;
+        bool entered = false;
+        while (!(nInterrupts > frames && Tstates >= 100)) {
+            bench.machine().Step();
+            entered |= Cpu.PC < 0x4000; // in the ROM's handler
+        }
+        EXPECT_EQ(entered, c.taken);
+    }
+}
+
+// EI, HALT at 0x8000 with IM 2 (the vector at 0x90FF, the bus reading
+// 0xFF, leads to a NOP at 0xA0A0): the HALT's passes of 4 T-states run up to
+// the frame's end; the interrupt is taken at the first boundary after /INT
+// goes low, and the handler's first instruction starts 19 T-states later.
+TEST(Contention, AHaltWakesAtTheFrameStart) {
+    const struct {
+        int model;
+        int phase; // T-states the HALT starts before a multiple of 4 from the end
+        int handler;
+    } cases[] = {
+        {48, 0, 19},  {48, 1, 22},  {48, 2, 21}, {48, 3, 20},
+        {128, 0, 19}, {128, 3, 20}, {3, 0, 19},  {3, 2, 21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " phase " << c.phase);
+        CONTENTION_REQUIRE_ROMS(c.model);
+        Bench bench(c.model);
+        ASSERT_TRUE(bench.Start());
+        bench.Poke(0x8000, {0xFB, 0x76}); // EI; HALT
+        bench.Poke(0x90FF, {0xA0, 0xA0});
+        bench.Poke(0xA0A0, {0x00, 0x76});
+        Cpu.IM = 2;
+        Cpu.I = 0x90;
+        Cpu.SP = 0xBF00;
+        Cpu.PC = 0x8000;
+        const int frame = ula::TimingOf(c.model).frameTstates;
+        // The HALT starts 4 T-states after the EI.
+        SetFrameTstate(frame - 400 - c.phase - 4);
+        const int frames = nInterrupts;
+        int handler = -1;
+        while (handler < 0 && nInterrupts <= frames + 1) {
+            bench.machine().Step();
+            if (Cpu.PC == 0xA0A1) handler = Tstates - 4;
+        }
+        EXPECT_EQ(handler, c.handler);
+    }
+}
+
+} // namespace
+} // namespace qelo::test
