@@ -320,6 +320,32 @@ TEST(Contention, TheFloatingBusAtKnownBeamPositions) {
     }
 }
 
+// tests/asm/floating_bus.asm: a program waiting on the floating bus for an
+// attribute of the top character row leaves its wait just after the ULA
+// reads one, on one of the row's eight lines.
+TEST(Contention, AProgramRacingTheBeamSeesTheAttribute) {
+    for (int model : {48, 128}) {
+        SCOPED_TRACE(model);
+        CONTENTION_REQUIRE_ROMS(model);
+        Bench bench(model);
+        ASSERT_TRUE(bench.Start());
+        bench.Poke(0x8000, ReadAsmBinary("floating_bus"));
+        const uint16_t done = static_cast<uint16_t>(ReadByte(0x8003) | ReadByte(0x8004) << 8);
+        Cpu.PC = 0x8000;
+        ASSERT_TRUE(bench.machine().RunUntilPc(done, 100));
+        const ula::Timing& timing = ula::TimingOf(model);
+        // The IN ends one T-state after the read; CP B and the JR not taken.
+        const int read = Tstates - 1 - 4 - 7;
+        const int from = read - timing.firstCellRead;
+        ASSERT_GE(from, 0);
+        const int line = from / timing.tstatesPerLine, at = from % timing.tstatesPerLine;
+        EXPECT_LT(line, 8);
+        EXPECT_LT(at, ula::kPictureLineTstates);
+        // Each 8 T-states: bitmap, attribute, bitmap, attribute, 4 idle.
+        EXPECT_TRUE(at % 8 == 1 || at % 8 == 3) << "at " << at;
+    }
+}
+
 // --- the interrupt ----------------------------------------------------------------
 
 // A run of NOPs at 0x8000 with an EI in it, from before the frame's end:
