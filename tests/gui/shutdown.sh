@@ -1,5 +1,6 @@
-# The three ways out of qelo, each saving the settings: the quit key F12
-# (status 0), closing the window (status 0), and SIGTERM (status 2). The
+# The ways out of qelo, each saving the settings: the quit key F12 (status
+# 0), closing the window (status 0), and SIGTERM (status 2), also while a
+# file panel is open (the panel ends as cancelled). The
 # Interface 1 never changes the flags of standard input, before or after.
 # Moving the window is remembered.
 source "$(dirname "$0")/support/common.sh"
@@ -22,6 +23,11 @@ run_and_end() { # how, expected status
     F12) keys F12 ;;
     close) "$TMP/wm_close" "$WIN" ;;
     SIGTERM) kill -TERM "$QPID" ;;
+    SIGTERM-panel)
+        keys F4
+        wait_window "Name of snapshot to load" >/dev/null || fail "$1: no open panel"
+        kill -TERM "$QPID"
+        ;;
     esac
     wait_exit
     [ "$STATUS" = "$2" ] || fail "$1: exit status $STATUS, not $2"
@@ -34,6 +40,7 @@ run_and_end() { # how, expected status
 run_and_end F12 0
 run_and_end close 0
 run_and_end SIGTERM 2
+run_and_end SIGTERM-panel 2
 
 # A moved window starts where it was left.
 start_qelo -L "$ROMS" --scale 1 --location 120,80
