@@ -56,6 +56,55 @@ bool Standard(const std::vector<uint32_t>& pulses, std::vector<uint8_t>& bytes) 
     return true;
 }
 
+// A piece that is a pilot tone, two sync pulses and bit pairs of two
+// lengths (what turbo savers send), as a turbo block's timings (the mean
+// length of each kind of pulse) and bytes.
+struct Turbo {
+    uint32_t pilot = 0, pilotPulses = 0, sync1 = 0, sync2 = 0, bit0 = 0, bit1 = 0;
+    size_t bitsInLastByte = 8;
+    std::vector<uint8_t> bytes;
+};
+
+uint32_t Mean(const std::vector<uint32_t>& pulses, size_t from, size_t to, uint32_t below,
+              bool wantBelow) {
+    uint64_t sum = 0, count = 0;
+    for (size_t k = from; k < to; k++)
+        if ((pulses[k] < below) == wantBelow) sum += pulses[k], count++;
+    return count ? static_cast<uint32_t>((sum + count / 2) / count) : 0;
+}
+
+bool TurboTimings(const std::vector<uint32_t>& pulses, Turbo& t) {
+    size_t i = 1;
+    while (i < pulses.size() && Near(pulses[i], pulses[0]))
+        i++;
+    if (i < static_cast<size_t>(TapeRecorder::kMinPilot) || i + 2 >= pulses.size()) return false;
+    t.pilot = Mean(pulses, 0, i, UINT32_MAX, true);
+    t.pilotPulses = static_cast<uint32_t>(i);
+    for (size_t k = 0; k < i; k++)
+        if (!Near(pulses[k], t.pilot)) return false;
+    t.sync1 = pulses[i];
+    t.sync2 = pulses[i + 1];
+    const size_t data = i + 2;
+    if ((pulses.size() - data) % 2) return false;
+    const auto [lo, hi] = std::minmax_element(pulses.begin() + data, pulses.end());
+    if (*hi < *lo + *lo / 2) return false; // one length: 0 and 1 cannot be told apart
+    const uint32_t threshold = (*lo + *hi) / 2;
+    t.bit0 = Mean(pulses, data, pulses.size(), threshold, true);
+    t.bit1 = Mean(pulses, data, pulses.size(), threshold, false);
+    const size_t bits = (pulses.size() - data) / 2;
+    t.bytes.assign((bits + 7) / 8, 0);
+    t.bitsInLastByte = bits % 8 ? bits % 8 : 8;
+    for (size_t bit = 0; bit < bits; bit++) {
+        const uint32_t a = pulses[data + 2 * bit], b = pulses[data + 2 * bit + 1];
+        const bool one = a >= threshold;
+        if ((b >= threshold) != one || !Near(a, one ? t.bit1 : t.bit0) ||
+            !Near(b, one ? t.bit1 : t.bit0))
+            return false;
+        if (one) t.bytes[bit / 8] |= static_cast<uint8_t>(0x80 >> (bit % 8));
+    }
+    return true;
+}
+
 class TzxWriter {
   public:
     TzxWriter() : mTape(libspectrum_tape_alloc()) {}
@@ -68,6 +117,23 @@ class TzxWriter {
         libspectrum_byte* data = libspectrum_new(libspectrum_byte, bytes.size());
         std::memcpy(data, bytes.data(), bytes.size());
         libspectrum_tape_block_set_data_length(block, bytes.size());
+        libspectrum_tape_block_set_data(block, data);
+        libspectrum_tape_block_set_pause(block, pauseMs);
+        libspectrum_tape_append_block(mTape, block);
+    }
+
+    void TurboBlock(const Turbo& t, uint32_t pauseMs) {
+        libspectrum_tape_block* block = libspectrum_tape_block_alloc(LIBSPECTRUM_TAPE_BLOCK_TURBO);
+        libspectrum_byte* data = libspectrum_new(libspectrum_byte, t.bytes.size());
+        std::memcpy(data, t.bytes.data(), t.bytes.size());
+        libspectrum_tape_block_set_pilot_length(block, t.pilot);
+        libspectrum_tape_block_set_pilot_pulses(block, t.pilotPulses);
+        libspectrum_tape_block_set_sync1_length(block, t.sync1);
+        libspectrum_tape_block_set_sync2_length(block, t.sync2);
+        libspectrum_tape_block_set_bit0_length(block, t.bit0);
+        libspectrum_tape_block_set_bit1_length(block, t.bit1);
+        libspectrum_tape_block_set_bits_in_last_byte(block, t.bitsInLastByte);
+        libspectrum_tape_block_set_data_length(block, t.bytes.size());
         libspectrum_tape_block_set_data(block, data);
         libspectrum_tape_block_set_pause(block, pauseMs);
         libspectrum_tape_append_block(mTape, block);
@@ -188,8 +254,14 @@ bool TapeRecorder::Finish(std::vector<uint8_t>& tzx, std::string& error) {
         const bool last = n + 1 == runs.size();
         const uint32_t pause = last ? 0 : PauseMs(mEdges[runs[n + 1].first] - mEdges[to]);
         std::vector<uint8_t> bytes;
+        Turbo turbo;
         if (Standard(p.pulses, bytes)) {
             out.StandardBlock(bytes, pause);
+            levelKnown = false;
+            continue;
+        }
+        if (TurboTimings(p.pulses, turbo)) {
+            out.TurboBlock(turbo, pause);
             levelKnown = false;
             continue;
         }

@@ -12,6 +12,11 @@
 //     pulse after the data (the ROM putting the MIC output back) is let
 //     go. Its pause is the gap after it. Such a block loads through the
 //     LOAD trap too.
+//   - one turbo block (0x11) when the piece is what turbo savers send: a
+//     pilot tone of at least kMinPilot pulses, two sync pulses, then pairs
+//     of bit pulses of two lengths (the longer at least half as long again
+//     as the shorter), every pulse within kTolerance of the mean of its
+//     kind, which the block plays;
 //   - otherwise the pulses as they came, to the T-state: runs of at least
 //     kMinTone equal pulses as pure tones (0x12), the others as lists of
 //     pulses (0x13, 255 at the most each); the gap after it as a pause

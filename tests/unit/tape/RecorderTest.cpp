@@ -36,8 +36,9 @@ struct Recorded {
         deck.onEdge = Heard;
         deck.Play(0);
         deck.AdvanceTo(int64_t(1) << 40);
+        const int64_t first = played.empty() ? 0 : played.front();
         for (int64_t& e : played)
-            e -= played.front();
+            e -= first;
     }
     Bytes tzx;
     TapeDeck deck;
@@ -99,6 +100,31 @@ TEST(TapeRecorder, GapSeparatesBlocksAndBecomesTheirPause) {
     for (uint32_t p : RomPulses(header, 8063))
         signal += p;
     EXPECT_EQ(r.deck.Blocks()[0].tstates, signal + 3500 * 1000);
+}
+
+// A turbo saver's signal: its own pilot, sync and bit lengths, a last byte
+// of 5 bits, every pulse a little off.
+TEST(TapeRecorder, TurboSignalBecomesATurboBlock) {
+    std::vector<uint32_t> pulses;
+    for (int i = 0; i < 1000; i++)
+        pulses.push_back(2000 + (i % 3) * 20);
+    pulses.insert(pulses.end(), {400, 450});
+    const Bytes data = {0xA5, 0x0F, 0xFF, 0x10};
+    for (size_t bit = 0; bit < 8 * 3 + 5; bit++) {
+        const uint32_t length = (data[bit / 8] >> (7 - bit % 8)) & 1 ? 1400 : 700;
+        pulses.push_back(length + bit % 5);
+        pulses.push_back(length - bit % 3);
+    }
+    Recorded r(pulses);
+    ASSERT_EQ(r.deck.Blocks().size(), 1u);
+    EXPECT_EQ(r.deck.Blocks()[0].type, 0x11);
+    EXPECT_EQ(r.deck.Blocks()[0].bytes, 4u);
+    // Each pulse played within 10 % of the one recorded.
+    ASSERT_EQ(played.size(), pulses.size());
+    for (size_t i = 1; i < pulses.size(); i++)
+        EXPECT_NEAR(static_cast<double>(played[i] - played[i - 1]), pulses[i],
+                    pulses[i] * TapeRecorder::kTolerance)
+            << i;
 }
 
 TEST(TapeRecorder, OtherSignalsPlayBackToTheTState) {
