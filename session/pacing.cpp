@@ -30,6 +30,8 @@ std::atomic<int> gSpeed{1};
 std::atomic<bool> gPaused{false};
 std::atomic<uint64_t> gFrames{0};
 void (*gPausedService)() = nullptr;
+// The speed the frame rate is counted at (emulation thread only).
+int gCountedSpeed = 1;
 
 int64_t Now() {
     timespec t;
@@ -99,7 +101,20 @@ void StartPacing(int64_t periodNs) {
     gStart = Now();
     gFramesAtStart = gFrames;
     gDeadline = gStart + gPeriodNs;
+    gCountedSpeed = gSpeed.load(std::memory_order_relaxed);
 }
+
+namespace {
+
+// The frame rate counts from the last change of speed or from a pause's end,
+// so that it is the rate of the speed in use.
+void CountFrom(int speed) {
+    gCountedSpeed = speed;
+    gStart = Now();
+    gFramesAtStart = gFrames;
+}
+
+} // namespace
 
 void SetPausedService(void (*service)()) {
     gPausedService = service;
@@ -114,9 +129,11 @@ void WaitForFrame() {
             if (gPausedService) gPausedService();
         }
         gDeadline = Now() + gPeriodNs;
+        CountFrom(gSpeed.load(std::memory_order_relaxed));
         return;
     }
     const int speed = gSpeed.load(std::memory_order_relaxed);
+    if (speed != gCountedSpeed) CountFrom(speed);
     if (speed <= 0) { // unlimited: no wait, the deadlines follow the clock
         gDeadline = Now();
         return;

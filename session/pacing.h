@@ -48,5 +48,7 @@ bool Paused();
 // Frames waited for since the start (the machine's frame counter), for
 // figures and tests.
 uint64_t PacedFrames();
-// The frames waited for a second since StartPacing, by the monotonic clock.
+// The frames waited for a second by the monotonic clock, since StartPacing
+// or since the speed last changed or a pause ended: the rate of the speed
+// in use.
 double PacedFrameRate();

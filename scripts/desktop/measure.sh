@@ -5,10 +5,20 @@
 # run prints at the end) and the time until the window is mapped, over a run
 # of SECONDS (default 30) at scale 3: the 48K idling at its prompt, a program
 # that rewrites the whole screen every frame (churn.asm, loaded as an SNA) in
-# the window and full screen, the 128K idling, then, when the ROM folder has
+# the window and full screen, the 48K at 2x speed (F6), the 128K idling, then, when the ROM folder has
 # the 128K ROMs, with AY music and the beeper on such
 # a busy screen (tools/qelo-bench/music.asm from `busy`, as a 128K SNA), its
 # sound played on SDL's dummy audio device (SDL_AUDIODRIVER picks another).
+#
+# Start-up is measured in two parts: the process's loading before main (the
+# shared libraries, relocation, static initialisers), as the mean wall time
+# of `qelo --version`, which ends in main; and our own start-up, from main to
+# the main window mapped, as the program itself reports it in a verbose run
+# ("window mapped N ms after start-up began"). "seen" is the time until
+# xdotool first finds the window, polling: process start, polling and a
+# loaded machine included. For comparison the same runs measure the GTK floor
+# (gtkfloor.c: gtk_init and one window of the same size, nothing else) and
+# qelo with --sound false (no audio device: SDL's audio libraries not loaded).
 # Usage: scripts/desktop/measure.sh path/to/qelo [ROM folder] [SECONDS]
 set -euo pipefail
 qelo=$(realpath "${1:?usage: $0 path/to/qelo [ROM folder] [seconds]}")
@@ -19,6 +29,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 pasmo "$here/churn.asm" "$work/churn.bin"
+floor=
+if command -v cc >/dev/null && pkg-config --exists gtk+-3.0 &&
+    cc -O2 -o "$work/gtkfloor" "$here/gtkfloor.c" $(pkg-config --cflags --libs gtk+-3.0) 2>/dev/null; then
+    floor=$work/gtkfloor
+fi
 python3 - "$work/churn.bin" "$work/churn.sna" <<'PY'
 import struct, sys
 code = open(sys.argv[1], "rb").read()
@@ -64,15 +79,21 @@ command -v openbox >/dev/null && { openbox >/dev/null 2>&1 & sleep 1; }
 ticks=$(getconf CLK_TCK)
 cpu_of() { awk '{print $14 + $15}' "/proc/$1/stat"; } # user + system ticks
 
-run() { # label, full (yes/no), qelo arguments...
+run() { # label, key pressed once mapped (no: none), qelo arguments...
     local label=$1 full=$2
     shift 2
+    run_program "$qelo" "$label" "$full" "$@"
+}
+
+run_program() { # program, label, key pressed once mapped (no: none), arguments...
+    local program=$1 label=$2 key=$3
+    shift 3
     export XDG_CONFIG_HOME=$work/config-$label QELO_VERBOSE=1
     mkdir -p "$XDG_CONFIG_HOME"
     local x0 start mapped win pid
     x0=$(cpu_of $xpid)
     start=$(date +%s%N)
-    /usr/bin/time -v -o "$work/$label.time" timeout -s TERM "$seconds" "$qelo" "$@" \
+    /usr/bin/time -v -o "$work/$label.time" timeout -s TERM "$seconds" "$program" "$@" \
         </dev/null >/dev/null 2>"$work/$label.err" &
     local tpid=$! # time, then timeout, then qelo
     for _ in $(seq 2000); do
@@ -83,26 +104,37 @@ run() { # label, full (yes/no), qelo arguments...
         sleep 0.002
     done
     mapped=$((($(date +%s%N) - start) / 1000000))
-    if [ "$full" = yes ] && [ -n "$win" ]; then
+    if [ "$key" != no ] && [ -n "$win" ]; then
         sleep 0.5
-        xdotool windowactivate --sync "$win" key ctrl+F11 2>/dev/null || true
+        xdotool windowactivate --sync "$win" key "$key" 2>/dev/null || true
     fi
     wait "$tpid" || true
     local xcpu=$(($(cpu_of $xpid) - x0))
     local fps
     fps=$(sed -n 's/.*: \([0-9.]*\) frames a second/\1/p' "$work/$label.err" | tail -1)
-    awk -v l="$label" -v x="$xcpu" -v t="$ticks" -v f="${fps:-?}" -v m="$mapped" \
+    local own
+    own=$(sed -n 's/.*window mapped \([0-9.]*\) ms after start-up began/\1/p' "$work/$label.err" | head -1)
+    awk -v l="$label" -v x="$xcpu" -v t="$ticks" -v f="${fps:-?}" -v m="$mapped" -v o="${own:-?}" \
         '/User time/{u=$4} /System time/{s=$4} /Maximum resident/{r=$6}
-        END{printf "%-10s qelo %.2f%% + X server %.2f%% = %.2f%% of one core, peak RSS %.1f MB, %s frames/s, mapped after %d ms\n",
-            l, 100*(u+s)/'"$seconds"', 100*x/t/'"$seconds"', 100*(u+s)/'"$seconds"' + 100*x/t/'"$seconds"', r/1024, f, m}' \
+        END{printf "%-12s qelo %.2f%% + X server %.2f%% = %.2f%% of one core, peak RSS %.1f MB, %s frames/s, mapped %s ms after main (seen after %d ms)\n",
+            l, 100*(u+s)/'"$seconds"', 100*x/t/'"$seconds"', 100*(u+s)/'"$seconds"' + 100*x/t/'"$seconds"', r/1024, f, o, m}' \
         "$work/$label.time"
 }
 
+# Loading before main: the mean of 20 runs of --version.
+t0=$(date +%s%N)
+for _ in $(seq 20); do "$qelo" --version >/dev/null 2>&1; done
+echo "before main: $((($(date +%s%N) - t0) / 20000)) us a start (qelo --version, mean of 20)"
+
 args=(--scale 3 --location 0,0)
 [ -n "$roms" ] && args+=(-L "$roms")
+[ -n "$floor" ] && run_program "$floor" gtk-floor no
 run idle no "${args[@]}"
+run idle-silent no "${args[@]}" --sound false
 run churn no "${args[@]}" "$work/churn.sna"
-run churn-full yes "${args[@]}" "$work/churn.sna"
+run churn-full ctrl+F11 "${args[@]}" "$work/churn.sna"
+# F6 once: 2x speed; the frame rate printed counts from the change of speed.
+run speed-2x F6 "${args[@]}"
 run 128-idle no "${args[@]}" --machine 128
 if [ -n "$roms" ] && [ -f "$roms/128-0.rom" ] && [ -f "$roms/128-1.rom" ]; then
     SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} run music no "${args[@]}" --sound true "$work/music.sna"
