@@ -279,7 +279,9 @@ void BuildSzx(const SnapshotImage& image, SnapshotBytes& bytes, bool compress) {
     PutBlock(bytes, "SPCR",
              {static_cast<uint8_t>(image.border & 7), image.last7ffd, image.last1ffd,
               static_cast<uint8_t>(image.border & 7), 0, 0, 0, 0});
-    PutBlock(bytes, "KEYB", {static_cast<uint8_t>(image.issue == 2 ? kIssue2 : 0), 0, 0, 0, 0});
+    SnapshotBytes keyb(kKeybSize, 0);
+    keyb[0] = static_cast<uint8_t>(image.issue == 2 ? kIssue2 : 0);
+    PutBlock(bytes, "KEYB", keyb);
     if (image.machine != 48) {
         SnapshotBytes ay = {0, image.lastfffd};
         ay.insert(ay.end(), image.psg, image.psg + 16);
