@@ -8,13 +8,11 @@
 #include "host/kit/Screen.h"
 #include "host/kit/Window.h"
 #include "machine/screen.h"
-#include "machine/tables.h"
 #include "session/pacing.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <vector>
 
 // The sixteen Spectrum colours (red, green, blue); after InitScreen each
 // holds the palette colour chosen for it, shifted left by 8.
@@ -29,20 +27,13 @@ uint16_t rgbVals[16][3] = {
 uint8_t colors[16];
 uint8_t white, black;
 uint8_t ink[128], paper[128];
-int x_min, y_min, x_max, y_max;
-int hsize, vsize;
 
 namespace {
 
-std::vector<uint8_t*> bmAddrTable; // bitmap address of each pixel byte's leftmost pixel
 ZXView* pView;
 std::optional<ZXHost> host;
-
-void EmptyRectangle() {
-    x_min = hsize - 1;
-    y_min = vsize - 1;
-    x_max = y_max = 0;
-}
+bool shutDown = false;
+uint8_t codeColour[256]; // palette index of each pixel code of the frame image
 
 void getColors(uint8_t* table) {
     const ZXConfig& conf = *ZXConfig::smpConf;
@@ -76,32 +67,8 @@ void getColors(uint8_t* table) {
             ink[i] = paper[i] = inkColour < 4 ? black : white;
         }
     }
-}
-
-void initImage() {
-    uint8_t* const bits = static_cast<uint8_t*>(pView->Bitmap()->Bits());
-    const int bytesPerLine = pView->Bitmap()->BytesPerRow();
-    if (bytesPerLine != 256) OrvMesg(MESG_FATAL, "%d bytes per line not supported", bytesPerLine);
-    bmAddrTable.resize(6144);
-    for (int o = 0; o < 6144; ++o)
-        bmAddrTable[o] = bits + DtblX[o] + DtblY[o] * hsize;
-}
-
-// Draws one pixel byte: a bitmap pixel per Spectrum pixel. (The window shows
-// the picture scaled; see ZXWindow.)
-void screenWrite(const uint8_t* screen, unsigned offset, bool flashSwapped) {
-    const int x = DtblX[offset], y = DtblY[offset];
-    const uint8_t byte = screen[offset];
-    const uint8_t attribute = screen[6144 + (y >> 3) * 32 + (x >> 3)];
-    uint8_t set = ink[attribute & 0x7F], clear = paper[attribute & 0x7F];
-    if (flashSwapped && (attribute & 0x80)) std::swap(set, clear);
-    uint8_t* p = bmAddrTable[offset];
-    for (int bit = 0x80; bit; bit >>= 1)
-        *p++ = (byte & bit) ? set : clear;
-    x_min = std::min(x_min, x);
-    x_max = std::max(x_max, x + 7);
-    y_min = std::min(y_min, y);
-    y_max = std::max(y_max, y);
+    for (int code = 0; code < 256; ++code)
+        codeColour[code] = (code & 0x80) ? ink[code & 0x7F] : paper[code & 0x7F];
 }
 
 } // namespace
@@ -109,46 +76,49 @@ void screenWrite(const uint8_t* screen, unsigned offset, bool flashSwapped) {
 void InitScreen(ZXView& view) {
     const ZXConfig& conf = *ZXConfig::smpConf;
     pView = &view;
-    hsize = 256;
-    vsize = 192;
+    shutDown = false;
     getColors(colors);
-    if (conf.mono)
-        view.SetBorderColor(255, 255, 255);
-    else
-        view.SetBorderColor(uint8_t(rgbVals[7][0] >> 8), uint8_t(rgbVals[7][1] >> 8),
-                            uint8_t(rgbVals[7][2] >> 8));
+    const BRect bounds = view.Bitmap()->Bounds();
+    const int width = int(bounds.Width()) + 1, height = int(bounds.Height()) + 1;
+    if (width != kShownWidth || height != kShownHeight)
+        OrvMesg(MESG_FATAL, "a picture of %d x %d pixels is not supported", width, height);
+    // Until the machine's first frame: the white border of a machine switched on.
+    view.LockBitmap();
+    std::memset(view.Bitmap()->Bits(), codeColour[BorderCode(7)],
+                size_t(view.Bitmap()->BitsLength()));
+    view.UnlockBitmap();
     flashPhase = conf.flashing ? 0 : 1;
-    initImage();
-    EmptyRectangle();
+    ForceScreenRefresh(); // the new bitmap gets the whole image
     host.emplace(view);
     SetHost(&*host);
     SetPausedService(CheckEvents); // a paused machine still takes commands
     OnQuit(quitScreen);
 }
 
-void ZXHost::DrawScreen(const uint8_t* screen, const uint8_t* changed, bool flashSwapped) {
-    if (bmAddrTable.empty()) return; // shut down
+void ZXHost::DrawScreen(const uint8_t* image, const FrameRect& changed, const uint8_t*) {
+    if (shutDown) return;
+    const int left = std::max(changed.left, kShownLeft);
+    const int top = std::max(changed.top, kShownTop);
+    const int right = std::min(changed.right, kShownLeft + kShownWidth - 1);
+    const int bottom = std::min(changed.bottom, kShownTop + kShownHeight - 1);
+    if (right < left || bottom < top) return;
+    BBitmap* bitmap = mView.Bitmap();
+    uint8_t* const bits = static_cast<uint8_t*>(bitmap->Bits());
+    const int32 bytesPerRow = bitmap->BytesPerRow();
     mView.LockBitmap();
-    for (unsigned o = 0; o < 6144; ++o)
-        if (changed[o]) screenWrite(screen, o, flashSwapped);
-    mView.UnlockBitmap();
-    mView.Refresh(BRect(float(x_min), float(y_min), float(x_max), float(y_max)));
-    EmptyRectangle();
-}
-
-void ZXHost::SetBorder(int colour) {
-    if (ZXConfig::smpConf->mono) {
-        const uint8_t level = colour >= 4 ? 255 : 0;
-        mView.SetBorderColor(level, level, level);
-    } else {
-        mView.SetBorderColor(uint8_t(rgbVals[colour][0] >> 8), uint8_t(rgbVals[colour][1] >> 8),
-                             uint8_t(rgbVals[colour][2] >> 8));
+    for (int y = top; y <= bottom; ++y) {
+        const uint8_t* from = image + size_t(y) * kFrameWidth + left;
+        uint8_t* to = bits + size_t(y - kShownTop) * size_t(bytesPerRow) + (left - kShownLeft);
+        for (int x = left; x <= right; ++x)
+            *to++ = codeColour[*from++];
     }
+    mView.UnlockBitmap();
+    mView.Refresh(BRect(float(left - kShownLeft), float(top - kShownTop), float(right - kShownLeft),
+                        float(bottom - kShownTop)));
 }
 
 void quitScreen() {
-    bmAddrTable.clear();
-    bmAddrTable.shrink_to_fit();
+    shutDown = true;
     if (pView && pView->Window()) {
         BMessage quit(B_QUIT_REQUESTED);
         quit.AddBool(kEmulationEndedField, true);

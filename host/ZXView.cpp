@@ -69,22 +69,12 @@ void ReleaseEveryKey() {
         KeyPorts[i].store(0xFF, std::memory_order_relaxed);
 }
 
-// The border around the 256 x 192 picture, in bitmap pixels.
-constexpr float kBorder = 30.0f;
-
 } // namespace
 
 ZXView::ZXView(BRect frame, const char* name)
     : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW | B_PULSE_NEEDED), mArrowsUnshifted(false),
       mEventPort(create_port(kEventPortCapacity, "Emulator event port")) {
-    const float inset = kBorder;
-    mBorderRegion.Include(frame);
-    BRect display = frame;
-    display.InsetBy(inset, inset);
-    mBorderRegion.Exclude(display);
-    mDisplayRect = display;
-    display.OffsetBy(-inset, -inset);
-    mpBitmap = new BBitmap(display, B_CMAP8, false, false);
+    mpBitmap = new BBitmap(frame.OffsetByCopy(-frame.left, -frame.top), B_CMAP8, false, false);
     for (int i = 0; i < 8; ++i)
         KeyPorts[i].store(0xFF, std::memory_order_relaxed);
 }
@@ -102,27 +92,17 @@ void ZXView::AttachedToWindow() {
 }
 
 void ZXView::Draw(BRect update) {
-    FillRegion(&mBorderRegion, B_SOLID_HIGH);
-    const BRect part = mDisplayRect & update;
-    if (part.right >= part.left && part.bottom >= part.top) {
-        const BRect source = part.OffsetByCopy(-kBorder, -kBorder);
+    {
         std::lock_guard<std::mutex> guard(mBitmapLock);
-        DrawBitmapAsync(mpBitmap, source, part);
+        DrawBitmapAsync(mpBitmap, update, update);
     }
     Flush();
 }
 
 void ZXView::Refresh(BRect rect) {
     if (!LockLooper()) return;
-    DrawBitmapAsync(mpBitmap, rect, rect.OffsetByCopy(kBorder, kBorder));
+    DrawBitmapAsync(mpBitmap, rect, rect);
     Flush();
-    UnlockLooper();
-}
-
-void ZXView::SetBorderColor(uint8 red, uint8 green, uint8 blue) {
-    if (!LockLooper()) return;
-    SetHighColor(red, green, blue, 255);
-    FillRegion(&mBorderRegion, B_SOLID_HIGH);
     UnlockLooper();
 }
 

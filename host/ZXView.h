@@ -1,23 +1,24 @@
 // The emulator view: the one view of the main window. It shows the Spectrum
-// picture, which the display (screen.h) renders into the view's 8-bit
-// bitmap, inside a border of 30 pixels in the Spectrum's border colour (the
-// window shows the whole picture scaled); turns host key events into the Spectrum keyboard matrix
-// (KeyPorts) and the joystick keys (JoystickKeys, machine/joystick.h); and turns the function keys
-// (and the items of its context menu) into command codes on its event port, which the emulation
-// thread drains once per frame (CheckEvents).
+// picture with 30 pixels of its border around it, which the display
+// (ZXDisplay.h) converts from the machine's frame image into the view's
+// 8-bit bitmap, as large as the view (the window shows the whole picture
+// scaled); turns host key events into the Spectrum keyboard matrix
+// (KeyPorts) and the joystick keys (JoystickKeys, machine/joystick.h); and
+// turns the function keys (and the items of its context menu) into command
+// codes on its event port, which the emulation thread drains once per frame
+// (CheckEvents).
 //
-// Threads: the view runs on the window's thread; Refresh and SetBorderColor
-// are called by the emulation thread and lock the window around their
-// drawing. KeyPorts and JoystickKeys are written here and read by the
-// emulation thread, each access one atomic byte operation. Commands cross
-// only through the event port. The bitmap is written by the emulation thread
-// (screen.cpp) under the bitmap lock, which Draw takes too, so an exposure
-// never reads bytes that are being written.
+// Threads: the view runs on the window's thread; Refresh is called by the
+// emulation thread and locks the window around its drawing. KeyPorts and
+// JoystickKeys are written here and read by the emulation thread, each
+// access one atomic byte operation. Commands cross only through the event
+// port. The bitmap is written by the emulation thread (ZXDisplay.cpp) under
+// the bitmap lock, which Draw takes too, so an exposure never reads bytes
+// that are being written.
 #pragma once
 
 #include "host/kit/Bitmap.h"
 #include "host/kit/Message.h"
-#include "host/kit/Region.h"
 #include "host/kit/View.h"
 
 #include <mutex>
@@ -92,7 +93,6 @@ class ZXView : public BView {
     // Copies a rectangle of the bitmap (bitmap coordinates) to the window.
     void Refresh(BRect rect);
     void ProcessModifiers(uint32 state);
-    void SetBorderColor(uint8 red, uint8 green, uint8 blue);
 
     // What a function key or a menu command does: 'tkbd' goes to the
     // application, the other command codes to the event port. A full port
@@ -105,15 +105,12 @@ class ZXView : public BView {
 
     BBitmap* Bitmap() const { return mpBitmap; }
     port_id EventPort() const { return mEventPort; }
-    BRect DisplayRect() const { return mDisplayRect; }
     bool ArrowsUnshifted() const { return mArrowsUnshifted; }
     // The bitmap lock (see the top of this file).
     void LockBitmap() { mBitmapLock.lock(); }
     void UnlockBitmap() { mBitmapLock.unlock(); }
 
   private:
-    BRect mDisplayRect;
-    BRegion mBorderRegion;
     BBitmap* mpBitmap;
     bool mArrowsUnshifted;
     port_id mEventPort;

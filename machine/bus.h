@@ -51,10 +51,15 @@ class SpectrumBus {
             mLastContended = value;
         }
         const uint64_t a = address;
-        if (Z80_LIKELY(a >= mPlainFrom[a >> 14]))
+        if (Z80_LIKELY(a >= mPlainFrom[a >> 14])) {
             *reinterpret_cast<uint8_t*>(mBase[a >> 14] + a) = value;
-        else
+        } else {
+            // The display takes the store's T-state from the processor's
+            // counter, which the processor writes back only before ports
+            // and traps; setting it here changes nothing else.
+            Tstates = t;
             WriteByte(address, value);
+        }
     }
     // Each of the n T-states waits on its own.
     Z80_INLINE void Internal(uint16_t address, int n, int& t) const {

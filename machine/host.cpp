@@ -4,8 +4,7 @@
 #include "core/os/os.h"
 #include "core/util.h"
 
-void MachineHost::DrawScreen(const uint8_t*, const uint8_t*, bool) {}
-void MachineHost::SetBorder(int) {}
+void MachineHost::DrawScreen(const uint8_t*, const FrameRect&, const uint8_t*) {}
 bool MachineHost::StartJoystick() {
     return false;
 }

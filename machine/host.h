@@ -1,5 +1,5 @@
-// What the machine asks of the program around it (its host): to draw the
-// displayed screen and the border, the host joystick's reading, a file name
+// What the machine asks of the program around it (its host): to show the
+// frame image the beam drew (the picture and its border), the host joystick's reading, a file name
 // from the user, and the commands the user gave since the last frame.
 //
 // The desktop's main window gives the machine its host (host/ZXHost.h);
@@ -11,6 +11,8 @@
 // is called before the emulation thread starts (or between tests).
 #pragma once
 
+#include "machine/beam.h"
+
 #include <cstdint>
 #include <string>
 
@@ -18,13 +20,11 @@ class MachineHost {
   public:
     virtual ~MachineHost() = default;
 
-    // The displayed screen changed: screen is the screen page (6144 pixel
-    // bytes, then 768 attributes), changed the 6144 marks (non-zero: the
-    // pixel byte at that offset is to be drawn again), flashSwapped whether
-    // FLASH cells show ink and paper exchanged now.
-    virtual void DrawScreen(const uint8_t* screen, const uint8_t* changed, bool flashSwapped);
-    // The border colour changed (0..7).
-    virtual void SetBorder(int colour);
+    // The beam drew part of the frame image (machine/beam.h): image is its
+    // kFrameHeight rows of kFrameWidth pixel codes, changed the rectangle
+    // drawn since the last call, bytes the 6144 marks (non-zero) of the
+    // screen's pixel bytes drawn in it, by offset in the screen page.
+    virtual void DrawScreen(const uint8_t* image, const FrameRect& changed, const uint8_t* bytes);
     // Opens the host joystick (start-up, when `joystick` is on): true when
     // one is attached. The stand-alone host has none.
     virtual bool StartJoystick();

@@ -115,8 +115,9 @@ uint8_t EarBit(const ZXConfig& conf) {
 // Port 0x7FFD on the 128K and the +3.
 void WritePaging(uint8_t value, bool plus3) {
     if (value == Last0x7FFD || (Last0x7FFD & kPagingLock)) return;
-    ScreenSelect = (value & kShadowScreen) ? 11 : 9;
     const bool screenChanged = (value ^ Last0x7FFD) & kShadowScreen;
+    if (screenChanged) ScreenSwitching(); // the beam draws what it passed from the old one
+    ScreenSelect = (value & kShadowScreen) ? 11 : 9;
     Last0x7FFD = value;
     if (screenChanged) ForceScreenRefresh();
     const int rom = (value & kRomSelect) ? 1 : 0;

@@ -1,6 +1,7 @@
 // The execution loop: the processor run up to the earliest event of the
 // schedule (machine/schedule.h), which then happens: the frame work at the
-// frame end (events, flashing, refresh, the wait for the frame timer), /INT
+// frame end (the beam's frame end, events, flashing, showing the frame, the
+// wait for the frame timer), /INT
 // held from the frame start; and the Spectrum's bus: the hooks around
 // opcode fetches, the ports and the traps.
 //
@@ -188,6 +189,8 @@ void ApplyModelTiming() {
 
 __attribute__((noinline, cold)) void FrameWork() {
     ++nInterrupts;
+    // The beam ends the frame before anything of the next one changes the screen.
+    FrameEnd();
     RunDeviceHook(machineDevices.checkSignals);
     // A snapshot, reset or NMI from the events moves PC off the HALT.
     const uint16_t pcBefore = Cpu.PC;
@@ -196,8 +199,9 @@ __attribute__((noinline, cold)) void FrameWork() {
     if (ZXConfig::smpConf->machine != loopModel) ApplyModelTiming();
     if (FrameEndTap) FrameEndTap(uint32_t(cyclesPerFrame));
     if (FrameHook) FrameHook();
-    if (nInterrupts % 25 == 0) DoFlashing();
-    if (nInterrupts % refreshInterval == 0) ScreenRefresh();
+    // The ULA changes the FLASH phase every 16 frames.
+    if (nInterrupts % 16 == 0) DoFlashing();
+    if (nInterrupts % refreshInterval == 0) ShowFrame();
     // The tape deck's frame: with a loader listening to it, no wait.
     const bool fastLoading = machineDevices.tapeFrame && machineDevices.tapeFrame();
     if (!Unpaced && !fastLoading) RunDeviceHook(machineDevices.waitForFrame);

@@ -69,9 +69,10 @@ inline uint16_t ReadWord(uint16_t address) {
 // The memory write rule: unchanged bytes are not written; only RAM pages and
 // the Multiface RAM (upper 8 KB of page 3 with mf128, never on the +3, where
 // page 3 is the BASIC ROM) are writable; changes to the displayed screen are
-// reported to the display with the processor's address, which lies in
-// whichever slot maps the screen page (0xC000.. for bank 7 at 0xC000): the
-// display takes the offset within the page (address & 0x3FFF).
+// reported to the display, before the byte changes, with the processor's
+// address, which lies in whichever slot maps the screen page (0xC000.. for
+// bank 7 at 0xC000): the display takes the offset within the page
+// (address & 0x3FFF), and the T-state from Tstates.
 inline void WriteByte(uint16_t address, uint8_t value) {
     const int slot = address >> 14;
     const unsigned offset = address & 0x3FFF;
@@ -82,11 +83,12 @@ inline void WriteByte(uint16_t address, uint8_t value) {
         const ZXConfig& conf = *ZXConfig::smpConf;
         if (page != 3 || address <= 0x1FFF || !conf.mf128 || conf.machine == 3) return;
     }
-    *cell = value;
+    // The beam draws what it passed before the byte changes (machine/beam.h).
     if (page == ScreenSelect) {
         if (offset < 0x1800)
             ScreenWrite(address, value);
         else if (offset < 0x1B00)
             AttrWrite(address, value);
     }
+    *cell = value;
 }

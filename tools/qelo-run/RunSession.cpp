@@ -119,7 +119,7 @@ void CollectOutputs(bool withWindow) {
     gTstates = TstatesRun();
     gSound = ZXAudio::Output().GetFigures();
     gMachine = ZXConfig::smpConf ? ZXConfig::smpConf->machine : 48;
-    if (withWindow) ScreenRefresh(); // the picture as the screen memory is now
+    if (withWindow) ShowFrame(); // the picture as the beam has drawn it by now
     if (!gOptions.dump.empty() && WriteScreenDump(gOptions.dump.c_str()) != 0) gOutputFailed = true;
     if (!gOptions.png.empty()) {
         if (!withWindow) {
@@ -224,7 +224,7 @@ void RunSteps() {
             if (WriteScreenDump(name.c_str()) != 0) gOutputFailed = true;
             break;
         case ScriptStep::kPng:
-            ScreenRefresh();
+            ShowFrame();
             if (!WritePicture(name)) gOutputFailed = true;
             break;
         case ScriptStep::kSnapshot:

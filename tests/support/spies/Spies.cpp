@@ -104,11 +104,12 @@ std::string Marks(const uint8_t* changed) {
 
 class RecordingHost final : public MachineHost {
   public:
-    void DrawScreen(const uint8_t*, const uint8_t* changed, bool) override {
+    // Only the screen bytes are logged (the border drawn alone is not).
+    void DrawScreen(const uint8_t*, const FrameRect&, const uint8_t* bytes) override {
         CollectMessages();
-        log.push_back(Marks(changed));
+        const std::string marks = Marks(bytes);
+        if (marks != "Draw()") log.push_back(marks);
     }
-    void SetBorder(int colour) override { Record("SetBorder(%d)", colour); }
     uint8_t ReadJoystick() override {
         Record("ReadJoystick()");
         return readJoystick;

@@ -11,14 +11,15 @@
 // Each call appends one line to Log(), for example
 //   "Draw(0000)"           the marked screen bytes (offsets in the screen
 //                          page) that reached the host, see below
-//   "SetBorder(2)"         "RomsLoaded()"  "OutPortEF(12)"  "InPortE7()"
+//   "RomsLoaded()"  "OutPortEF(12)"  "InPortE7()"
 //   "ReadJoystick()"
 // and a message appends "OrvMesg(<level>): <text>" (read back from standard
 // error: the level from its prefix and whether the system's reason
 // follows). The marks of the display reach the log when the log is read or
 // something else is recorded: the machine's ScreenRefresh hands them to the
-// host, which logs "Draw(...)" with the marked offsets (runs of neighbours as
-// "a-b", so a whole screen is "Draw(0000-17ff)").
+// host, which logs "Draw(...)" with the offsets of the screen bytes drawn
+// (runs of neighbours as "a-b", so a whole screen is "Draw(0000-17ff)"); the
+// border drawn alone logs nothing.
 #pragma once
 
 #include <cstdint>

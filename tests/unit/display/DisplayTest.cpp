@@ -4,6 +4,8 @@
 #include "host/ZXDisplay.h"
 #include "host/kit/Screen.h"
 #include "host/kit/headless/Headless.h"
+#include "machine/beam.h"
+#include "machine/cpu.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
 #include "tests/support/MainView.h"
@@ -14,6 +16,14 @@
 using qelo::test::MainView;
 
 namespace {
+
+// The bitmap holds the picture with the 30 pixels of border around it.
+uint8_t PictureBitmapPixel(const MainView& v, int x, int y) {
+    return v.BitmapPixel(kShownBorder + x, kShownBorder + y);
+}
+BRect Shown(BRect pictureRect) {
+    return pictureRect.OffsetByCopy(kShownBorder, kShownBorder);
+}
 
 // The rectangles (bitmap coordinates) the view was asked to copy since the
 // records were cleared.
@@ -57,9 +67,9 @@ TEST_P(DisplayScale, PixelByteFillsItsRunAndTheRectangle) {
     for (int y = 0; y < 2 * s; ++y)
         for (int x = 0; x < 9 * s; ++x) {
             const bool ink = x < 8 * s && y < s;
-            EXPECT_EQ(v.BitmapPixel(x, y), ink ? black : colors[7]) << x << "," << y;
+            EXPECT_EQ(PictureBitmapPixel(v, x, y), ink ? black : colors[7]) << x << "," << y;
         }
-    EXPECT_EQ(Refreshes(), (std::vector<BRect>{BRect(0, 0, 8 * s - 1, s - 1)}));
+    EXPECT_EQ(Refreshes(), (std::vector<BRect>{Shown(BRect(0, 0, 8 * s - 1, s - 1))}));
     // The picture inside the border shows it.
     EXPECT_EQ(v.PicturePixel(30 * s, 30 * s), 0x000000u);
     EXPECT_EQ(v.PicturePixel(30 * s + 8 * s, 30 * s), 0xBFBFBFu);
@@ -71,9 +81,9 @@ TEST_P(DisplayScale, AttributeRedrawsItsCell) {
     CleanScreen();
     WriteByte(0x5800, 0x0A); // red ink on blue paper
     ScreenRefresh();
-    EXPECT_EQ(Refreshes(), (std::vector<BRect>{BRect(0, 0, 8 * s - 1, 8 * s - 1)}));
-    EXPECT_EQ(v.BitmapPixel(0, 8 * s - 1), colors[1]);
-    EXPECT_EQ(v.BitmapPixel(8 * s, 0), colors[7]);
+    EXPECT_EQ(Refreshes(), (std::vector<BRect>{Shown(BRect(0, 0, 8 * s - 1, 8 * s - 1))}));
+    EXPECT_EQ(PictureBitmapPixel(v, 0, 8 * s - 1), colors[1]);
+    EXPECT_EQ(PictureBitmapPixel(v, 8 * s, 0), colors[7]);
 }
 
 TEST_P(DisplayScale, RowInterleave) {
@@ -88,11 +98,11 @@ TEST_P(DisplayScale, RowInterleave) {
         CleanScreen();
         WriteByte(c.address, 0x80);
         ScreenRefresh();
-        EXPECT_EQ(Refreshes(), (std::vector<BRect>{
-                                   BRect(c.x * s, c.y * s, c.x * s + 8 * s - 1, c.y * s + s - 1)}))
+        EXPECT_EQ(Refreshes(), (std::vector<BRect>{Shown(
+                                   BRect(c.x * s, c.y * s, c.x * s + 8 * s - 1, c.y * s + s - 1))}))
             << std::hex << c.address;
-        EXPECT_EQ(v.BitmapPixel(c.x * s, c.y * s), black);
-        EXPECT_EQ(v.BitmapPixel(c.x * s + s, c.y * s), colors[7]);
+        EXPECT_EQ(PictureBitmapPixel(v, c.x * s, c.y * s), black);
+        EXPECT_EQ(PictureBitmapPixel(v, c.x * s + s, c.y * s), colors[7]);
     }
 }
 
@@ -110,7 +120,7 @@ TEST(Display, NothingMarkedDrawsNothing) {
     WriteByte(0x4000, 0x01); // unchanged: the write rule reports nothing
     ScreenRefresh();
     EXPECT_EQ(Refreshes().size(), 1u);
-    EXPECT_EQ(screenDirty, 0);
+    EXPECT_EQ(BeamPending(), 0);
 }
 
 TEST(Display, ForceMarksTheWholeScreen) {
@@ -118,9 +128,9 @@ TEST(Display, ForceMarksTheWholeScreen) {
     CleanScreen();
     ForceScreenRefresh();
     ScreenRefresh();
-    EXPECT_EQ(Refreshes(), (std::vector<BRect>{BRect(0, 0, 255, 191)}));
-    EXPECT_EQ(hsize, 256);
-    EXPECT_EQ(vsize, 192);
+    // The picture and its border, a bitmap pixel per Spectrum pixel.
+    EXPECT_EQ(Refreshes(), (std::vector<BRect>{BRect(0, 0, 315, 251)}));
+    EXPECT_EQ(v.view()->Bitmap()->Bounds(), BRect(0, 0, 315, 251));
 }
 
 TEST(Display, FlashAlternatesInkAndPaper) {
@@ -129,18 +139,18 @@ TEST(Display, FlashAlternatesInkAndPaper) {
     WriteByte(0x4000, 0xF0);
     WriteByte(0x5800, 0xB8); // FLASH, white paper, black ink
     ScreenRefresh();
-    EXPECT_EQ(v.BitmapPixel(0, 0), black);
-    EXPECT_EQ(v.BitmapPixel(4, 0), colors[7]);
+    EXPECT_EQ(PictureBitmapPixel(v, 0, 0), black);
+    EXPECT_EQ(PictureBitmapPixel(v, 4, 0), colors[7]);
     kit::headless::ClearDrawRecords();
     DoFlashing();
     ScreenRefresh();
-    EXPECT_EQ(v.BitmapPixel(0, 0), colors[7]);
-    EXPECT_EQ(v.BitmapPixel(4, 0), black);
+    EXPECT_EQ(PictureBitmapPixel(v, 0, 0), colors[7]);
+    EXPECT_EQ(PictureBitmapPixel(v, 4, 0), black);
     // Only the flashing cell is redrawn.
-    EXPECT_EQ(Refreshes(), (std::vector<BRect>{BRect(0, 0, 7, 7)}));
+    EXPECT_EQ(Refreshes(), (std::vector<BRect>{Shown(BRect(0, 0, 7, 7))}));
     DoFlashing();
     ScreenRefresh();
-    EXPECT_EQ(v.BitmapPixel(0, 0), black);
+    EXPECT_EQ(PictureBitmapPixel(v, 0, 0), black);
 }
 
 TEST(Display, WithoutFlashingFlashCellsStayExchanged) {
@@ -149,11 +159,11 @@ TEST(Display, WithoutFlashingFlashCellsStayExchanged) {
     WriteByte(0x4000, 0xF0);
     WriteByte(0x5800, 0xB8);
     ScreenRefresh();
-    EXPECT_EQ(v.BitmapPixel(0, 0), colors[7]);
-    EXPECT_EQ(v.BitmapPixel(4, 0), black);
+    EXPECT_EQ(PictureBitmapPixel(v, 0, 0), colors[7]);
+    EXPECT_EQ(PictureBitmapPixel(v, 4, 0), black);
     DoFlashing();
     ScreenRefresh();
-    EXPECT_EQ(v.BitmapPixel(0, 0), colors[7]);
+    EXPECT_EQ(PictureBitmapPixel(v, 0, 0), colors[7]);
 }
 
 TEST(Display, ColourTables) {
@@ -202,7 +212,10 @@ TEST(Display, BorderFollowsThePortColour) {
         MainView v(c.mono ? std::vector<std::string>{"--mono", "--scale", "2"}
                           : std::vector<std::string>{"--scale", "2"});
         EXPECT_EQ(v.PicturePixel(0, 0), c.mono ? 0xFFFFFFu : 0xBFBFBFu);
+        // At the frame's start: the whole frame's border takes the colour.
+        Tstates = 0;
         SetBorderColor(c.colour);
+        ScreenRefresh();
         // Every corner and edge of the 30-pixel ring, and not the picture.
         for (auto [x, y] : {std::pair{0, 0}, {315, 251}, {29, 150}, {300, 29}, {150, 222}})
             EXPECT_EQ(v.PicturePixel(x, y), c.pixel) << c.colour << " at " << x << "," << y;

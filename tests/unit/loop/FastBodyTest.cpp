@@ -6,6 +6,7 @@
 // shows that none of that changes what the machine does.
 #include "tests/unit/loop/LoopHarness.h"
 
+#include "machine/beam.h"
 #include "machine/bus.h"
 #include "machine/cpu.h"
 #include "machine/io.h"
@@ -93,7 +94,7 @@ class FastBody : public LoopFixture {
         Last0xFFFD = 0;
         std::memset(PSG, 0, sizeof PSG);
         flashPhase = 0;
-        screenDirty = 0;
+        BeamForget(7);
     }
     void Compare(uint64_t seed, int frames, const std::vector<uint8_t>& program = {},
                  const std::vector<uint8_t>& handler = {}) {

@@ -1,6 +1,7 @@
 #include "tests/unit/loop/LoopHarness.h"
 #include "tests/unit/z80/RegisterState.h"
 
+#include "machine/beam.h"
 #include "machine/bus.h"
 #include "machine/cpu.h"
 #include "machine/devices.h"
@@ -34,10 +35,9 @@ template <typename... Args> void Record(const char* format, Args... args) {
 // The machine's host: records what the frame work and the ports ask of it.
 class RecordingHost final : public MachineHost {
   public:
-    void DrawScreen(const uint8_t*, const uint8_t*, bool flashSwapped) override {
-        Record("DrawScreen(flash %d)", flashSwapped ? 1 : 0);
+    void DrawScreen(const uint8_t*, const FrameRect&, const uint8_t*) override {
+        Record("DrawScreen(flash %d)", flashPhase);
     }
-    void SetBorder(int colour) override { Record("SetBorder(%d)", colour); }
     uint8_t ReadJoystick() override {
         Record("ReadJoystick()");
         return 0;
@@ -83,7 +83,7 @@ void LoopFixture::SetUp() {
     }
     ScreenSelect = 9; // displayed, but in no slot: no store marks it
     flashPhase = 0;
-    screenDirty = 0;
+    BeamForget(7);
     SetHost(&recordingHost);
     OutHook = RecordOut;
     machineDevices = {};

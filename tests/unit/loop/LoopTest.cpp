@@ -4,6 +4,7 @@
 #include "tests/unit/loop/LoopHarness.h"
 
 #include "core/util.h"
+#include "machine/beam.h"
 #include "machine/bus.h"
 #include "machine/cpu.h"
 #include "machine/io.h"
@@ -164,12 +165,12 @@ TEST_F(Loop, FrameWorkInItsOrder) {
     Cpu.PC = 0x8000;
     RunFrames(50);
     FrameHook = nullptr;
-    // The commands, the frame hook, FLASH every 25 frames, the refresh every
+    // The commands, the frame hook, FLASH every 16 frames, the refresh every
     // `refresh` (2) frames.
     std::string expected;
     for (int frame = 1; frame <= 50; ++frame) {
         expected += std::string(expected.empty() ? "" : " ") + "RunCommand() FrameHook()";
-        const int flash = (frame / 25) % 2;
+        const int flash = (frame / 16) % 2;
         if (frame % 2 == 0) expected += " DrawScreen(flash " + std::to_string(flash) + ")";
     }
     EXPECT_EQ(Joined(), expected);
@@ -459,7 +460,7 @@ TEST_F(Loop128, ResetShowsPage9AndClearsTheSoundRegisters) {
     EXPECT_EQ(Last0x7FFD, 0);
     EXPECT_EQ(PSG[7], 0);
     // The whole of page 9 is to be drawn at the next refresh.
-    EXPECT_EQ(screenDirty, 6144);
+    EXPECT_EQ(BeamPending(), 6144);
     std::string expected;
     for (int reg = 0; reg < 16; ++reg) {
         char text[64];

@@ -33,9 +33,9 @@ class StartupHost final : public MachineHost {
         calls.push_back("StartJoystick");
         return joystickStarts;
     }
-    void DrawScreen(const uint8_t*, const uint8_t* changed, bool) override {
+    void DrawScreen(const uint8_t*, const FrameRect&, const uint8_t* bytes) override {
         calls.push_back("DrawScreen");
-        marks.assign(changed, changed + 6144);
+        marks.assign(bytes, bytes + 6144);
     }
     Calls calls;
     bool joystickStarts = true;

@@ -1,0 +1,304 @@
+// The beam (see beam.h).
+#include "machine/beam.h"
+
+#include "config/ZXConfig.h"
+#include "machine/cpu.h"
+#include "machine/mem.h"
+#include "machine/screen.h"
+#include "machine/ulatiming.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+uint8_t FrameImage[kFrameHeight][kFrameWidth];
+
+void FrameRect::Include(int l, int t, int r, int b) {
+    left = std::min(left, l);
+    top = std::min(top, t);
+    right = std::max(right, r);
+    bottom = std::max(bottom, b);
+}
+
+namespace {
+
+constexpr int kBorderLeft = kFramePictureLeft;
+constexpr int kPictureRight = kFramePictureLeft + 256; // first border pixel on the right
+constexpr int kPictureBottom = kFramePictureTop + 192;
+constexpr int kBytes = 192 * 32;
+// T-states of a row of the image: 176, 2 pixels each.
+constexpr int kRowTstates = kFrameWidth / 2;
+// The write strobe and the OUT's latch come one T-state into their cycle.
+constexpr int kStoreLatch = 1;
+constexpr int kOutLatch = 1;
+constexpr int kAttributeAfter = 1;
+constexpr int kBorderBlock = 4; // T-states of a border block of 8 pixels
+
+// The border.
+int borderColour = 7;
+int borderDrawnTo = 0;      // the frame T-state up to which this frame's border is drawn
+bool borderSettled = true;  // the image's whole border shows borderColour
+bool borderChanged = false; // a change came in this frame
+
+// A machine switched on: a white border around a picture of zeros (black
+// on black), as memory starts.
+const bool imageStarted = [] {
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x)
+            if (y < kFramePictureTop || y >= kFramePictureTop + 192 || x < kFramePictureLeft ||
+                x >= kFramePictureLeft + 256)
+                FrameImage[y][x] = BorderCode(7);
+    return true;
+}();
+
+// Where the image lies in the frame of the model and line length in use.
+struct Geometry {
+    int machine = -1, lineTstates = -1;
+    int frameTstates = 0;
+    int pictureStart = 0; // the T-state of the picture's top left pixel
+    int firstRead = 0;    // of the ULA's read of the top left bitmap byte
+    int RowStart(int y) const {
+        return pictureStart + (y - kFramePictureTop) * lineTstates - kBorderLeft / 2;
+    }
+};
+
+Geometry geometry;
+
+const Geometry& Current() {
+    const int machine = ZXConfig::smpConf ? ZXConfig::smpConf->machine : 48;
+    const int line = cyclesPerLine >= kRowTstates ? cyclesPerLine : kRowTstates;
+    if (geometry.machine != machine || geometry.lineTstates != line) {
+        const ula::Timing& timing = ula::TimingOf(machine);
+        const bool before = geometry.machine >= 0;
+        geometry.machine = machine;
+        geometry.lineTstates = line;
+        geometry.frameTstates = line * (linesPerFrame > 0 ? linesPerFrame : timing.linesPerFrame);
+        geometry.pictureStart = timing.firstPixel / timing.tstatesPerLine * line +
+                                timing.firstPixel % timing.tstatesPerLine;
+        geometry.firstRead = geometry.pictureStart + timing.firstCellRead - timing.firstPixel;
+        if (before) borderSettled = false; // its changes fall elsewhere now
+    }
+    return geometry;
+}
+
+// The marks: which picture bytes changed since the beam drew them, in the
+// order the ULA reads them (line by line, column by column), with a count
+// per line.
+uint8_t pending[192][32];
+int linePending[192];
+int pendingCount = 0;
+int drawnTo = 0; // bytes (in reading order) the beam passed in this frame
+
+// What was drawn since the last handover.
+FrameRect drawnRect;
+uint8_t drawnBytes[kBytes];
+
+constexpr unsigned OffsetOf(int y, int column) {
+    return static_cast<unsigned>(((y & 0xC0) << 5) | ((y & 7) << 8) | ((y & 0x38) << 2) | column);
+}
+
+// The T-state offset within its line of the ULA's read of a column.
+constexpr int ColumnRead(int column) {
+    return (column / 2) * ula::kCellPairTstates + (column % 2) * 2;
+}
+
+// The bytes, in reading order, the ULA has read before T-state t.
+int ReadBefore(const Geometry& g, int t) {
+    const int from = t - g.firstRead;
+    if (from <= 0) return 0;
+    const int y = from / g.lineTstates;
+    if (y >= 192) return kBytes;
+    const int at = from % g.lineTstates;
+    // Column 2p is read at 8p, column 2p + 1 at 8p + 2.
+    const int even = at > 0 ? std::min(16, (at - 1) / 8 + 1) : 0;
+    const int odd = at > 2 ? std::min(16, (at - 3) / 8 + 1) : 0;
+    return y * 32 + even + odd;
+}
+
+void Mark(int y, int column) {
+    if (pending[y][column]) return;
+    pending[y][column] = 1;
+    ++linePending[y];
+    ++pendingCount;
+}
+
+void DrawByte(const uint8_t* screen, int y, int column) {
+    const unsigned offset = OffsetOf(y, column);
+    uint8_t bits = screen[offset];
+    const uint8_t attribute = screen[6144 + (y >> 3) * 32 + column];
+    if ((attribute & 0x80) && flashPhase == 1) bits = static_cast<uint8_t>(~bits);
+    const uint8_t paper = attribute & 0x7F, ink = paper | 0x80;
+    uint8_t* p = &FrameImage[kFramePictureTop + y][kFramePictureLeft + column * 8];
+    for (int bit = 0x80; bit; bit >>= 1)
+        *p++ = (bits & bit) ? ink : paper;
+    drawnBytes[offset] = 1;
+    pending[y][column] = 0;
+    --linePending[y];
+    --pendingCount;
+    const int x = kFramePictureLeft + column * 8;
+    drawnRect.Include(x, kFramePictureTop + y, x + 7, kFramePictureTop + y);
+}
+
+// Draws the marked bytes among those in reading order [from, to).
+void DrawPicture(int from, int to) {
+    if (pendingCount == 0 || from >= to) return;
+    const uint8_t* screen = RealMemory[ScreenSelect];
+    for (int y = from / 32; y <= (to - 1) / 32; ++y) {
+        if (linePending[y] == 0) continue;
+        const int first = y == from / 32 ? from % 32 : 0;
+        const int last = y == (to - 1) / 32 ? (to - 1) % 32 : 31;
+        for (int column = first; column <= last; ++column)
+            if (pending[y][column]) DrawByte(screen, y, column);
+    }
+}
+
+// The picture up to T-state t: the bytes the ULA read before it.
+void PictureTo(int t) {
+    const int to = ReadBefore(Current(), t);
+    if (to > drawnTo) {
+        DrawPicture(drawnTo, to);
+        drawnTo = to;
+    }
+}
+
+// Fills the border pixels the beam draws in T-states [from, to).
+void DrawBorder(int from, int to, int colour) {
+    const Geometry& g = Current();
+    if (from >= to) return;
+    const uint8_t code = BorderCode(colour);
+    const int firstRow = std::max(0, (from - g.RowStart(0)) / g.lineTstates - 1);
+    const int lastRow = std::min(kFrameHeight - 1, (to - g.RowStart(0)) / g.lineTstates + 1);
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const int start = g.RowStart(y);
+        const int x0 = std::clamp(2 * (from - start), 0, kFrameWidth);
+        const int x1 = std::clamp(2 * (to - start), 0, kFrameWidth);
+        if (x0 >= x1) continue;
+        uint8_t* row = FrameImage[y];
+        if (y < kFramePictureTop || y >= kPictureBottom) {
+            std::memset(row + x0, code, size_t(x1 - x0));
+        } else {
+            if (x0 < kBorderLeft)
+                std::memset(row + x0, code, size_t(std::min(x1, kBorderLeft) - x0));
+            if (x1 > kPictureRight) {
+                const int l = std::max(x0, kPictureRight);
+                std::memset(row + l, code, size_t(x1 - l));
+            }
+        }
+        drawnRect.Include(x0, y, x1 - 1, y);
+    }
+}
+
+// The first border block boundary at or after t: blocks lie on the
+// picture's columns, every 4 T-states from its first pixel.
+int BorderBlockAt(const Geometry& g, int t) {
+    const int from = t - g.pictureStart;
+    const int blocks = from >= 0 ? (from + kBorderBlock - 1) / kBorderBlock : from / kBorderBlock;
+    return g.pictureStart + blocks * kBorderBlock;
+}
+
+} // namespace
+
+int BeamTstateOf(int x, int y) {
+    return Current().RowStart(y) + x / 2;
+}
+
+void BeamBeforeStore(unsigned offset, int tstate) {
+    // The ULA reads an attribute a T-state after its bitmap byte.
+    PictureTo(tstate + kStoreLatch - (offset < 6144 ? 0 : kAttributeAfter));
+    if (offset < 6144) {
+        const int y = ((offset >> 8) & 7) | ((offset >> 2) & 0x38) | ((offset >> 5) & 0xC0);
+        Mark(y, static_cast<int>(offset & 31));
+    } else {
+        const unsigned cell = offset - 6144;
+        const int top = static_cast<int>(cell >> 5) * 8;
+        for (int y = top; y < top + 8; ++y)
+            Mark(y, static_cast<int>(cell & 31));
+    }
+}
+
+void BeamBorder(int colour, int tstate) {
+    colour &= 7;
+    if (colour == borderColour) return;
+    const int at = BorderBlockAt(Current(), tstate + kOutLatch);
+    if (!borderSettled) DrawBorder(borderDrawnTo, at, borderColour);
+    borderDrawnTo = std::max(borderDrawnTo, at);
+    borderSettled = false;
+    borderChanged = true;
+    borderColour = colour;
+}
+
+void BeamBeforeScreenSwitch(int tstate) {
+    PictureTo(tstate + kOutLatch);
+}
+
+void BeamMarkAll() {
+    for (int y = 0; y < 192; ++y) {
+        std::memset(pending[y], 1, sizeof pending[y]);
+        linePending[y] = 32;
+    }
+    pendingCount = kBytes;
+    borderSettled = false;
+}
+
+void BeamFlash() {
+    const uint8_t* attributes = RealMemory[ScreenSelect] + 6144;
+    for (int cell = 0; cell < 768; ++cell)
+        if (attributes[cell] & 0x80)
+            for (int y = (cell >> 5) * 8; y < (cell >> 5) * 8 + 8; ++y)
+                Mark(y, cell & 31);
+}
+
+void BeamTo(int tstate) {
+    PictureTo(tstate);
+    if (!borderSettled && tstate > borderDrawnTo) {
+        const int at = BorderBlockAt(Current(), tstate);
+        DrawBorder(borderDrawnTo, at, borderColour);
+        borderDrawnTo = at;
+    }
+}
+
+void BeamFrameEnd() {
+    const Geometry& g = Current();
+    DrawPicture(drawnTo, kBytes);
+    if (!borderSettled) {
+        DrawBorder(borderDrawnTo, g.RowStart(kFrameHeight - 1) + kRowTstates, borderColour);
+        borderSettled = !borderChanged;
+    }
+    drawnTo = 0;
+    borderDrawnTo = 0;
+    borderChanged = false;
+}
+
+void BeamDrawAll() {
+    BeamFrameEnd();
+    DrawPicture(0, kBytes);
+}
+
+const FrameRect& BeamDrawn() {
+    return drawnRect;
+}
+
+const uint8_t* BeamDrawnBytes() {
+    return drawnBytes;
+}
+
+void BeamHandover() {
+    drawnRect = FrameRect();
+    std::memset(drawnBytes, 0, sizeof drawnBytes);
+}
+
+int BeamPending() {
+    return pendingCount;
+}
+
+void BeamForget(int colour) {
+    borderColour = colour & 7;
+    std::memset(pending, 0, sizeof pending);
+    std::memset(linePending, 0, sizeof linePending);
+    pendingCount = 0;
+    drawnTo = 0;
+    borderDrawnTo = 0;
+    borderChanged = false;
+    borderSettled = true;
+    BeamHandover();
+}
