@@ -19,15 +19,15 @@
 // attribute, FLASH, a whole screen forced), each at the T-state the ULA
 // reads it (machine/ulatiming.h), so a store seen before the ULA reads its
 // cell shows in this frame and one after it in the next (multicolour). The
-// border keeps its colour changes of the frame in order and is drawn only
-// while it is not one colour from end to end. A frame with no change of
+// border is drawn up to each change of its colour as the change comes, and
+// to the frame's end, only while it is not one colour from end to end. A frame with no change of
 // the border and no store to the screen costs a scan of 192 line counts.
 //
 // Measured figures used (the ULA of the 48K and 128K as the published
 // timing measurements describe it, see machine/ulatiming.h): the ULA
-// reads the bitmap byte and the attribute of each cell at the T-states
-// CellRead gives; a store whose write cycle starts at T-state t is in
-// memory from t + 1, when the processor's write strobe goes low, so a read
+// reads the bitmap byte of each cell at the T-state CellRead gives and
+// its attribute one T-state later; a store whose write cycle starts at
+// T-state t is in memory from t + 1, when the processor's write strobe goes low, so a read
 // at t + 1 or later sees it. The border colour is latched from an OUT to
 // the ULA port one T-state into its I/O cycle (t + 1, when /IORQ and /WR
 // go low) and shows from the next border block: the ULA draws the border

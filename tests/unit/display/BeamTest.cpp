@@ -1,7 +1,7 @@
 // The beam: the border and the picture in the frame image at the T-states
-// the ULA draws them. The machine's clock is set by hand (Vline and
-// Tstates) to the T-state a bus cycle starts at, then the port or memory
-// is written as the processor does, and the frame is ended.
+// the ULA draws them. The machine's clock (Tstates, from the frame's start)
+// is set by hand to the T-state a bus cycle starts at, then the port or
+// memory is written as the processor does, and the frame is ended.
 #include "machine/beam.h"
 #include "machine/cpu.h"
 #include "machine/io.h"
@@ -29,6 +29,7 @@ class Beam : public ::testing::Test {
         InitPages();
         linesPerFrame = ModelLinesPerFrame(machine);
         cyclesPerLine = ModelFrameTstates(machine) / linesPerFrame;
+        cyclesPerFrame = ModelFrameTstates(machine);
         for (int page : {9, 11}) {
             std::fill(RealMemory[page], RealMemory[page] + 6144, 0x00);
             std::fill(RealMemory[page] + 6144, RealMemory[page] + 6912, 0x38);
@@ -42,9 +43,7 @@ class Beam : public ::testing::Test {
     }
     // The clock at frame T-state t.
     static void At(int t) {
-        Vline = (t / cyclesPerLine + 1) % linesPerFrame;
-        Tstates = t % cyclesPerLine;
-        ASSERT_EQ(FrameTstate(), t);
+        Tstates = t;
     }
     std::unique_ptr<Settings> mSettings;
 };
