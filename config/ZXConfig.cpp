@@ -32,8 +32,8 @@ char* Copy(const char* text) {
 
 // Brings both coordinates into [low, high] with a warning; true when they
 // were in range already.
-bool ClampPoint(BPoint& point, float low, float high, const char* what) {
-    const BPoint clamped(std::clamp(point.x, low, high), std::clamp(point.y, low, high));
+bool ClampPoint(SettingsPoint& point, float low, float high, const char* what) {
+    const SettingsPoint clamped{std::clamp(point.x, low, high), std::clamp(point.y, low, high)};
     if (clamped.x == point.x && clamped.y == point.y) return true;
     OrvMesg(MESG_WARNING, "%s %g,%g out of range (%g to %g), using %g,%g", what, point.x, point.y,
             low, high, clamped.x, clamped.y);

@@ -11,12 +11,18 @@
 #pragma once
 
 #include "core/os/os.h"
-#include "host/kit/Point.h"
 
 #include <cstdint>
 #include <getopt.h>
 #include <string>
 #include <vector>
+
+// A window position or size in the settings: x and y in pixels (the
+// window code turns it into the kit's point, host/SettingsPoint.h).
+struct SettingsPoint {
+    float x = 0, y = 0;
+    constexpr bool operator==(const SettingsPoint&) const = default;
+};
 
 class ZXConfig {
   public:
@@ -89,11 +95,11 @@ class ZXConfig {
     // Fields, in their declared order. Strings are owned heap copies.
     char* libDir = nullptr;
     char* currentDir = nullptr;
-    BPoint location{100, 100};
+    SettingsPoint location{100, 100};
     bool mono = false;
     char* kbdImage = nullptr;
-    BPoint kbdLocation{300, 300};
-    BPoint kbdSize{0, 0};
+    SettingsPoint kbdLocation{300, 300};
+    SettingsPoint kbdSize{0, 0};
     bool kbdShown = false;
     int32_t scale = 2; // the size the main window opens at
     bool flashing = true;

@@ -189,11 +189,11 @@ void SetInteger(int32_t& field, const char* value) {
 
 // "%f,%f": both numbers or nothing; read in the C locale whatever the
 // desktop's locale says, and only finite values.
-void SetPoint(BPoint& field, const char* value) {
+void SetPoint(SettingsPoint& field, const char* value) {
     float x, y;
     qelo::config::CLocaleScope c;
     if (std::sscanf(value, "%f,%f", &x, &y) == 2 && std::isfinite(x) && std::isfinite(y))
-        field = BPoint(x, y);
+        field = SettingsPoint{x, y};
 }
 
 bool IsTrue(const char* value) {

@@ -48,7 +48,7 @@ void WriteString(FILE* f, const char* name, const char* value) {
 void WriteInteger(FILE* f, const char* name, int32_t value) {
     std::fprintf(f, "%s=%d\n", name, value);
 }
-void WritePoint(FILE* f, const char* name, BPoint value) {
+void WritePoint(FILE* f, const char* name, SettingsPoint value) {
     std::fprintf(f, "%s=%f,%f\n", name, value.x, value.y);
 }
 void WriteBoolean(FILE* f, const char* name, bool value) {

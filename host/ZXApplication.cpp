@@ -2,6 +2,7 @@
 
 #include "config/ZXConfig.h"
 #include "core/util.h"
+#include "host/SettingsPoint.h"
 #include "host/ZXKeyboardWindow.h"
 #include "host/ZXMime.h"
 #include "host/ZXTapeWindow.h"
@@ -62,7 +63,7 @@ void ZXApplication::ReadyToRun() {
     // and delay the main window for nothing.
     if (conf.kbdShown) MakeKeyboardWindow()->Show();
 
-    mpMainWindow = new ZXWindow(conf.location, mArgc, mpArgv);
+    mpMainWindow = new ZXWindow(ToBPoint(conf.location), mArgc, mpArgv);
     mpMainWindow->Show();
 
     // The file types are installed once the window is on the screen (the
@@ -74,16 +75,16 @@ ZXKeyboardWindow* ZXApplication::MakeKeyboardWindow() {
     // A window starts locked by the thread that made it, until it is shown
     // or run.
     if (!mpKeyboardWindow)
-        mpKeyboardWindow =
-            new ZXKeyboardWindow(ZXConfig::smpConf->kbdLocation, ZXConfig::smpConf->kbdSize,
-                                 new ZXKeyboardView, "ZX Spectrum Keyboard");
+        mpKeyboardWindow = new ZXKeyboardWindow(ToBPoint(ZXConfig::smpConf->kbdLocation),
+                                                ToBPoint(ZXConfig::smpConf->kbdSize),
+                                                new ZXKeyboardView, "ZX Spectrum Keyboard");
     return mpKeyboardWindow;
 }
 
 void ZXApplication::MessageReceived(BMessage* message) {
     if (message->what == kCmdTapeWindow) {
         if (!mpTapeWindow && ZXConfig::smpConf) {
-            const BPoint location = ZXConfig::smpConf->location + BPoint(40, 40);
+            const BPoint location = ToBPoint(ZXConfig::smpConf->location) + BPoint(40, 40);
             mpTapeWindow = new ZXTapeWindow(location);
             mpTapeWindow->View()->SetTarget(mpMainWindow);
         }

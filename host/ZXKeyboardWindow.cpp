@@ -1,5 +1,7 @@
 #include "host/ZXKeyboardWindow.h"
 
+#include "host/SettingsPoint.h"
+
 #include "config/ZXConfig.h"
 #include "machine/keymap.h"
 
@@ -30,11 +32,11 @@ bool ZXKeyboardWindow::QuitRequested() {
 }
 
 void ZXKeyboardWindow::FrameMoved(BPoint newPosition) {
-    if (ZXConfig::smpConf) ZXConfig::smpConf->kbdLocation = newPosition;
+    if (ZXConfig::smpConf) ZXConfig::smpConf->kbdLocation = ToSettingsPoint(newPosition);
     BWindow::FrameMoved(newPosition);
 }
 
 void ZXKeyboardWindow::FrameResized(float newWidth, float newHeight) {
-    if (ZXConfig::smpConf) ZXConfig::smpConf->kbdSize = BPoint(newWidth, newHeight);
+    if (ZXConfig::smpConf) ZXConfig::smpConf->kbdSize = SettingsPoint{newWidth, newHeight};
     BWindow::FrameResized(newWidth, newHeight);
 }

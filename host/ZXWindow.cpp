@@ -3,6 +3,7 @@
 #include "config/ZXConfig.h"
 #include "core/fileuse.h"
 #include "host/PictureDump.h"
+#include "host/SettingsPoint.h"
 #include "host/ZXApplication.h"
 #include "host/ZXAudio.h"
 #include "host/ZXDisplay.h"
@@ -159,5 +160,5 @@ void ZXWindow::MessageReceived(BMessage* message) {
 }
 
 void ZXWindow::FrameMoved(BPoint newPosition) {
-    if (ZXConfig::smpConf) ZXConfig::smpConf->location = newPosition;
+    if (ZXConfig::smpConf) ZXConfig::smpConf->location = ToSettingsPoint(newPosition);
 }

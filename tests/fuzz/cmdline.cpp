@@ -32,7 +32,7 @@ bool Known(const std::string& name) {
     return false;
 }
 
-bool InBounds(const BPoint& p, float low, float high) {
+bool InBounds(const SettingsPoint& p, float low, float high) {
     return p.x >= low && p.x <= high && p.y >= low && p.y <= high;
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Point(BPoint p) {
+std::string Point(SettingsPoint p) {
     return std::to_string(p.x) + "," + std::to_string(p.y);
 }
 

@@ -14,11 +14,11 @@ TEST(ZXConfig, DefaultsWithoutSettingsFileOrOptions) {
     const ZXConfig& c = run.conf();
     EXPECT_STREQ(c.libDir, ".:./lib");
     EXPECT_STREQ(c.currentDir, ".");
-    EXPECT_EQ(c.location, BPoint(100, 100));
+    EXPECT_EQ(c.location, (SettingsPoint{100, 100}));
     EXPECT_FALSE(c.mono);
     EXPECT_STREQ(c.kbdImage, "ZXKeyboard.tiff");
-    EXPECT_EQ(c.kbdLocation, BPoint(300, 300));
-    EXPECT_EQ(c.kbdSize, BPoint(0, 0));
+    EXPECT_EQ(c.kbdLocation, (SettingsPoint{300, 300}));
+    EXPECT_EQ(c.kbdSize, (SettingsPoint{0, 0}));
     EXPECT_FALSE(c.kbdShown);
     EXPECT_EQ(c.scale, 2);
     EXPECT_TRUE(c.flashing);
@@ -215,7 +215,7 @@ TEST(ZXConfig, PositionsSizesAndFrameLengthsAreKeptInBounds) {
     struct Case {
         Args options;
         std::string messages;
-        BPoint location, kbdLocation, kbdSize;
+        SettingsPoint location, kbdLocation, kbdSize;
         int ms, cycles;
     } cases[] = {
         {{"--kbdSize", "100000,100000", "--kbdShown"},

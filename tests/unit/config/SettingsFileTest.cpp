@@ -112,7 +112,7 @@ TEST(SettingsFile, TheNextRunReadsItBackWithoutAnyMessage) {
 
     EXPECT_EQ(run.Make({"qelo"}, "/somewhere/else"), "");
     EXPECT_EQ(run.conf().machine, 128);
-    EXPECT_EQ(run.conf().location, BPoint(12.5f, 7));
+    EXPECT_EQ(run.conf().location, (SettingsPoint{12.5f, 7}));
     EXPECT_EQ(run.conf().joyFire, 0x5c);
     EXPECT_STREQ(run.conf().m[1], "work.mdr");
     EXPECT_TRUE(run.conf().mono);
@@ -187,7 +187,7 @@ TEST(SettingsFile, HandEditedLinesAreAppliedOrReported) {
     EXPECT_STREQ(c.libDir, "/a=b:/c") << "split at the first '='";
     EXPECT_STREQ(c.rom48, "spectrum.rom\r") << "a carriage return belongs to the value";
     EXPECT_TRUE(c.tapFormat);
-    EXPECT_EQ(c.location, BPoint(100, 100));
+    EXPECT_EQ(c.location, (SettingsPoint{100, 100}));
     EXPECT_EQ(c.joyUp, 39);
 }
 

@@ -2,6 +2,7 @@
 // takes, the stretched picture, the fallback text, hiding instead of
 // closing, the settings it keeps, and the focus it never takes.
 #include "Tiff.h"
+#include "host/SettingsPoint.h"
 #include "host/ZXKeyboardView.h"
 #include "host/ZXKeyboardWindow.h"
 #include "host/kit/headless/Headless.h"
@@ -39,8 +40,8 @@ struct KeyboardWindowTest : ::testing::Test {
                     {"-L", lib.path(), "--kbdImage", picture ? "pic.tiff" : "gone.tiff"});
         settings = std::make_unique<qelo::test::Settings>(args);
         const ZXConfig& c = settings->conf();
-        window = new ZXKeyboardWindow(c.kbdLocation, c.kbdSize, new ZXKeyboardView,
-                                      "ZX Spectrum Keyboard");
+        window = new ZXKeyboardWindow(ToBPoint(c.kbdLocation), ToBPoint(c.kbdSize),
+                                      new ZXKeyboardView, "ZX Spectrum Keyboard");
     }
     ZXKeyboardView* View() const { return static_cast<ZXKeyboardView*>(window->ChildAt(0)); }
     uint32 Pixel(int x, int y) const {
@@ -111,7 +112,7 @@ TEST_F(KeyboardWindowTest, ResizingStretchesThePictureAndIsRemembered) {
     window->Show();
     kit::headless::ClearDrawRecords();
     window->ResizeTo(4 * kW - 1, 3 * kH - 1); // four times as wide, three times as high
-    EXPECT_EQ(settings->conf().kbdSize, BPoint(4 * kW - 1, 3 * kH - 1));
+    EXPECT_EQ(settings->conf().kbdSize, (SettingsPoint{4 * kW - 1, 3 * kH - 1}));
     EXPECT_EQ(View()->Bounds(), BRect(0, 0, 4 * kW - 1, 3 * kH - 1));
     bool drawn = false;
     for (const auto& r : kit::headless::DrawRecords())
@@ -140,7 +141,7 @@ TEST_F(KeyboardWindowTest, MovingItIsRemembered) {
     Make({});
     window->Show();
     window->MoveTo(640, 48);
-    EXPECT_EQ(settings->conf().kbdLocation, BPoint(640, 48));
+    EXPECT_EQ(settings->conf().kbdLocation, (SettingsPoint{640, 48}));
 }
 
 TEST_F(KeyboardWindowTest, ClosingItOnlyHidesIt) {
