@@ -28,14 +28,13 @@ void LevelLoaderTrap() {
         OrvMesg(MESG_ERROR, "level file name for <%s> is too long", LastSnapshotName);
         return;
     }
-    FILE* file = OpenUserFile(name, "r", kSnapshotFileType);
+    const FileHandle file(OpenUserFile(name, "r", kSnapshotFileType));
     if (!file) {
         OrvMesg(MESG_WARNING_ERRNO, "warning: couldn't find level <%s>", name);
         return;
     }
     // The address does not wrap: the level ends at the top of memory.
     int c;
-    for (unsigned address = start; address <= 0xFFFF && (c = getc(file)) != EOF; ++address)
+    for (unsigned address = start; address <= 0xFFFF && (c = getc(file.get())) != EOF; ++address)
         WriteByte(static_cast<uint16_t>(address), static_cast<uint8_t>(c));
-    fclose(file);
 }

@@ -158,15 +158,14 @@ void SaveTapBlock() {
     }
     const char* name = TapeSaveName.c_str();
     std::vector<uint8_t> file;
-    if (FILE* old = fopen(name, "rb")) {
+    if (const FileHandle old(fopen(name, "rb")); old) {
         struct stat status;
-        const bool regular = fstat(fileno(old), &status) == 0 && S_ISREG(status.st_mode);
+        const bool regular = fstat(fileno(old.get()), &status) == 0 && S_ISREG(status.st_mode);
         uint8_t chunk[4096];
         size_t got;
-        while (regular && (got = fread(chunk, 1, sizeof chunk, old)) > 0)
+        while (regular && (got = fread(chunk, 1, sizeof chunk, old.get())) > 0)
             file.insert(file.end(), chunk, chunk + got);
-        const bool failed = !regular || ferror(old);
-        fclose(old);
+        const bool failed = !regular || ferror(old.get());
         if (failed) {
             if (!regular) errno = EISDIR;
             OrvMesg(MESG_ERROR_ERRNO, "couldn't read <%s> to append to it", name);

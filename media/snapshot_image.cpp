@@ -44,13 +44,12 @@ bool RomsReadable(int model) {
     }
     for (const char* name : names) {
         if (!name) continue;
-        FILE* file = *name ? OpenOrvFile(name, "r", -1) : nullptr;
+        const FileHandle file(*name ? OpenOrvFile(name, "r", -1) : nullptr);
         if (!file) {
             if (!*name) errno = ENOENT;
             OrvMesg(MESG_ERROR_ERRNO, "can't open ROM image <%s>, snapshot not loaded", name);
             return false;
         }
-        fclose(file);
     }
     return true;
 }
@@ -63,7 +62,7 @@ bool BankNeeded(const SnapshotImage& image, int bank) {
 }
 
 int ReadSnapshotBytes(const char* name, SnapshotBytes& bytes, size_t maxSize) {
-    FILE* file = OpenUserFile(name, "r", kSnapshotFileType);
+    FileHandle file(OpenUserFile(name, "r", kSnapshotFileType));
     if (!file) {
         OrvMesg(MESG_ERROR_ERRNO, "couldn't open <%s> for reading", name);
         return -1;
@@ -72,11 +71,11 @@ int ReadSnapshotBytes(const char* name, SnapshotBytes& bytes, size_t maxSize) {
     bytes.clear();
     size_t got = 0;
     uint8_t chunk[16384];
-    for (size_t n; got <= maxSize && (n = fread(chunk, 1, sizeof chunk, file)) > 0; got += n)
+    for (size_t n; got <= maxSize && (n = fread(chunk, 1, sizeof chunk, file.get())) > 0; got += n)
         bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool failed = ferror(file) != 0;
+    const bool failed = ferror(file.get()) != 0;
     const int reason = errno;
-    fclose(file);
+    file.reset();
     if (failed) {
         errno = reason;
         OrvMesg(MESG_ERROR_ERRNO, "couldn't read <%s>", name);

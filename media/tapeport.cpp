@@ -68,7 +68,8 @@ int64_t FrameTstates() {
 
 // Reads a whole file; false with a message.
 bool ReadTapeFile(const char* name, std::vector<uint8_t>& bytes, bool quiet) {
-    FILE* file = OpenOrvFile(name, "r", -1);
+    const FileHandle handle(OpenOrvFile(name, "r", -1));
+    FILE* const file = handle.get();
     if (!file) {
         if (!quiet) OrvMesg(MESG_WARNING_ERRNO, "can't open tape file <%s>", name);
         return false;
@@ -80,7 +81,6 @@ bool ReadTapeFile(const char* name, std::vector<uint8_t>& bytes, bool quiet) {
         bytes.resize(static_cast<size_t>(size));
         good = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
-    std::fclose(file);
     if (!good && !quiet) OrvMesg(MESG_ERROR, "can't read tape file <%s>", name);
     return good;
 }
@@ -215,10 +215,8 @@ bool TapeTrapLoad() {
     std::vector<uint8_t> bytes;
     const int block = Conf().tapeTraps ? Deck.NextStandardBlock(bytes) : -1;
     if (block >= 0) {
-        FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
-        if (file) {
-            LoadTapBlockFrom(file, static_cast<int>(bytes.size()));
-            std::fclose(file);
+        if (const FileHandle file(fmemopen(bytes.data(), bytes.size(), "r")); file) {
+            LoadTapBlockFrom(file.get(), static_cast<int>(bytes.size()));
             const int64_t now = TapeClock();
             Deck.SkipPast(block, now);
             NoteDeckState(now);
