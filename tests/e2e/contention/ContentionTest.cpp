@@ -59,11 +59,22 @@ class Bench {
     Machine mMachine;
 };
 
+// One machine per test process (the core's globals are the process's): each
+// test runs for one model.
+class Contention : public testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Models, Contention, testing::Values(48, 128, 3),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == 48    ? std::string("Spectrum48")
+                                    : info.param == 128 ? std::string("Spectrum128")
+                                                        : std::string("Plus3");
+                         });
+
 // --- the delay by position ----------------------------------------------------
 
 // LD A,(0x4000) run from uncontended memory: its read starts 10 T-states
 // in, at `position` of the pattern on the picture's first line.
-TEST(Contention, ADelayForEachPositionOfThePattern) {
+TEST_P(Contention, ADelayForEachPositionOfThePattern) {
     const struct {
         int model;
         int first;     // the first contended T-state
@@ -73,11 +84,12 @@ TEST(Contention, ADelayForEachPositionOfThePattern) {
         {128, 14361, {6, 5, 4, 3, 2, 1, 0, 0}},
         {3, 14365, {1, 0, 7, 6, 5, 4, 3, 2}},
     };
+    const int model = GetParam();
+    CONTENTION_REQUIRE_ROMS(model);
+    Bench bench(model);
+    ASSERT_TRUE(bench.Start());
     for (const auto& m : models) {
-        SCOPED_TRACE(m.model);
-        CONTENTION_REQUIRE_ROMS(m.model);
-        Bench bench(m.model);
-        ASSERT_TRUE(bench.Start());
+        if (m.model != model) continue;
         bench.Poke(0x8000, {0x3A, 0x00, 0x40}); // LD A,(0x4000)
         for (int position = 0; position < 16; ++position)
             EXPECT_EQ(bench.Time(0x8000, m.first + position - 10), 13 + m.delays[position % 8])
@@ -95,7 +107,7 @@ TEST(Contention, ADelayForEachPositionOfThePattern) {
 
 // Which memory is contended, by model and paging: LD A,(nn) at the first
 // contended T-state (the largest delay but on the +3).
-TEST(Contention, ThePagesTheUlaShares) {
+TEST_P(Contention, ThePagesTheUlaShares) {
     const struct {
         int model;
         uint8_t port7ffd; // bank at 0xC000
@@ -110,12 +122,14 @@ TEST(Contention, ThePagesTheUlaShares) {
         {3, 0, 0xC000, false},   {3, 3, 0xC000, false},   {3, 4, 0xC000, true},
         {3, 6, 0xC000, true},    {3, 0, 0x0000, false},
     };
+    const int model = GetParam();
+    CONTENTION_REQUIRE_ROMS(model);
+    Bench bench(model);
+    ASSERT_TRUE(bench.Start());
     for (const auto& c : cases) {
+        if (c.model != model) continue;
         SCOPED_TRACE(testing::Message()
                      << c.model << " bank " << int{c.port7ffd} << " " << std::hex << c.address);
-        CONTENTION_REQUIRE_ROMS(c.model);
-        Bench bench(c.model);
-        ASSERT_TRUE(bench.Start());
         if (c.model != 48) OutByte(0x7FFD, c.port7ffd);
         bench.Poke(0x8000,
                    {0x3A, static_cast<uint8_t>(c.address), static_cast<uint8_t>(c.address >> 8)});
@@ -176,7 +190,7 @@ int Expected(const std::string& cycles, const Places& r, int t) {
     return t - start;
 }
 
-TEST(Contention, InstructionsInContendedMemoryTakeTheirPublishedTimes) {
+TEST(ContentionOn48K, InstructionsInContendedMemoryTakeTheirPublishedTimes) {
     CONTENTION_REQUIRE_ROMS(48);
     const struct {
         const char* name;
@@ -229,7 +243,7 @@ TEST(Contention, InstructionsInContendedMemoryTakeTheirPublishedTimes) {
 // OUT (C),A from uncontended memory, its I/O cycle starting at frame
 // T-state `at` (position 0 of the pattern at 14335): the ULA port (A0 low)
 // and a contended high byte hold it back, except on the +3.
-TEST(Contention, IoByPortAndHighByte) {
+TEST_P(Contention, IoByPortAndHighByte) {
     const struct {
         int model;
         uint16_t port;
@@ -263,12 +277,14 @@ TEST(Contention, IoByPortAndHighByte) {
         {3, 0x00FE, 14365 + 2, 12},
         {3, 0x40FF, 14365 + 2, 12},
     };
+    const int model = GetParam();
+    CONTENTION_REQUIRE_ROMS(model);
+    Bench bench(model);
+    ASSERT_TRUE(bench.Start());
     for (const auto& c : cases) {
+        if (c.model != model) continue;
         SCOPED_TRACE(testing::Message()
                      << c.model << " port " << std::hex << c.port << std::dec << " at " << c.at);
-        CONTENTION_REQUIRE_ROMS(c.model);
-        Bench bench(c.model);
-        ASSERT_TRUE(bench.Start());
         if (c.model == 128) OutByte(0x7FFD, 0x01);
         bench.Poke(0x8000, {0xED, 0x79}); // OUT (C),A
         Cpu.BC = c.port;
@@ -281,7 +297,7 @@ TEST(Contention, IoByPortAndHighByte) {
 
 // IN A,(0xFF) from uncontended memory, its I/O cycle's last T-state at
 // frame T-state `at`: the byte the ULA reads there, 0xFF in the border.
-TEST(Contention, TheFloatingBusAtKnownBeamPositions) {
+TEST_P(Contention, TheFloatingBusAtKnownBeamPositions) {
     const struct {
         int model;
         int at;
@@ -302,11 +318,13 @@ TEST(Contention, TheFloatingBusAtKnownBeamPositions) {
         {128, 14367, 0x1800},
         {128, 14366 + 228 * 9 + 1, 0x1820},
     };
+    const int model = GetParam();
+    CONTENTION_REQUIRE_ROMS(model);
+    Bench bench(model);
+    ASSERT_TRUE(bench.Start());
     for (const auto& c : cases) {
+        if (c.model != model) continue;
         SCOPED_TRACE(testing::Message() << c.model << " at " << c.at);
-        CONTENTION_REQUIRE_ROMS(c.model);
-        Bench bench(c.model);
-        ASSERT_TRUE(bench.Start());
         for (int i = 0; i < 0x1B00; ++i)
             WriteByte(static_cast<uint16_t>(0x4000 + i),
                       static_cast<uint8_t>(i * 5 + (i >> 8) + 1));
@@ -323,12 +341,13 @@ TEST(Contention, TheFloatingBusAtKnownBeamPositions) {
 // tests/asm/floating_bus.asm: a program waiting on the floating bus for an
 // attribute of the top character row leaves its wait just after the ULA
 // reads one, on one of the row's eight lines.
-TEST(Contention, AProgramRacingTheBeamSeesTheAttribute) {
-    for (int model : {48, 128}) {
-        SCOPED_TRACE(model);
-        CONTENTION_REQUIRE_ROMS(model);
-        Bench bench(model);
-        ASSERT_TRUE(bench.Start());
+TEST_P(Contention, AProgramRacingTheBeamSeesTheAttribute) {
+    const int model = GetParam();
+    if (model == 3) GTEST_SKIP() << "the +3's floating bus answers on other ports";
+    CONTENTION_REQUIRE_ROMS(model);
+    Bench bench(model);
+    ASSERT_TRUE(bench.Start());
+    {
         bench.Poke(0x8000, ReadAsmBinary("floating_bus"));
         const uint16_t done = static_cast<uint16_t>(ReadByte(0x8003) | ReadByte(0x8004) << 8);
         Cpu.PC = 0x8000;
@@ -352,7 +371,7 @@ TEST(Contention, AProgramRacingTheBeamSeesTheAttribute) {
 // the interrupt (IM 1, to 0x0038) is taken at the boundary after the
 // instruction that follows the EI while /INT is held (32 T-states, 36 on
 // the 128K), and not once it is gone.
-TEST(Contention, TheInterruptIsHeldForItsLength) {
+TEST_P(Contention, TheInterruptIsHeldForItsLength) {
     const struct {
         int model;
         int boundary; // frame T-state of the first boundary that may take it
@@ -361,11 +380,13 @@ TEST(Contention, TheInterruptIsHeldForItsLength) {
         {48, 0, true},    {48, 28, true}, {48, 32, false}, {128, 32, true},
         {128, 36, false}, {3, 28, true},  {3, 32, false},
     };
+    const int model = GetParam();
+    CONTENTION_REQUIRE_ROMS(model);
+    Bench bench(model);
+    ASSERT_TRUE(bench.Start());
     for (const auto& c : cases) {
+        if (c.model != model) continue;
         SCOPED_TRACE(testing::Message() << c.model << " at " << c.boundary);
-        CONTENTION_REQUIRE_ROMS(c.model);
-        Bench bench(c.model);
-        ASSERT_TRUE(bench.Start());
         std::vector<uint8_t> sled(0x2000, 0x00);
         // The EI ends 4 T-states before the boundary.
         const int frame = ula::TimingOf(c.model).frameTstates;
@@ -391,7 +412,7 @@ TEST(Contention, TheInterruptIsHeldForItsLength) {
 // 0xFF, leads to a NOP at 0xA0A0): the HALT's passes of 4 T-states run up to
 // the frame's end; the interrupt is taken at the first boundary after /INT
 // goes low, and the handler's first instruction starts 19 T-states later.
-TEST(Contention, AHaltWakesAtTheFrameStart) {
+TEST_P(Contention, AHaltWakesAtTheFrameStart) {
     const struct {
         int model;
         int phase; // T-states the HALT starts before a multiple of 4 from the end
@@ -400,11 +421,13 @@ TEST(Contention, AHaltWakesAtTheFrameStart) {
         {48, 0, 19},  {48, 1, 22},  {48, 2, 21}, {48, 3, 20},
         {128, 0, 19}, {128, 3, 20}, {3, 0, 19},  {3, 2, 21},
     };
+    const int model = GetParam();
+    CONTENTION_REQUIRE_ROMS(model);
+    Bench bench(model);
+    ASSERT_TRUE(bench.Start());
     for (const auto& c : cases) {
+        if (c.model != model) continue;
         SCOPED_TRACE(testing::Message() << c.model << " phase " << c.phase);
-        CONTENTION_REQUIRE_ROMS(c.model);
-        Bench bench(c.model);
-        ASSERT_TRUE(bench.Start());
         bench.Poke(0x8000, {0xFB, 0x76}); // EI; HALT
         bench.Poke(0x90FF, {0xA0, 0xA0});
         bench.Poke(0xA0A0, {0x00, 0x76});
