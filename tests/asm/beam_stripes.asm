@@ -5,18 +5,7 @@
         org 32768
 
 start:  di
-        ld hl, 0xFE00           ; the vector table: 257 bytes of 0xFD
-        ld de, 0xFE01
-        ld bc, 256
-        ld (hl), 0xFD
-        ldir
-        ld a, 0xC3              ; JP frame at 0xFDFD
-        ld (0xFDFD), a
-        ld hl, frame
-        ld (0xFDFE), hl
-        ld a, 0xFE
-        ld i, a
-        im 2
+        include "beam_frame.inc"
         ei
 wait:   halt
         jr wait
