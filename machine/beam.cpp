@@ -8,6 +8,8 @@
 #include "machine/ulatiming.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -51,9 +53,18 @@ const bool imageStarted = [] {
     return true;
 }();
 
+// Whether this frame is drawn: only those the host is shown are (the marks
+// wait for the next one drawn, which draws each at its read).
+bool drawing = true;
+
+// The T-state of the ULA's read of the byte drawnTo (reading order): a
+// T-state up to it passes nothing new. INT_MIN: to be worked out.
+int nextRead = INT_MIN;
+
 // Where the image lies in the frame of the model and line length in use.
 struct Geometry {
     int machine = -1, lineTstates = -1;
+    uint64_t lineReciprocal = 0; // 2^32 / lineTstates, rounded up: a division as a product
     int frameTstates = 0;
     int pictureStart = 0; // the T-state of the picture's top left pixel
     int firstRead = 0;    // of the ULA's read of the top left bitmap byte
@@ -72,11 +83,13 @@ const Geometry& Current() {
         const bool before = geometry.machine >= 0;
         geometry.machine = machine;
         geometry.lineTstates = line;
+        geometry.lineReciprocal = ((uint64_t{1} << 32) + uint64_t(line) - 1) / uint64_t(line);
         geometry.frameTstates = line * (linesPerFrame > 0 ? linesPerFrame : timing.linesPerFrame);
         geometry.pictureStart = timing.firstPixel / timing.tstatesPerLine * line +
                                 timing.firstPixel % timing.tstatesPerLine;
         geometry.firstRead = geometry.pictureStart + timing.firstCellRead - timing.firstPixel;
         if (before) borderSettled = false; // its changes fall elsewhere now
+        nextRead = INT_MIN;
     }
     return geometry;
 }
@@ -106,9 +119,11 @@ constexpr int ColumnRead(int column) {
 int ReadBefore(const Geometry& g, int t) {
     const int from = t - g.firstRead;
     if (from <= 0) return 0;
-    const int y = from / g.lineTstates;
+    // Exact for the T-states of a frame: from / lineTstates has a fraction
+    // of at most 1 - 1 / lineTstates, far from the product's error.
+    const int y = int((uint64_t(from) * g.lineReciprocal) >> 32);
     if (y >= 192) return kBytes;
-    const int at = from % g.lineTstates;
+    const int at = from - y * g.lineTstates;
     // Column 2p is read at 8p, column 2p + 1 at 8p + 2.
     const int even = at > 0 ? std::min(16, (at - 1) / 8 + 1) : 0;
     const int odd = at > 2 ? std::min(16, (at - 3) / 8 + 1) : 0;
@@ -122,43 +137,65 @@ void Mark(int y, int column) {
     ++pendingCount;
 }
 
-void DrawByte(const uint8_t* screen, int y, int column) {
-    const unsigned offset = OffsetOf(y, column);
-    uint8_t bits = screen[offset];
-    const uint8_t attribute = screen[6144 + (y >> 3) * 32 + column];
-    if ((attribute & 0x80) && flashPhase == 1) bits = static_cast<uint8_t>(~bits);
-    const uint8_t paper = attribute & 0x7F, ink = paper | 0x80;
-    uint8_t* p = &FrameImage[kFramePictureTop + y][kFramePictureLeft + column * 8];
-    for (int bit = 0x80; bit; bit >>= 1)
-        *p++ = (bits & bit) ? ink : paper;
-    drawnBytes[offset] = 1;
-    pending[y][column] = 0;
-    --linePending[y];
-    --pendingCount;
-    const int x = kFramePictureLeft + column * 8;
-    drawnRect.Include(x, kFramePictureTop + y, x + 7, kFramePictureTop + y);
-}
+// For each bitmap byte, 0x80 in the bytes (in memory order, leftmost
+// pixel first) of its set pixels.
+constexpr std::array<uint64_t, 256> kInkBits = [] {
+    std::array<uint64_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        for (int i = 0; i < 8; ++i)
+            if (b & (0x80 >> i)) table[size_t(b)] |= uint64_t{0x80} << (8 * i);
+    return table;
+}();
+static_assert(std::endian::native == std::endian::little, "pixel codes stored as one word");
 
 // Draws the marked bytes among those in reading order [from, to).
 void DrawPicture(int from, int to) {
     if (pendingCount == 0 || from >= to) return;
     const uint8_t* screen = RealMemory[ScreenSelect];
+    const uint8_t flashing = flashPhase == 1 ? 0x80 : 0x00; // FLASH cells exchange ink and paper
     for (int y = from / 32; y <= (to - 1) / 32; ++y) {
         if (linePending[y] == 0) continue;
         const int first = y == from / 32 ? from % 32 : 0;
         const int last = y == (to - 1) / 32 ? (to - 1) % 32 : 31;
-        for (int column = first; column <= last; ++column)
-            if (pending[y][column]) DrawByte(screen, y, column);
+        const unsigned line = OffsetOf(y, 0);
+        const uint8_t* attributes = screen + 6144 + (y >> 3) * 32;
+        uint8_t* row = &FrameImage[kFramePictureTop + y][kFramePictureLeft];
+        uint8_t* marks = pending[y];
+        int drawn = 0, left = 0, right = 0;
+        for (int column = first; column <= last; ++column) {
+            if (!marks[column]) continue;
+            marks[column] = 0;
+            if (drawn++ == 0) left = column;
+            right = column;
+            const uint8_t attribute = attributes[column];
+            uint8_t bits = screen[line + unsigned(column)];
+            if (attribute & flashing) bits = static_cast<uint8_t>(~bits);
+            // Eight pixel codes at once: the paper's in every byte, bit 7
+            // set where the bitmap's bit is (leftmost pixel first in memory).
+            const uint64_t codes = (attribute & 0x7F) * 0x0101010101010101ull | kInkBits[bits];
+            std::memcpy(row + column * 8, &codes, 8);
+            drawnBytes[line + unsigned(column)] = 1;
+        }
+        if (drawn == 0) continue;
+        linePending[y] -= drawn;
+        pendingCount -= drawn;
+        drawnRect.Include(kFramePictureLeft + left * 8, kFramePictureTop + y,
+                          kFramePictureLeft + right * 8 + 7, kFramePictureTop + y);
     }
 }
 
 // The picture up to T-state t: the bytes the ULA read before it.
 void PictureTo(int t) {
-    const int to = ReadBefore(Current(), t);
+    if (!drawing || t <= nextRead) return;
+    const Geometry& g = Current();
+    const int to = ReadBefore(g, t);
     if (to > drawnTo) {
         DrawPicture(drawnTo, to);
         drawnTo = to;
     }
+    nextRead = drawnTo < kBytes
+                   ? g.firstRead + (drawnTo / 32) * g.lineTstates + ColumnRead(drawnTo % 32)
+                   : INT_MAX;
 }
 
 // Fills the border pixels the beam draws in T-states [from, to).
@@ -220,8 +257,10 @@ void BeamBorder(int colour, int tstate) {
     colour &= 7;
     if (colour == borderColour) return;
     const int at = BorderBlockAt(Current(), tstate + kOutLatch);
-    if (!borderSettled) DrawBorder(borderDrawnTo, at, borderColour);
-    borderDrawnTo = std::max(borderDrawnTo, at);
+    if (drawing) {
+        if (!borderSettled) DrawBorder(borderDrawnTo, at, borderColour);
+        borderDrawnTo = std::max(borderDrawnTo, at);
+    }
     borderSettled = false;
     borderChanged = true;
     borderColour = colour;
@@ -249,6 +288,7 @@ void BeamFlash() {
 }
 
 void BeamTo(int tstate) {
+    drawing = true; // a frame not to be drawn is drawn from here on
     PictureTo(tstate);
     if (!borderSettled && tstate > borderDrawnTo) {
         const int at = BorderBlockAt(Current(), tstate);
@@ -257,20 +297,25 @@ void BeamTo(int tstate) {
     }
 }
 
-void BeamFrameEnd() {
+void BeamFrameEnd(bool drawNext) {
     const Geometry& g = Current();
-    DrawPicture(drawnTo, kBytes);
-    if (!borderSettled) {
-        DrawBorder(borderDrawnTo, g.RowStart(kFrameHeight - 1) + kRowTstates, borderColour);
-        borderSettled = !borderChanged;
+    if (drawing) {
+        DrawPicture(drawnTo, kBytes);
+        if (!borderSettled) {
+            DrawBorder(borderDrawnTo, g.RowStart(kFrameHeight - 1) + kRowTstates, borderColour);
+            borderSettled = !borderChanged;
+        }
     }
+    drawing = drawNext;
     drawnTo = 0;
+    nextRead = INT_MIN;
     borderDrawnTo = 0;
     borderChanged = false;
 }
 
 void BeamDrawAll() {
-    BeamFrameEnd();
+    drawing = true;
+    BeamFrameEnd(true);
     DrawPicture(0, kBytes);
 }
 
@@ -297,8 +342,10 @@ void BeamForget(int colour) {
     std::memset(linePending, 0, sizeof linePending);
     pendingCount = 0;
     drawnTo = 0;
+    nextRead = INT_MIN;
     borderDrawnTo = 0;
     borderChanged = false;
     borderSettled = true;
+    drawing = true;
     BeamHandover();
 }

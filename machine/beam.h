@@ -21,7 +21,8 @@
 // cell shows in this frame and one after it in the next (multicolour). The
 // border is drawn up to each change of its colour as the change comes, and
 // to the frame's end, only while it is not one colour from end to end. A frame with no change of
-// the border and no store to the screen costs a scan of 192 line counts.
+// the border and no store to the screen costs a scan of 192 line counts;
+// only the frames the host is shown (every `refresh`) are drawn at all.
 //
 // Measured figures used (the ULA of the 48K and 128K as the published
 // timing measurements describe it, see machine/ulatiming.h): the ULA
@@ -87,10 +88,13 @@ void BeamMarkAll();
 // the FLASH phase changed: the cells with FLASH set are marked;
 void BeamFlash();
 // The beam draws what it passed up to T-state t: the picture bytes the ULA
-// read before t (the border is drawn at its changes and the frame's end).
+// read before t (the border is drawn at its changes and the frame's end);
+// a frame not to be drawn is drawn from t on.
 void BeamTo(int tstate);
-// The frame ends: the beam draws what is left of it; the next one starts.
-void BeamFrameEnd();
+// The frame ends: the beam draws what is left of it; the next one starts,
+// drawn when drawNext (a frame the host is not shown is not drawn: its
+// marks wait for the next frame drawn, which draws each byte at its read).
+void BeamFrameEnd(bool drawNext = true);
 // Draws every marked byte now, whether the beam passed it or not, and the
 // border to the frame's end: the screen as memory holds it now (start-up,
 // the tape traps, tests).

@@ -33,7 +33,8 @@ void ScreenRefresh() {
 }
 
 void FrameEnd() {
-    BeamFrameEnd();
+    // The next frame is drawn when the host will be shown it.
+    BeamFrameEnd(refreshInterval < 1 || (nInterrupts + 1) % refreshInterval == 0);
 }
 
 void DoFlashing() {
