@@ -26,6 +26,15 @@ struct BLooper::State {
     std::atomic<std::thread::id> owner{};
     int depth = 0; // touched only by the owner
 
+    // From construction to its maker's last unlock the looper is locked by
+    // its maker without the mutex: the other threads wait at this gate
+    // instead. So a looper made while its maker holds another looper's lock
+    // (a window made in a window's message) orders no locks: nobody can
+    // reach the new one's mutex before the maker lets it go.
+    std::atomic<bool> gated{true};
+    std::mutex gateMutex;
+    std::condition_variable gateCv;
+
     std::thread thread;                     // own-thread loopers after Run
     std::atomic<std::thread::id> serving{}; // the thread inside DispatchMessage
     bool quitFromDispatch = false;          // Quit was called by the dispatch itself
@@ -51,7 +60,32 @@ struct LooperAccess {
     static status_t Post(int32 token, const BMessage* message);
     static void ServeQueue(int32 token);
     static void OwnThreadLoop(BLooper* looper);
+    // Gives up the calling owner's levels down to `keep`.
+    static void Release(BLooper::State* st, int keep);
+    static void OpenGate(BLooper::State* st);
 };
+
+void LooperAccess::OpenGate(BLooper::State* st) {
+    {
+        std::lock_guard<std::mutex> guard(st->gateMutex);
+        st->gated = false;
+    }
+    st->gateCv.notify_all();
+}
+
+void LooperAccess::Release(BLooper::State* st, int keep) {
+    // Counted first: once a level of the mutex goes, depth is another
+    // thread's.
+    for (int levels = st->depth - keep; levels > 0; --levels) {
+        const bool last = --st->depth == 0;
+        if (last) st->owner = std::thread::id();
+        if (st->gated) {
+            if (last) OpenGate(st);
+        } else {
+            st->lock.unlock();
+        }
+    }
+}
 
 BLooper::BLooper(const char* name, int32 /*priority*/, int32 portCapacity) : mState(new State) {
     mState->name = name ? name : "";
@@ -62,7 +96,9 @@ BLooper::BLooper(const char* name, int32 /*priority*/, int32 portCapacity) : mSt
         gLoopers[mToken] = this;
         gTokens[this] = mToken;
     }
-    Lock();
+    // Locked by its maker, through the gate (see State).
+    mState->owner = std::this_thread::get_id();
+    mState->depth = 1;
 }
 
 BLooper::BLooper(const char* name, int32 portCapacity, ServedByInterfaceThread)
@@ -84,9 +120,7 @@ BLooper::~BLooper() {
     for (BMessage* m : mState->queue)
         delete m;
     // Whoever still holds the lock (the quitting caller) gives it up here.
-    if (mState->owner.load() == std::this_thread::get_id())
-        while (mState->depth-- > 0)
-            mState->lock.unlock();
+    if (mState->owner.load() == std::this_thread::get_id()) LooperAccess::Release(mState, 0);
     delete mState;
 }
 
@@ -119,6 +153,15 @@ bool BLooper::Lock() {
     }
     const bool mine = mState->owner.load() == std::this_thread::get_id();
     if (!mine && mState->quitting) return false;
+    if (mine && mState->gated) {
+        ++mState->depth;
+        return true;
+    }
+    if (!mine) {
+        std::unique_lock<std::mutex> gate(mState->gateMutex);
+        mState->gateCv.wait(gate, [this] { return !mState->gated || mState->quitting; });
+        if (mState->quitting) return false;
+    }
     mState->lock.lock();
     if (!mine && mState->quitting) {
         mState->lock.unlock();
@@ -132,8 +175,7 @@ bool BLooper::Lock() {
 void BLooper::Unlock() {
     if (mState->owner.load() != std::this_thread::get_id() || mState->depth <= 0) return;
     if (mState->depth == 1) LastUnlock();
-    if (--mState->depth == 0) mState->owner = std::thread::id();
-    mState->lock.unlock();
+    LooperAccess::Release(mState, mState->depth - 1);
 }
 
 bool BLooper::IsLocked() const {
@@ -246,23 +288,19 @@ void BLooper::Quit() {
         st->quitting = true;
     }
     st->queueCv.notify_all();
+    {
+        // Threads waiting at the gate give up.
+        std::lock_guard<std::mutex> gate(st->gateMutex);
+    }
+    st->gateCv.notify_all();
     if (st->serving.load() == std::this_thread::get_id()) {
         // Called by the message being dispatched: DispatchOne finishes it.
-        while (st->depth > 1) {
-            --st->depth;
-            st->lock.unlock();
-        }
+        LooperAccess::Release(st, 1);
         st->quitFromDispatch = true;
         return;
     }
     // Another thread: let the looper's thread finish its message, then go.
-    if (st->owner.load() == std::this_thread::get_id()) {
-        while (st->depth > 0) {
-            --st->depth;
-            if (st->depth == 0) st->owner = std::thread::id();
-            st->lock.unlock();
-        }
-    }
+    if (st->owner.load() == std::this_thread::get_id()) LooperAccess::Release(st, 0);
     if (st->servedByInterface && !kit::backend::OnInterfaceThread()) {
         const int32 token = mToken;
         kit::backend::Post([token] {

@@ -6,10 +6,16 @@
 // that runs BApplication::Run), as the window system wants all its work on
 // one thread; for the code that uses them the rules are the same.
 //
-// A new looper is locked by the thread that made it; Run unlocks it. Quit
-// must be called with the looper locked: it ends the loop and deletes the
-// object (from its own thread after the current message, from another thread
-// at once, after the looper's thread has finished its current message).
+// A new looper is locked by the thread that made it; Run unlocks it. Until
+// then the other threads wait for it at a gate rather than at its mutex, so
+// making a looper while holding another looper's lock does not order the two
+// locks (a lock-order checker sees no order, and none is needed: nobody else
+// can hold the new one).
+//
+// Quit must be called with the looper locked: it ends the loop and deletes
+// the object (from its own thread after the current message, from another
+// thread at once, after the looper's thread has finished its current
+// message).
 //
 // Threads: PostMessage, Lock and Unlock may be called from any thread.
 #pragma once

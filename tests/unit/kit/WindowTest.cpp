@@ -12,8 +12,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
 #include <semaphore>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -211,6 +213,34 @@ TEST(Looper, OwnThreadServesMessagesInOrderAndQuits) {
     BMessenger m(c);
     c->Quit();
     EXPECT_FALSE(m.IsValid());
+}
+
+// A looper made while its maker holds another one's lock is locked by the
+// maker without ordering the two locks: once it runs, another thread may
+// take them the other way round (under ThreadSanitizer, which reports any
+// inversion it sees, this is the check).
+TEST(Looper, MakingOneWhileHoldingAnotherOrdersNoLocks) {
+    BLooper* outer = new BLooper("outer");
+    outer->Run();
+    BLooper* inner = nullptr;
+    std::thread maker([&] {
+        ASSERT_TRUE(outer->Lock());
+        inner = new BLooper("inner");
+        EXPECT_TRUE(inner->IsLocked());
+        ASSERT_TRUE(inner->Lock()); // the maker's own levels nest
+        inner->Unlock();
+        inner->Run();
+        EXPECT_FALSE(inner->IsLocked());
+        outer->Unlock();
+    });
+    maker.join();
+    ASSERT_NE(inner, nullptr);
+    ASSERT_TRUE(inner->Lock());
+    ASSERT_TRUE(outer->Lock());
+    outer->Unlock();
+    inner->Quit();
+    ASSERT_TRUE(outer->Lock());
+    outer->Quit();
 }
 
 TEST(Questions, AlertsAnswerFromTheQueueThenCancel) {
