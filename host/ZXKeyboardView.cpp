@@ -1,8 +1,11 @@
 #include "host/ZXKeyboardView.h"
 
 #include "config/ZXConfig.h"
+#include "core/util.h"
 #include "host/ZXFile.h"
 #include "host/kit/TranslationUtils.h"
+
+#include <string>
 
 ZXKeyboardView::ZXKeyboardView()
     : BView(BRect(), "keyboard", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE),
@@ -10,7 +13,11 @@ ZXKeyboardView::ZXKeyboardView()
     const ZXConfig* conf = ZXConfig::smpConf;
     if (conf && conf->kbdImage) {
         ZXFile file(conf->kbdImage, "r");
-        mpBitmap = BTranslationUtils::GetBitmap(&file);
+        std::string why;
+        if (file.IsOpen()) mpBitmap = BTranslationUtils::GetBitmap(&file, why);
+        if (!mpBitmap && file.IsOpen())
+            OrvMesg(MESG_WARNING, "keyboard picture <%s> not shown: %s", conf->kbdImage,
+                    why.c_str());
     }
     if (mpBitmap) {
         SetViewColor(B_TRANSPARENT_32_BIT); // the picture covers the whole view

@@ -2,8 +2,11 @@
 // not a part of the window system).
 #include "host/kit/TranslationUtils.h"
 
+#include "host/kit/PictureSize.h"
+
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #ifdef QELO_HAVE_GDK_PIXBUF
@@ -16,15 +19,31 @@ namespace {
 
 struct Guard {
     bool tooLarge = false;
+    int width = 0;
+    int height = 0;
 };
 
+bool TooLarge(int64 width, int64 height) {
+    return width * height > BTranslationUtils::kMaxImagePixels;
+}
+
+std::string TooLargeReason(int64 width, int64 height) {
+    return "it names a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, more than the " + std::to_string(BTranslationUtils::kMaxImagePixels) +
+           " a picture may have";
+}
+
 // Called once the decoder knows the picture's size: a picture too large to
-// keep is refused, and no more of it is decoded.
-void SizePrepared(GdkPixbufLoader*, gint width, gint height, gpointer data) {
+// keep is refused, and no more of it is decoded (a size of 0 x 0 is how a
+// decoder is told to stop).
+void SizePrepared(GdkPixbufLoader* loader, gint width, gint height, gpointer data) {
     auto* guard = static_cast<Guard*>(data);
-    if (width <= 0 || height <= 0 ||
-        int64(width) * int64(height) > BTranslationUtils::kMaxImagePixels)
+    if (width <= 0 || height <= 0 || TooLarge(width, height)) {
         guard->tooLarge = true;
+        guard->width = width;
+        guard->height = height;
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+    }
 }
 
 // The stream's bytes to its end, or false when it holds more than the limit
@@ -40,7 +59,7 @@ bool ReadAll(BPositionIO* stream, std::vector<uint8>& bytes) {
     }
 }
 
-GdkPixbuf* Decode(const std::vector<uint8>& bytes) {
+GdkPixbuf* Decode(const std::vector<uint8>& bytes, std::string& why) {
     Guard guard;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     g_signal_connect(loader, "size-prepared", G_CALLBACK(SizePrepared), &guard);
@@ -51,11 +70,17 @@ GdkPixbuf* Decode(const std::vector<uint8>& bytes) {
     for (size_t at = 0; ok && !guard.tooLarge && at < bytes.size(); at += kPiece)
         ok = gdk_pixbuf_loader_write(loader, bytes.data() + at, std::min(kPiece, bytes.size() - at),
                                      &error);
+    if (!ok && error) why = error->message;
     g_clear_error(&error);
     ok = gdk_pixbuf_loader_close(loader, &error) && ok && !guard.tooLarge;
+    if (why.empty() && error) why = error->message;
     g_clear_error(&error);
+    if (guard.tooLarge) why = TooLargeReason(guard.width, guard.height);
     GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-    if (pixbuf) g_object_ref(pixbuf);
+    if (pixbuf)
+        g_object_ref(pixbuf);
+    else if (why.empty())
+        why = "the decoder made no picture of it";
     g_object_unref(loader);
     return pixbuf;
 }
@@ -94,21 +119,46 @@ BBitmap* ToBitmap(GdkPixbuf* pixbuf) {
 
 } // namespace
 
-BBitmap* BTranslationUtils::GetBitmap(BPositionIO* stream, BTranslatorRoster*) {
-    if (!stream) return nullptr;
+BBitmap* BTranslationUtils::GetBitmap(BPositionIO* stream, std::string& why) {
+    why.clear();
+    if (!stream) {
+        why = "no file";
+        return nullptr;
+    }
     std::vector<uint8> bytes;
-    if (!ReadAll(stream, bytes) || bytes.empty()) return nullptr;
-    GdkPixbuf* pixbuf = Decode(bytes);
+    if (!ReadAll(stream, bytes)) {
+        why =
+            "it cannot be read, or holds more than " + std::to_string(kMaxImageBytes >> 20) + " MB";
+        return nullptr;
+    }
+    if (bytes.empty()) {
+        why = "it is empty";
+        return nullptr;
+    }
+    // Decoders that allocate before they tell the size are stopped here.
+    const kit::PictureSize declared = kit::LargestDeclaredArea(bytes.data(), bytes.size());
+    if (TooLarge(declared.width, declared.height)) {
+        why = TooLargeReason(declared.width, declared.height);
+        return nullptr;
+    }
+    GdkPixbuf* pixbuf = Decode(bytes, why);
     if (!pixbuf) return nullptr;
     BBitmap* bitmap = ToBitmap(pixbuf);
     g_object_unref(pixbuf);
+    if (!bitmap) why = "its pixels are of a kind this program does not show";
     return bitmap;
 }
 
 #else
 
-BBitmap* BTranslationUtils::GetBitmap(BPositionIO*, BTranslatorRoster*) {
+BBitmap* BTranslationUtils::GetBitmap(BPositionIO*, std::string& why) {
+    why = "this program was built without a picture decoder";
     return nullptr;
 }
 
 #endif
+
+BBitmap* BTranslationUtils::GetBitmap(BPositionIO* stream, BTranslatorRoster*) {
+    std::string why;
+    return GetBitmap(stream, why);
+}

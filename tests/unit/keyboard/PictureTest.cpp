@@ -4,6 +4,7 @@
 #include "Layout.h"
 #include "Tiff.h"
 #include "host/ZXFile.h"
+#include "host/kit/PictureSize.h"
 #include "host/kit/TranslationUtils.h"
 #include "tests/support/Settings.h"
 
@@ -29,6 +30,25 @@ std::vector<uint8_t> Pixels(int width, int height) {
 std::unique_ptr<BBitmap> Decode(const std::string& path) {
     ZXFile file(path.c_str(), "r");
     return std::unique_ptr<BBitmap>(BTranslationUtils::GetBitmap(&file));
+}
+
+// A GIF of one frame with a two-colour table: the screen's size, then the
+// frame's place and size; the frame's pixels are one code block.
+std::vector<uint8_t> Gif(int screenWidth, int screenHeight, int left, int top, int width,
+                         int height) {
+    auto word = [](int v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8)}; };
+    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
+    for (int v : {screenWidth, screenHeight})
+        for (uint8_t b : word(v))
+            gif.push_back(b);
+    for (uint8_t b : {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x2C})
+        gif.push_back(b);
+    for (int v : {left, top, width, height})
+        for (uint8_t b : word(v))
+            gif.push_back(b);
+    for (uint8_t b : {0, 2, 2, 0x44, 0x01, 0, 0x3B})
+        gif.push_back(b);
+    return gif;
 }
 
 uint32 PixelOf(const BBitmap& b, int x, int y) {
@@ -112,6 +132,79 @@ TEST_F(PictureTest, APictureTooLargeToKeepIsRefused) {
     const std::string path = dir.file("huge.png");
     qelo::test::WriteFile(path, png);
     EXPECT_EQ(Decode(path), nullptr);
+}
+
+TEST_F(PictureTest, AGifNamesItsLargestScreenOrFrame) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int64 width, height;
+    } cases[] = {
+        {"one pixel", Gif(1, 1, 0, 0, 1, 1), 1, 1},
+        {"a large screen", Gif(61937, 61937, 0, 0, 1, 1), 61937, 61937},
+        {"a large frame", Gif(1, 1, 0, 0, 61937, 61937), 61937, 61937},
+        {"a far frame is its size only", Gif(2, 2, 60000, 60000, 1, 1), 2, 2},
+        {"cut in the frame's header",
+         [] {
+             std::vector<uint8_t> g = Gif(3, 3, 0, 0, 50, 50);
+             g.resize(g.size() - 12);
+             return g;
+         }(),
+         3, 3},
+        {"no GIF", {'G', 'I', 'F', '7', '9', 'a', 1, 1, 1, 1, 0, 0, 0}, 0, 0},
+        {"too short", {'G', 'I', 'F', '8'}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const kit::PictureSize size = kit::LargestDeclaredArea(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(size.width, c.width) << c.name;
+        EXPECT_EQ(size.height, c.height) << c.name;
+    }
+}
+
+TEST_F(PictureTest, AGifTooLargeIsRefusedBeforeItIsDecoded) {
+    // gdk-pixbuf's GIF decoder allocates the screen and each frame at the
+    // size the file names (15 GB here) before it tells that size, so the
+    // refusal must come from the header alone.
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool decodes;
+    } cases[] = {
+        {"small.gif", Gif(1, 1, 0, 0, 1, 1), true},
+        {"screen.gif", Gif(61937, 61937, 0, 0, 1, 1), false},
+        {"frame.gif", Gif(1, 1, 0, 0, 61937, 61937), false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        qelo::test::WriteFile(path, c.bytes);
+        ZXFile file(path.c_str(), "r");
+        std::string why;
+        const std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(&file, why));
+        EXPECT_EQ(bitmap != nullptr, c.decodes) << c.name;
+        EXPECT_EQ(why, c.decodes ? ""
+                                 : "it names a picture of 61937 x 61937 pixels, more than the "
+                                   "33554432 a picture may have")
+            << c.name;
+    }
+}
+
+TEST_F(PictureTest, ARefusedPictureSaysWhy) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* why;
+    } cases[] = {
+        {"empty", {}, "it is empty"},
+        {"text", {'h', 'e', 'l', 'l', 'o'}, "Unrecognized image file format"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        qelo::test::WriteFile(path, c.bytes);
+        ZXFile file(path.c_str(), "r");
+        std::string why;
+        EXPECT_EQ(BTranslationUtils::GetBitmap(&file, why), nullptr) << c.name;
+        EXPECT_EQ(why, c.why) << c.name;
+    }
 }
 
 TEST_F(PictureTest, TheKeyTableHoldsTheFortyKeysInFourRowsOfTen) {
