@@ -1,6 +1,7 @@
 // Replacing a file whole: a new file beside the old one, renamed over it.
 #include "core/util.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -13,15 +14,45 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
-bool ReplaceFile(const char* path, const void* buffer, size_t count, bool followLink) {
+namespace {
+
+std::string Target(const char* path, bool followLink) {
     char resolved[PATH_MAX];
-    const std::string target = followLink && realpath(path, resolved) ? resolved : path;
-    // Unique among the threads and processes that may replace the same file.
+    return followLink && realpath(path, resolved) ? resolved : path;
+}
+
+// Unique among the threads and processes that may replace the same file;
+// one left over by an earlier process of this id is removed.
+std::string NewTemporary(const std::string& target) {
     static std::atomic<unsigned> serial{0};
     const std::string temporary =
         target + ".new-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    unlink(temporary.c_str()); // left over by an earlier process of this id
+    unlink(temporary.c_str());
+    return temporary;
+}
+
+} // namespace
+
+bool CanReplaceFile(const char* path, size_t count, bool followLink) {
+    const std::string temporary = NewTemporary(Target(path, followLink));
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const std::vector<char> zeros(std::min<size_t>(count, 65536));
+    bool ok = true;
+    for (size_t left = count; ok && left > 0; left -= std::min(left, zeros.size()))
+        ok = WriteAll(fd, zeros.data(), std::min(left, zeros.size()));
+    const int saved = errno;
+    close(fd);
+    unlink(temporary.c_str());
+    errno = saved;
+    return ok;
+}
+
+bool ReplaceFile(const char* path, const void* buffer, size_t count, bool followLink) {
+    const std::string target = Target(path, followLink);
+    const std::string temporary = NewTemporary(target);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     struct stat old;
@@ -44,8 +75,7 @@ bool ReplaceFile(const char* path, const void* buffer, size_t count, bool follow
 }
 
 int RemoveStaleReplacements(const char* path, bool followLink) {
-    char resolved[PATH_MAX];
-    const std::string target = followLink && realpath(path, resolved) ? resolved : path;
+    const std::string target = Target(path, followLink);
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     const std::string prefix =

@@ -114,6 +114,10 @@ void RunQuitHooks() {
 }
 
 void Quit(int status) {
+    // A file the exit work could not write (changes that are lost) makes a
+    // normal end a failed one.
+    const int unusable = UnusableFileCount();
     RunQuitHooks();
+    if (status == 0 && UnusableFileCount() > unusable) status = 1;
     exit_thread(status);
 }

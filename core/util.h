@@ -51,7 +51,9 @@ int UnusableFileCount();
 extern void (*UnusableFileHook)(const std::string& text);
 
 // Exit hooks: OnQuit registers one; Quit runs them all, newest first, and
-// ends the calling thread with the status. Quit never returns.
+// ends the calling thread with the status, 1 instead of 0 when a hook noted
+// an unusable file (changes the exit work could not save, which are lost).
+// Quit never returns.
 //
 // Ending the thread is exit_thread (core/os/os.h): on the emulation thread,
 // which spawn_thread made, it unwinds to the thread's entry and the thread
@@ -156,6 +158,10 @@ bool WriteAll(int fd, const void* buffer, size_t count);
 // false a symbolic link at path is itself replaced and nothing is created
 // outside path's folder.
 bool ReplaceFile(const char* path, const void* buffer, size_t count, bool followLink = true);
+// Whether ReplaceFile could replace path by count bytes now (the folder
+// takes a new file of that size beside the old one): writes such a file and
+// removes it again. False with errno set (ENOSPC, EROFS, EACCES, ...).
+bool CanReplaceFile(const char* path, size_t count, bool followLink = true);
 // Removes the new files ReplaceFile left beside path (path.new-PID-N, the
 // link followed as ReplaceFile follows it) when no process PID is running
 // any more: what a kill during a replacement leaves. Returns how many went.

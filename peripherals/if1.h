@@ -23,6 +23,14 @@
 // written back keeps its changes in memory (it is neither evicted nor
 // forgotten) and is tried and reported again.
 //
+// The Interface 1 ROM reads the write-protect line before every block it
+// writes and stops with "Drive 'write' protected" when it is set; that is
+// the one failed write a real Interface 1 tells the program of. So when a
+// drive starts, Qelo checks that the cartridge file could be replaced now
+// (and writes pending changes): when it could not (a full disk, a read-only
+// folder or file system) the drive reads as write-protected, and the program
+// is told before it writes, rather than "OK" for changes the file never gets.
+//
 // Threads: everything runs on the emulation thread.
 #pragma once
 
@@ -64,10 +72,13 @@ constexpr int kNumDrives = 8;
 namespace mdr {
 
 struct DriveRecord {
-    int fd = -1;                    // descriptor while the file is read or written
-    int tapePos = 0;                // 0 .. kMdrTapeLength - 1
-    int ready = 0;                  // passed the start-up check or was read in
-    int writeProtected = 1;         // never written back
+    int fd = -1;            // descriptor while the file is read or written
+    int tapePos = 0;        // 0 .. kMdrTapeLength - 1
+    int ready = 0;          // passed the start-up check or was read in
+    int writeProtected = 1; // never written back
+    // The cartridge file cannot be written now (found when the motor
+    // starts): the drive reads as write-protected until the next start.
+    int writeRefused = 0;
     int modified = 0;               // changed since last read or written back
     int lastUse = 0;                // driveSeq when last started; 0 for never
     const char* fileName = nullptr; // from the settings m1..m8; not owned
@@ -100,6 +111,10 @@ int loadCartridgeFile(int drive); // 1 read, 0 failed (reported)
 // Writes a changed, writable image back. Returns 1 when nothing is left
 // unwritten, 0 when the changes stay pending in memory (reported).
 int unloadCartridgeFile(int drive);
+// When its drive starts: writes changes still pending from a failed
+// write-back, else checks that the file could take one; sets writeRefused
+// from the answer (reported when it becomes set).
+void checkCartridgeWritable(int drive);
 void startDrive(int drive);
 void stopDrive(int drive);
 // Writes back every image in memory; what still cannot be written is

@@ -75,6 +75,7 @@ void startDrive(int n) {
     if (d.image) {
         driveRunning = n;
         d.lastUse = ++driveSeq;
+        checkCartridgeWritable(n);
         return;
     }
     MakeRoom();
@@ -82,6 +83,7 @@ void startDrive(int n) {
     if (!loadCartridgeFile(n)) return;
     d.lastUse = ++driveSeq;
     driveRunning = n;
+    checkCartridgeWritable(n);
 }
 
 void OutPortEF(uint8_t value) {
@@ -118,7 +120,7 @@ uint8_t InPortEF() {
         status |= 0x02;
         Advance(d);
     }
-    if (!d.writeProtected) status |= 0x01;
+    if (!d.writeProtected && !d.writeRefused) status |= 0x01;
     if (++gapClock % 10 == 0) gapBit ^= 1;
     if (gapBit) status |= 0x04;
     return status;

@@ -47,6 +47,7 @@ void setupCartridgeFiles(char* const names[8]) {
         DriveRecord& d = drives[n];
         d.lastUse = 0;
         d.writeProtected = 1;
+        d.writeRefused = 0;
         d.tapePos = 0;
         d.ready = 0;
         d.fileName = names ? names[n - 1] : nullptr;
@@ -124,6 +125,30 @@ int loadCartridgeFile(int n) {
     return 1;
 }
 
+namespace {
+
+// Writes a changed image back over its file; false when the changes stay
+// pending (reported).
+bool WriteBack(int n) {
+    DriveRecord& d = drives[n];
+    // The cartridge itself must still be there and writable, as for a write
+    // in place; the image then goes to a new file renamed over it.
+    if (!Descriptor(open(NameOf(n), O_WRONLY | O_NONBLOCK))) {
+        OrvMesg(MESG_ERROR_ERRNO, "failed to open cart file %s for write", NameOf(n));
+        NoteUnusableFile(std::string("cartridge <") + NameOf(n) + "> (changes kept in memory)");
+        return false;
+    }
+    if (!ReplaceCartridgeFile(NameOf(n), d.image)) {
+        OrvMesg(MESG_ERROR_ERRNO, "failed to write cart file %s", NameOf(n));
+        NoteUnusableFile(std::string("cartridge <") + NameOf(n) + "> (changes kept in memory)");
+        return false;
+    }
+    d.modified = 0;
+    return true;
+}
+
+} // namespace
+
 int unloadCartridgeFile(int n) {
     DriveRecord& d = drives[n];
     d.ready = 0;
@@ -131,20 +156,24 @@ int unloadCartridgeFile(int n) {
         d.modified = 0;
         return 1;
     }
-    // The cartridge itself must still be there and writable, as for a write
-    // in place; the image then goes to a new file renamed over it.
-    if (!Descriptor(open(NameOf(n), O_WRONLY | O_NONBLOCK))) {
-        OrvMesg(MESG_ERROR_ERRNO, "failed to open cart file %s for write", NameOf(n));
-        NoteUnusableFile(std::string("cartridge <") + NameOf(n) + "> (changes kept in memory)");
-        return 0;
+    return WriteBack(n) ? 1 : 0;
+}
+
+void checkCartridgeWritable(int n) {
+    DriveRecord& d = drives[n];
+    const int before = d.writeRefused;
+    d.writeRefused = 0;
+    if (d.writeProtected || !d.image) return;
+    if (d.modified) {
+        d.writeRefused = !WriteBack(n);
+    } else if (!Descriptor(open(NameOf(n), O_WRONLY | O_NONBLOCK)) ||
+               !CanReplaceFile(NameOf(n), kMdrFileSize)) {
+        d.writeRefused = 1;
+        if (!before)
+            OrvMesg(MESG_ERROR_ERRNO,
+                    "cart file %s can't be written now, drive %d reads as write-protected",
+                    NameOf(n), n);
     }
-    if (!ReplaceCartridgeFile(NameOf(n), d.image)) {
-        OrvMesg(MESG_ERROR_ERRNO, "failed to write cart file %s", NameOf(n));
-        NoteUnusableFile(std::string("cartridge <") + NameOf(n) + "> (changes kept in memory)");
-        return 0;
-    }
-    d.modified = 0;
-    return 1;
 }
 
 void flushCartridges() {

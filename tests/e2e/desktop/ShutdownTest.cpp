@@ -2,7 +2,8 @@
 // the windows and the emulation thread (free ROM), and every way out runs
 // the exit hooks, closes the window, quits the application and saves the
 // settings, with the emulation's status: the quit command 0, a closed
-// window 0, a termination signal 2.
+// window 0, a termination signal 2; 1 instead of 0 when the exit work could
+// not save something (a cartridge's changes are lost).
 #include "config/ZXConfig.h"
 #include "core/util.h"
 #include "host/ZXApplication.h"
@@ -27,9 +28,11 @@ std::atomic<bool> gHookRan{false};
 bool gSettingsExistedAtHook = true;
 std::string gSettingsFile;
 int gFrames = 0;
+bool gLoseChanges = false;
 
 void TestHook() {
     gHookRan = true;
+    if (gLoseChanges) NoteUnusableFile("cartridge <lost.mdr> (changes kept in memory)");
     gSettingsExistedAtHook = std::filesystem::exists(gSettingsFile);
 }
 
@@ -76,6 +79,26 @@ TEST_P(Shutdown, RunsTheHooksAndSavesTheSettings) {
     const std::string text(settings.begin(), settings.end());
     EXPECT_NE(text.find("location=10.000000,20.000000\n"), std::string::npos) << text;
     EXPECT_GE(gFrames, 50);
+}
+
+TEST(ShutdownLosingChanges, EndsWithStatusOne) {
+    qelo::test::TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", dir.file("xdg").c_str(), 1);
+    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    gSettingsFile = dir.file("config/Qelo_settings");
+    gWay = Way::QuitKey;
+    gLoseChanges = true;
+    gFrames = 0;
+    FrameHook = Frame;
+    ZXApplication* app = new ZXApplication();
+    const char* argv[] = {"qelo"};
+    app->SetArguments(1, argv);
+    app->Run();
+    const int status = app->ExitStatus();
+    delete app;
+    gLoseChanges = false;
+    EXPECT_EQ(status, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Shutdown,

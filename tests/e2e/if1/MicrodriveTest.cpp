@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace qelo::test {
 namespace {
 
@@ -163,6 +166,43 @@ TEST_P(Microdrive, AThirdDriveEvictsTheLeastRecentlyStartedCartridge) {
     EXPECT_EQ(m.Command("{LOAD}*\"m\";2;\"prog\""), "0 OK, 0:1");
     EXPECT_EQ(m.Command("{RUN}"), "0 OK, 10:1");
     EXPECT_TRUE(Machine::ScreenContains("on two")) << Machine::ScreenText();
+}
+
+// A cartridge whose file cannot be written now (here: more than a file size
+// limit, as on a full disk) reads as write-protected, so the ROM's SAVE stops
+// with its "Drive 'write' protected" report rather than "OK", the file keeps
+// what it had, and the same SAVE succeeds once the file can be written.
+TEST(MicrodriveHost, ASaveTheFileCannotTakeIsReportedAsWriteProtected) {
+    TempDir dir;
+    const std::string cart = dir.file("full.mdr");
+    ASSERT_TRUE(WriteBlankCartridge(cart.c_str(), false, false));
+    const If1Setup setup = kSetups[0];
+    const std::vector<std::string> extra{"--m1", cart};
+    QELO_REQUIRE_IF1_ROMS(args, setup, extra);
+    std::vector<unsigned char> formatted;
+    const int run = InChild([&] {
+        If1Machine m(setup, args);
+        ASSERT_TRUE(m.Boot());
+        ASSERT_EQ(m.Command("{FORMAT}\"m\";1;\"full\""), "0 OK, 0:1");
+        formatted = ReadFile(cart);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const rlimit small{100000, saved.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        m.Line("10{PRINT}\"kept\"");
+        const std::string report = m.Command("{SAVE}*\"m\";1;\"prog\"");
+        EXPECT_NE(report.find("protected"), std::string::npos) << report;
+        EXPECT_EQ(ReadFile(cart), formatted) << "the file keeps what it had";
+
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        EXPECT_EQ(m.Command("{SAVE}*\"m\";1;\"prog\""), "0 OK, 0:1");
+        m.New();
+        EXPECT_EQ(m.Command("{LOAD}*\"m\";1;\"prog\""), "0 OK, 0:1");
+        EXPECT_EQ(m.Command("{RUN}"), "0 OK, 10:1");
+        EXPECT_TRUE(Machine::ScreenContains("kept")) << Machine::ScreenText();
+    });
+    EXPECT_TRUE(WIFEXITED(run) && WEXITSTATUS(run) == 0) << "status " << run;
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, Microdrive, ::testing::ValuesIn(kSetups),

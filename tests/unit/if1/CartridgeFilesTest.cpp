@@ -333,6 +333,10 @@ class TinyFileSystem {
     bool MakeReadOnly() {
         return mount(nullptr, mWhere.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
+    bool Resize(const char* size) {
+        return mount(nullptr, mWhere.c_str(), nullptr, MS_REMOUNT,
+                     (std::string("size=") + size).c_str()) == 0;
+    }
 
   private:
     std::string mWhere;
@@ -389,6 +393,67 @@ TEST_F(CartridgeFiles, AFullOrReadOnlyFileSystemFailsTheWriteBackAndKeepsTheChan
     SelectDrive(0);
     EXPECT_EQ(ReadFile(path)[20], 0x55) << "written once there is room";
     EXPECT_EQ(drives[1].modified, 0);
+}
+
+// A drive whose cartridge file could not be replaced now reads as
+// write-protected from its start (the ROM then reports "Drive 'write'
+// protected" before it writes), with one message; once the file system has
+// room again the next start reads it as writable. Without the right to
+// mount, the full file system is a file size limit.
+TEST_F(CartridgeFiles, ACartridgeTheFileSystemCannotTakeReadsAsWriteProtected) {
+    TinyFileSystem tiny(dir.file("tiny"), "160k"); // one cartridge, not two
+    const std::string path = tiny.mounted() ? dir.file("tiny/full.mdr") : Make("full.mdr", {});
+    WriteFile(path, Cartridge(7));
+    SetupDrives({path});
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    if (!tiny.mounted()) {
+        const rlimit small{100000, saved.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    std::string err = Stderr([] { SelectDrive(1); });
+    EXPECT_EQ(InPortEF() & 0x01, 0) << "write-protected";
+    EXPECT_TRUE(
+        Has(err, "cart file " + path + " can't be written now, drive 1 reads as write-protected"))
+        << err;
+    SelectDrive(0);
+    err = Stderr([] { SelectDrive(1); });
+    EXPECT_EQ(InPortEF() & 0x01, 0);
+    EXPECT_EQ(err, "") << "told once";
+    SelectDrive(0);
+
+    if (tiny.mounted())
+        ASSERT_TRUE(tiny.Resize("400k"));
+    else
+        setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    SelectDrive(1);
+    EXPECT_EQ(InPortEF() & 0x01, 1) << "writable again";
+    EXPECT_EQ(ReadFile(path), Cartridge(7)) << "the check leaves the file alone";
+    SelectDrive(0);
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+        files += entry.path().filename().string().rfind("full.mdr", 0) == 0;
+    EXPECT_EQ(files, 1u) << "no check file is left beside it";
+}
+
+// Changes a failed write-back left pending are written when the drive
+// starts again, so the drive is writable at once.
+TEST_F(CartridgeFiles, PendingChangesAreWrittenWhenTheDriveStartsAgain) {
+    const std::string path = Make("back.mdr", Cartridge());
+    SetupDrives({path});
+    SelectDrive(1);
+    Scribble(0x21);
+    fs::remove(path);
+    Stderr([] { SelectDrive(0); });
+    ASSERT_EQ(drives[1].modified, 1);
+    WriteFile(path, Cartridge());
+    SelectDrive(1);
+    EXPECT_EQ(ReadFile(path)[20], 0x21) << "written at the start";
+    EXPECT_EQ(drives[1].modified, 0);
+    EXPECT_EQ(InPortEF() & 0x01, 1);
+    SelectDrive(0);
 }
 
 // What a kill during a write-back leaves (the new file beside the
