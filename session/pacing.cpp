@@ -20,6 +20,8 @@ constexpr int64_t kNsPerSecond = 1000000000;
 // While paused, the wait wakes this often even when nobody wakes it.
 constexpr int kPausedPollMs = 100;
 
+// Made by the emulation thread, written by any thread or signal handler:
+// acquired, so that the descriptor's creation is seen before its use.
 std::atomic<int> gWakeFd{-1};
 int gTimerFd = -1;
 int64_t gPeriodNs = 20000000;
@@ -41,7 +43,7 @@ int64_t Now() {
 
 void DrainWake() {
     uint64_t count;
-    const int fd = gWakeFd.load(std::memory_order_relaxed);
+    const int fd = gWakeFd.load(std::memory_order_acquire);
     if (fd >= 0)
         while (read(fd, &count, sizeof count) == ssize_t(sizeof count)) {
         }
@@ -50,7 +52,7 @@ void DrainWake() {
 // Waits until the absolute time (or for ever with a negative one) or a
 // wake; true when woken.
 bool WaitUntil(int64_t deadline, int timeoutMs) {
-    const int wake = gWakeFd.load(std::memory_order_relaxed);
+    const int wake = gWakeFd.load(std::memory_order_acquire);
     pollfd fds[2] = {{wake, POLLIN, 0}, {-1, POLLIN, 0}};
     int count = 1;
     if (deadline >= 0 && gTimerFd >= 0) {
@@ -153,7 +155,7 @@ void WaitForFrame() {
 }
 
 void WakePacing() {
-    const int fd = gWakeFd.load(std::memory_order_relaxed);
+    const int fd = gWakeFd.load(std::memory_order_acquire);
     if (fd < 0) return;
     const uint64_t one = 1;
     const int saved = errno;
