@@ -2,6 +2,19 @@
 
 #ifdef QELO_HAVE_SDL2
 #include <SDL2/SDL.h>
+
+namespace {
+
+// Stops the audio subsystem; when no part of SDL is left in use (the
+// joystick may still use it), SDL_Quit frees what SDL keeps for the whole
+// library and for this thread (its error text and thread-local table, which
+// SDL frees only for its own threads otherwise).
+void StopAudio() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
+} // namespace
 #endif
 
 BSoundPlayer::BSoundPlayer(const media_raw_audio_format* format, const char* name,
@@ -12,6 +25,7 @@ BSoundPlayer::BSoundPlayer(const media_raw_audio_format* format, const char* nam
     (void)name;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         mError = SDL_GetError();
+        if (SDL_WasInit(0) == 0) SDL_Quit();
         return;
     }
     SDL_AudioSpec want = {};
@@ -29,7 +43,7 @@ BSoundPlayer::BSoundPlayer(const media_raw_audio_format* format, const char* nam
     mDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!mDevice) {
         mError = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        StopAudio();
         return;
     }
     mFormat.buffer_size = size_t(have.size);
@@ -43,7 +57,7 @@ BSoundPlayer::~BSoundPlayer() {
 #ifdef QELO_HAVE_SDL2
     if (mDevice) {
         SDL_CloseAudioDevice(mDevice);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        StopAudio();
     }
 #endif
 }
