@@ -55,15 +55,14 @@ void Frame() {
 
 class Shutdown : public ::testing::TestWithParam<std::pair<Way, int>> {};
 
-} // namespace
-
-TEST_P(Shutdown, RunsTheHooksAndSavesTheSettings) {
-    qelo::test::TempDir dir;
+// Runs the program in the folder's settings until the way out, which the
+// frame hook takes at frame 50; its exit status.
+int RunTheProgram(const qelo::test::TempDir& dir, Way way) {
     setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     setenv("XDG_CONFIG_DIRS", dir.file("xdg").c_str(), 1);
     setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
     gSettingsFile = dir.file("config/Qelo_settings");
-    gWay = GetParam().first;
+    gWay = way;
     FrameHook = Frame;
     ZXApplication* app = new ZXApplication();
     const char* argv[] = {"qelo", "--location", "10,20"};
@@ -72,7 +71,14 @@ TEST_P(Shutdown, RunsTheHooksAndSavesTheSettings) {
     const int status = app->ExitStatus();
     EXPECT_EQ(app->CountWindows(), 0);
     delete app;
-    EXPECT_EQ(status, GetParam().second);
+    return status;
+}
+
+} // namespace
+
+TEST_P(Shutdown, RunsTheHooksAndSavesTheSettings) {
+    qelo::test::TempDir dir;
+    EXPECT_EQ(RunTheProgram(dir, GetParam().first), GetParam().second);
     EXPECT_TRUE(gHookRan);
     EXPECT_FALSE(gSettingsExistedAtHook) << "the settings were saved before the hooks ran";
     const auto settings = qelo::test::ReadFile(gSettingsFile);
@@ -83,22 +89,9 @@ TEST_P(Shutdown, RunsTheHooksAndSavesTheSettings) {
 
 TEST(ShutdownLosingChanges, EndsWithStatusOne) {
     qelo::test::TempDir dir;
-    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", dir.file("xdg").c_str(), 1);
-    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
-    gSettingsFile = dir.file("config/Qelo_settings");
-    gWay = Way::QuitKey;
     gLoseChanges = true;
-    gFrames = 0;
-    FrameHook = Frame;
-    ZXApplication* app = new ZXApplication();
-    const char* argv[] = {"qelo"};
-    app->SetArguments(1, argv);
-    app->Run();
-    const int status = app->ExitStatus();
-    delete app;
+    EXPECT_EQ(RunTheProgram(dir, Way::QuitKey), 1);
     gLoseChanges = false;
-    EXPECT_EQ(status, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Shutdown,

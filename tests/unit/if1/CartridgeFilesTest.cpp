@@ -343,6 +343,33 @@ class TinyFileSystem {
     bool mMounted = false;
 };
 
+// Where no file system could be mounted, a full one is a file size limit:
+// no file may grow past 100,000 bytes (less than a cartridge) and a write
+// past it fails with EFBIG (SIGXFSZ ignored), until Lift or the scope's end.
+class FullWithoutMount {
+  public:
+    explicit FullWithoutMount(const TinyFileSystem& tiny) {
+        getrlimit(RLIMIT_FSIZE, &mSaved);
+        mHandler = signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{100000, mSaved.rlim_max};
+        if (!tiny.mounted()) {
+            EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+    }
+    ~FullWithoutMount() { Lift(); }
+    void Lift() {
+        if (mLifted) return;
+        mLifted = true;
+        setrlimit(RLIMIT_FSIZE, &mSaved);
+        signal(SIGXFSZ, mHandler);
+    }
+
+  private:
+    rlimit mSaved{};
+    void (*mHandler)(int) = nullptr;
+    bool mLifted = false;
+};
+
 // The cartridge's old contents, byte for byte, and the change kept pending.
 void ExpectKeptAndPending(const std::string& path, const std::vector<unsigned char>& old) {
     EXPECT_EQ(ReadFile(path), old) << "the old cartridge is intact";
@@ -366,16 +393,9 @@ TEST_F(CartridgeFiles, AFullOrReadOnlyFileSystemFailsTheWriteBackAndKeepsTheChan
     SelectDrive(1);
     Scribble(0x55);
     const int noted = UnusableFileCount();
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    if (!tiny.mounted()) {
-        const rlimit small{100000, saved.rlim_max};
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    }
+    FullWithoutMount full(tiny);
     std::string err = Stderr([] { SelectDrive(0); });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
+    full.Lift();
     EXPECT_TRUE(Has(err, "failed to write cart file " + path)) << err;
     EXPECT_EQ(UnusableFileCount(), noted + 1);
     ExpectKeptAndPending(path, old);
@@ -405,13 +425,7 @@ TEST_F(CartridgeFiles, ACartridgeTheFileSystemCannotTakeReadsAsWriteProtected) {
     const std::string path = tiny.mounted() ? dir.file("tiny/full.mdr") : Make("full.mdr", {});
     WriteFile(path, Cartridge(7));
     SetupDrives({path});
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    if (!tiny.mounted()) {
-        const rlimit small{100000, saved.rlim_max};
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    }
+    FullWithoutMount full(tiny);
     std::string err = Stderr([] { SelectDrive(1); });
     EXPECT_EQ(InPortEF() & 0x01, 0) << "write-protected";
     EXPECT_TRUE(
@@ -423,11 +437,10 @@ TEST_F(CartridgeFiles, ACartridgeTheFileSystemCannotTakeReadsAsWriteProtected) {
     EXPECT_EQ(err, "") << "told once";
     SelectDrive(0);
 
-    if (tiny.mounted())
+    if (tiny.mounted()) {
         ASSERT_TRUE(tiny.Resize("400k"));
-    else
-        setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
+    }
+    full.Lift();
     SelectDrive(1);
     EXPECT_EQ(InPortEF() & 0x01, 1) << "writable again";
     EXPECT_EQ(ReadFile(path), Cartridge(7)) << "the check leaves the file alone";
