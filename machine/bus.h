@@ -33,26 +33,31 @@ class SpectrumBus {
     // lines of cyclesPerLine T-states; before the first Remap.
     void SetTiming(int machine);
 
+    // A contended slot's base carries the flags kContended (memory
+    // requests) and kInternalContended (cycles without one) in its low bits,
+    // which a page's address leaves clear: one load and one test tell an
+    // access in a plain slot.
     Z80_INLINE uint8_t Read(uint16_t address, int& t) {
-        if (Z80_UNLIKELY(Contended(address))) return mLastContended = ContendedPeek(address, t);
-        return Peek(address);
-    }
-    Z80_INLINE uint8_t Fetch(uint16_t address, int& t) {
-        if (Z80_UNLIKELY(Contended(address))) return mLastContended = ContendedPeek(address, t);
-        return Peek(address);
-    }
-    Z80_INLINE uint8_t Peek(uint16_t address) const {
         const uint64_t a = address; // at full width the slot number needs no masking
-        return *reinterpret_cast<const uint8_t*>(mBase[a >> 14] + a);
+        const uintptr_t base = mBase[a >> 14];
+        if (Z80_UNLIKELY(base & kContended)) return ContendedRead(base, a, t);
+        return *reinterpret_cast<const uint8_t*>(base + a);
+    }
+    Z80_INLINE uint8_t Fetch(uint16_t address, int& t) { return Read(address, t); }
+    Z80_INLINE uint8_t Peek(uint16_t address) const {
+        const uint64_t a = address;
+        return *reinterpret_cast<const uint8_t*>((mBase[a >> 14] & ~kFlags) + a);
     }
     Z80_INLINE void Write(uint16_t address, uint8_t value, int& t) {
-        if (Z80_UNLIKELY(Contended(address))) {
+        const uint64_t a = address;
+        uintptr_t base = mBase[a >> 14];
+        if (Z80_UNLIKELY(base & kContended)) {
             t += DelayAt(t);
             mLastContended = value;
+            base &= ~kFlags;
         }
-        const uint64_t a = address;
         if (Z80_LIKELY(a >= mPlainFrom[a >> 14])) {
-            *reinterpret_cast<uint8_t*>(mBase[a >> 14] + a) = value;
+            *reinterpret_cast<uint8_t*>(base + a) = value;
         } else {
             // The display takes the store's T-state from the processor's
             // counter, which the processor writes back only before ports
@@ -63,7 +68,7 @@ class SpectrumBus {
     }
     // Each of the n T-states waits on its own.
     Z80_INLINE void Internal(uint16_t address, int n, int& t) const {
-        if (Z80_UNLIKELY((mInternalSlots >> (address >> 14)) & 1)) {
+        if (Z80_UNLIKELY(mBase[address >> 14] & kInternalContended)) {
             for (int i = 0; i < n; ++i)
                 t += DelayAt(t) + 1;
             t -= n;
@@ -101,11 +106,9 @@ class SpectrumBus {
     // The wait states of a contended cycle starting at frame T-state t.
     Z80_INLINE int DelayAt(int t) const {
         const unsigned at = static_cast<unsigned>(t);
-        return at < mDelays.size() ? mDelays[at] : 0;
+        return at < mDelayCount ? mDelay[at] : 0;
     }
-    Z80_INLINE bool Contended(uint16_t address) const {
-        return (mContendedSlots >> (address >> 14)) & 1;
-    }
+    Z80_INLINE bool Contended(uint16_t address) const { return mBase[address >> 14] & kContended; }
     // The wait states of an I/O cycle at port starting at frame T-state t
     // (none on the +3).
     int IoDelay(uint16_t port, int t) const;
@@ -113,13 +116,14 @@ class SpectrumBus {
     uint8_t LastContended() const { return mLastContended; }
 
   private:
-    Z80_INLINE uint8_t ContendedPeek(uint16_t address, int& t) const {
+    static constexpr uintptr_t kContended = 1, kInternalContended = 2, kFlags = 3;
+    Z80_INLINE uint8_t ContendedRead(uintptr_t base, uint64_t a, int& t) {
         t += DelayAt(t);
-        return Peek(address);
+        return mLastContended = *reinterpret_cast<const uint8_t*>((base & ~kFlags) + a);
     }
 
-    // For each slot, TheMemory[slot] - slot * 0x4000 as an integer: byte a
-    // is at mBase[a >> 14] + a.
+    // For each slot, TheMemory[slot] - slot * 0x4000 as an integer, and the
+    // slot's contention flags: byte a is at (mBase[a >> 14] & ~kFlags) + a.
     uintptr_t mBase[4] = {};
     // For each slot, the address from which on a store is the write rule's
     // plain case, where the byte simply takes the value: the slot's start
@@ -127,15 +131,13 @@ class SpectrumBus {
     // (0x10000) for ROM. Such stores are done here; all others go through
     // WriteByte.
     uint32_t mPlainFrom[4] = {0x10000, 0x10000, 0x10000, 0x10000};
-    // Bit s set: slot s holds a page the ULA shares; for memory requests,
-    // and for internal cycles (not on the +3).
-    unsigned mContendedSlots = 0;
-    unsigned mInternalSlots = 0;
     int mMachine = 48;
     bool mIoContended = true;
     // Wait states by frame T-state, a frame and some T-states past its end
     // (an instruction overrunning the last line) long.
     std::vector<uint8_t> mDelays;
+    const uint8_t* mDelay = nullptr; // mDelays' bytes and count
+    unsigned mDelayCount = 0;
     uint8_t mLastContended = 0xFF;
 };
 

@@ -21,6 +21,8 @@ void SpectrumBus::SetTiming(int machine) {
     mDelays.assign(static_cast<size_t>(frame + kOverrun), 0);
     for (int t = 0; t < frame; ++t)
         mDelays[static_cast<size_t>(t)] = static_cast<uint8_t>(ula::Delay(timing, t));
+    mDelay = mDelays.data();
+    mDelayCount = static_cast<unsigned>(mDelays.size());
 }
 
 // The I/O cycle by its port: the ULA port (A0 low) and a high byte in a

@@ -19,6 +19,8 @@
 #include "machine/schedule.h"
 #include "machine/screen.h"
 
+#include <cassert>
+
 SpectrumBus TheBus;
 SpectrumCpu TheCpu{TheBus};
 z80::Registers& Cpu = TheCpu.regs;
@@ -37,24 +39,24 @@ MachineDevices machineDevices;
 // --- the bus ----------------------------------------------------------------
 
 void SpectrumBus::Remap() {
-    unsigned contended = 0;
     for (int slot = 0; slot < 4; ++slot) {
-        mBase[slot] =
-            reinterpret_cast<uintptr_t>(TheMemory[slot]) - static_cast<uintptr_t>(slot) * 0x4000;
+        const uintptr_t memory = reinterpret_cast<uintptr_t>(TheMemory[slot]);
+        // Pages come from calloc: their low bits are free for the flags.
+        assert((memory & kFlags) == 0);
+        mBase[slot] = memory - static_cast<uintptr_t>(slot) * 0x4000;
         const int page = RealPageNumbers[slot];
         const uint32_t start = static_cast<uint32_t>(slot) * 0x4000;
         mPlainFrom[slot] = page < 4 ? 0x10000 : page == ScreenSelect ? start + 0x1B00 : start;
         // The pages the ULA shares: bank 5 on the 48K, the odd banks on the
-        // 128K, banks 4 to 7 on the +3 (pages 4..11 are banks 0..7).
+        // 128K, banks 4 to 7 on the +3 (pages 4..11 are banks 0..7); the +3
+        // delays memory requests only.
         const int bank = page - 4;
         const bool shared = bank < 0          ? false
                             : mMachine == 48  ? bank == 5
                             : mMachine == 128 ? (bank & 1) != 0
                                               : bank >= 4;
-        if (shared) contended |= 1u << slot;
+        if (shared) mBase[slot] |= mMachine == 3 ? kContended : kContended | kInternalContended;
     }
-    mContendedSlots = contended;
-    mInternalSlots = mMachine == 3 ? 0 : contended;
 }
 
 // The ports see the T-state of the cycle after its waits (Tstates), for the
