@@ -5,6 +5,7 @@
 #include "machine/cpu.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
+#include "machine/tables.h"
 #include "machine/ulatiming.h"
 
 #include <algorithm>
@@ -53,6 +54,10 @@ const bool imageStarted = [] {
     return true;
 }();
 
+// The T-state of the ULA's read of each picture byte (its bitmap byte) in
+// the frame, for the model and line length in use.
+int readAt[192][32];
+
 // Whether this frame is drawn: only those the host is shown are (the marks
 // wait for the next one drawn, which draws each at its read).
 bool drawing = true;
@@ -88,6 +93,10 @@ const Geometry& Current() {
         geometry.pictureStart = timing.firstPixel / timing.tstatesPerLine * line +
                                 timing.firstPixel % timing.tstatesPerLine;
         geometry.firstRead = geometry.pictureStart + timing.firstCellRead - timing.firstPixel;
+        for (int y = 0; y < 192; ++y)
+            for (int column = 0; column < 32; ++column)
+                readAt[y][column] = geometry.firstRead + y * line +
+                                    (column / 2) * ula::kCellPairTstates + (column % 2) * 2;
         if (before) borderSettled = false; // its changes fall elsewhere now
         nextRead = INT_MIN;
     }
@@ -101,6 +110,11 @@ uint8_t pending[192][32];
 int linePending[192];
 int pendingCount = 0;
 int drawnTo = 0; // bytes (in reading order) the beam passed in this frame
+// The frame in which the beam last saw a store land on a byte after the
+// ULA read it: the byte keeps what the read drew, its mark waits for the
+// next frame.
+uint32_t stamp[192][32];
+uint32_t frameStamp = 1;
 
 // What was drawn since the last handover.
 FrameRect drawnRect;
@@ -148,33 +162,53 @@ constexpr std::array<uint64_t, 256> kInkBits = [] {
 }();
 static_assert(std::endian::native == std::endian::little, "pixel codes stored as one word");
 
-// Draws the marked bytes among those in reading order [from, to).
+// Eight pixel codes of the byte at column on picture line y, as the ULA reads it now.
+inline __attribute__((always_inline)) void DrawCell(const uint8_t* screen, int y, int column,
+                                                    uint8_t flashing) {
+    const unsigned offset = OffsetOf(y, column);
+    const uint8_t attribute = screen[6144 + (y >> 3) * 32 + column];
+    uint8_t bits = screen[offset];
+    if (attribute & flashing) bits = static_cast<uint8_t>(~bits);
+    // The paper's code in every byte, bit 7 set where the bitmap's bit is
+    // (leftmost pixel first in memory).
+    const uint64_t codes = (attribute & 0x7F) * 0x0101010101010101ull | kInkBits[bits];
+    std::memcpy(&FrameImage[kFramePictureTop + y][kFramePictureLeft + column * 8], &codes, 8);
+    drawnBytes[offset] = 1;
+}
+
+uint8_t Flashing() {
+    return flashPhase == 1 ? 0x80 : 0x00; // FLASH cells exchange ink and paper
+}
+
+// Draws one marked byte now.
+void DrawOne(int y, int column) {
+    DrawCell(RealMemory[ScreenSelect], y, column, Flashing());
+    pending[y][column] = 0;
+    --linePending[y];
+    --pendingCount;
+    const int x = kFramePictureLeft + column * 8;
+    drawnRect.Include(x, kFramePictureTop + y, x + 7, kFramePictureTop + y);
+}
+
+// Draws the marked bytes among those in reading order [from, to), but for
+// those a store landed on after their read in this frame.
 void DrawPicture(int from, int to) {
     if (pendingCount == 0 || from >= to) return;
     const uint8_t* screen = RealMemory[ScreenSelect];
-    const uint8_t flashing = flashPhase == 1 ? 0x80 : 0x00; // FLASH cells exchange ink and paper
+    const uint8_t flashing = Flashing();
     for (int y = from / 32; y <= (to - 1) / 32; ++y) {
         if (linePending[y] == 0) continue;
         const int first = y == from / 32 ? from % 32 : 0;
         const int last = y == (to - 1) / 32 ? (to - 1) % 32 : 31;
-        const unsigned line = OffsetOf(y, 0);
-        const uint8_t* attributes = screen + 6144 + (y >> 3) * 32;
-        uint8_t* row = &FrameImage[kFramePictureTop + y][kFramePictureLeft];
         uint8_t* marks = pending[y];
+        const uint32_t* stamps = stamp[y];
         int drawn = 0, left = 0, right = 0;
         for (int column = first; column <= last; ++column) {
-            if (!marks[column]) continue;
+            if (!marks[column] || stamps[column] == frameStamp) continue;
             marks[column] = 0;
             if (drawn++ == 0) left = column;
             right = column;
-            const uint8_t attribute = attributes[column];
-            uint8_t bits = screen[line + unsigned(column)];
-            if (attribute & flashing) bits = static_cast<uint8_t>(~bits);
-            // Eight pixel codes at once: the paper's in every byte, bit 7
-            // set where the bitmap's bit is (leftmost pixel first in memory).
-            const uint64_t codes = (attribute & 0x7F) * 0x0101010101010101ull | kInkBits[bits];
-            std::memcpy(row + column * 8, &codes, 8);
-            drawnBytes[line + unsigned(column)] = 1;
+            DrawCell(screen, y, column, flashing);
         }
         if (drawn == 0) continue;
         linePending[y] -= drawn;
@@ -239,17 +273,34 @@ int BeamTstateOf(int x, int y) {
     return Current().RowStart(y) + x / 2;
 }
 
+namespace {
+
+// A store reaches the byte at column of picture line y at T-state t; the
+// ULA reads what the store changes readAfter T-states after the byte's
+// bitmap read. Only this byte can change: when the ULA read it before the
+// store, it is drawn now as read (if marked) and keeps that in this frame.
+inline __attribute__((always_inline)) void StoreTo(int y, int column, int readAfter, int t) {
+    if (drawing && stamp[y][column] != frameStamp && y * 32 + column >= drawnTo) {
+        if (readAt[y][column] + readAfter < t + kStoreLatch) {
+            if (pending[y][column]) DrawOne(y, column);
+            stamp[y][column] = frameStamp;
+        }
+    }
+    Mark(y, column);
+}
+
+} // namespace
+
 void BeamBeforeStore(unsigned offset, int tstate) {
-    // The ULA reads an attribute a T-state after its bitmap byte.
-    PictureTo(tstate + kStoreLatch - (offset < 6144 ? 0 : kAttributeAfter));
+    if (geometry.machine < 0) Current(); // the read table, once
     if (offset < 6144) {
-        const int y = ((offset >> 8) & 7) | ((offset >> 2) & 0x38) | ((offset >> 5) & 0xC0);
-        Mark(y, static_cast<int>(offset & 31));
+        StoreTo(DtblY[offset], static_cast<int>(offset & 31), 0, tstate);
     } else {
+        // The ULA reads an attribute a T-state after its bitmap byte.
         const unsigned cell = offset - 6144;
         const int top = static_cast<int>(cell >> 5) * 8;
         for (int y = top; y < top + 8; ++y)
-            Mark(y, static_cast<int>(cell & 31));
+            StoreTo(y, static_cast<int>(cell & 31), kAttributeAfter, tstate);
     }
 }
 
@@ -307,6 +358,7 @@ void BeamFrameEnd(bool drawNext) {
         }
     }
     drawing = drawNext;
+    ++frameStamp;
     drawnTo = 0;
     nextRead = INT_MIN;
     borderDrawnTo = 0;
@@ -341,6 +393,7 @@ void BeamForget(int colour) {
     std::memset(pending, 0, sizeof pending);
     std::memset(linePending, 0, sizeof linePending);
     pendingCount = 0;
+    ++frameStamp;
     drawnTo = 0;
     nextRead = INT_MIN;
     borderDrawnTo = 0;
