@@ -30,21 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pwrite(fd, image.data(), image.size(), 0) != static_cast<ssize_t>(image.size()))
         return 0;
     (void)DiskImageProblem(image.data(), image.size());
-    fdc::diskDef& drive = fdc::drives[0];
-    uint8_t id;
-    for (int track = 0; track < 4; track++)
-        for (int sector = 0; sector < 10; sector++)
-            fdc::discRW(fdc::kDiskRead, track, sector, drive, &id);
     const uint8_t far = image.size() > 53 ? image[50] : 255;
     const uint8_t logical = image.size() > 53 ? image[51] : 0;
-    fdc::discRW(fdc::kDiskRead, far, logical, drive, &id);
-    fdc::discRW(fdc::kDiskRead, 255, 255, drive, &id);
-    for (int i = 0; i < fdc::kWriteBufferSize; i++)
-        fdc::wbuff[i] = static_cast<uint8_t>(i);
-    fdc::discRW(fdc::kDiskWrite, far, logical, drive, &id);
-    fdc::discRW(fdc::kDiskWrite, 1, 0, drive, &id);
-    if (drive.file) // every access must have closed the image
-        __builtin_trap();
+    disk_fuzz::ReadAndWrite(4, far, logical, 1);
 
     // Formatting a track in memory: a refusal leaves the image as it was, and
     // a usable image stays usable.
