@@ -41,16 +41,6 @@ class DeckMachine : public TapeMachine {
     std::string insertMessages;
     // RANDOMIZE USR 32768 for the test's loader, with its destination and
     // length set.
-    ::testing::AssertionResult RunEdgeLoader(uint16_t dest, uint16_t length, int frames) {
-        Poke(32768, qelo::test::ReadAsmBinary("tape_edge_loader"));
-        Poke(32771, {static_cast<uint8_t>(dest), static_cast<uint8_t>(dest >> 8),
-                     static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)});
-        if (!machine->Type("t")) return ::testing::AssertionFailure() << "RANDOMIZE";
-        if (!Extended(Key::L, false)) return ::testing::AssertionFailure() << "USR";
-        if (!machine->Type("32768\n")) return ::testing::AssertionFailure() << "typing";
-        if (machine->RunUntilText("0 OK", frames)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << machine->ScreenText();
-    }
 };
 
 TEST_F(DeckMachine, RomLoaderHearsAStandardTapeAndLoadsWhatTheTrapLoads) {

@@ -87,6 +87,39 @@ INSTANTIATE_TEST_SUITE_P(Tape, RecordMachine,
                                                                           : "Spectrum48");
                          });
 
+// A program's saver of its own (its own timings, through the MIC output)
+// recorded is one turbo block, which the program's own loader reads back.
+TEST_F(TapeMachine, OwnSaverRecordedIsReadByItsOwnLoader) {
+    TAPE_REQUIRE_ROMS(roms, "spectrum.rom");
+    const Bytes data = TestData(300);
+    Boot(roms, 48, true);
+    Poke(kCodeStart, data);
+    Poke(32768, qelo::test::ReadAsmBinary("tape_edge_saver"));
+    Poke(32773, {static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8)});
+    ASSERT_TRUE(StartRecording(File("own.tzx").c_str()));
+    ASSERT_TRUE(Usr32768(20 * kFramesPerSecond));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(StopRecording());
+    testing::internal::GetCapturedStderr();
+
+    const Bytes tzx = Read("own.tzx");
+    TapeDeck recorded;
+    std::string error;
+    ASSERT_TRUE(recorded.Insert(tzx.data(), tzx.size(), "own.tzx", error)) << error;
+    ASSERT_EQ(recorded.Blocks().size(), 1u);
+    EXPECT_EQ(recorded.Blocks()[0].type, 0x11);
+    EXPECT_EQ(recorded.Blocks()[0].bytes, data.size());
+
+    machine.reset();
+    Boot(roms, 48, false);
+    testing::internal::CaptureStderr();
+    const bool inserted = InsertTape(File("own.tzx").c_str());
+    const std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(inserted) << messages;
+    ASSERT_TRUE(RunEdgeLoader(50000, static_cast<uint16_t>(data.size()), 20 * kFramesPerSecond));
+    EXPECT_EQ(Memory(50000, data.size()), data);
+}
+
 // With nothing recording, SAVE goes through the trap to a file as before.
 TEST_F(TapeMachine, SaveGoesToAFileWhenNothingRecords) {
     TAPE_REQUIRE_ROMS(roms, "spectrum.rom");

@@ -112,6 +112,21 @@ class TapeMachine : public ::testing::Test {
         if (machine->RunUntilText("0 OK", frames)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << machine->ScreenText();
     }
+    // RANDOMIZE USR 32768 on the 48K, given `frames` to end in 0 OK.
+    ::testing::AssertionResult Usr32768(int frames) {
+        if (!machine->Type("t")) return ::testing::AssertionFailure() << "RANDOMIZE";
+        if (!Extended(Key::L, false)) return ::testing::AssertionFailure() << "USR";
+        if (!machine->Type("32768\n")) return ::testing::AssertionFailure() << "typing";
+        if (machine->RunUntilText("0 OK", frames)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << machine->ScreenText();
+    }
+    // tests/asm/tape_edge_loader.asm run for `length` bytes to `dest`.
+    ::testing::AssertionResult RunEdgeLoader(uint16_t dest, uint16_t length, int frames) {
+        Poke(32768, qelo::test::ReadAsmBinary("tape_edge_loader"));
+        Poke(32771, {static_cast<uint8_t>(dest), static_cast<uint8_t>(dest >> 8),
+                     static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)});
+        return Usr32768(frames);
+    }
     Bytes Memory(uint16_t address, size_t n) const {
         Bytes bytes(n);
         for (size_t i = 0; i < n; i++)
