@@ -10,19 +10,22 @@
 // c * 9. The host turns the codes into its colours (machine/host.h).
 //
 // How time is kept: nothing is drawn as the processor runs. Every change
-// to what the beam shows comes here first with its T-state in the frame
-// (a new border colour, a store to the displayed screen's bitmap or
-// attributes, the 128K's screen switch), and the beam draws what it has
-// passed since it last drew, with the old state, before the change
-// applies; at the frame's end it draws the rest. The picture's bytes are
-// drawn only when marked changed since the beam drew them last (a store, an
-// attribute, FLASH, a whole screen forced), each at the T-state the ULA
-// reads it (machine/ulatiming.h), so a store seen before the ULA reads its
-// cell shows in this frame and one after it in the next (multicolour). The
-// border is drawn up to each change of its colour as the change comes, and
-// to the frame's end, only while it is not one colour from end to end. A frame with no change of
-// the border and no store to the screen costs a scan of 192 line counts;
-// only the frames the host is shown (every `refresh`) are drawn at all.
+// to what the beam shows comes here first with its T-state in the frame,
+// before it applies. A new border colour and the 128K's screen switch make
+// the beam draw what it passed since it last drew, with the old state. A
+// store to the displayed screen's bitmap or attributes can change only its
+// own byte (an attribute: the cell's eight): when the ULA read that byte
+// before the store, the beam draws it now as read and keeps it for the
+// frame; otherwise the byte is marked. At the frame's end the beam draws
+// the marked bytes, each as the ULA read it, and the rest of the border.
+// The picture's bytes are drawn only when marked changed since the beam
+// drew them last (a store, FLASH, a whole screen forced), so a store seen
+// before the ULA reads its cell shows in this frame and one after it in
+// the next (multicolour). The border is drawn up to each change of its
+// colour as the change comes, and to the frame's end, only while it is not
+// one colour from end to end. A frame with no change of the border and no
+// store to the screen costs a scan of 192 line counts; only the frames the
+// host is shown (every `refresh`) are drawn at all.
 //
 // Measured figures used (the ULA of the 48K and 128K as the published
 // timing measurements describe it, see machine/ulatiming.h): the ULA
