@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,7 +62,15 @@ class Bench {
 
 // One machine per test process (the core's globals are the process's): each
 // test runs for one model.
-class Contention : public testing::TestWithParam<int> {};
+class Contention : public testing::TestWithParam<int> {
+  protected:
+    void SetUp() override {
+        CONTENTION_REQUIRE_ROMS(GetParam());
+        bench.emplace(GetParam());
+        ASSERT_TRUE(bench->Start());
+    }
+    std::optional<Bench> bench;
+};
 
 INSTANTIATE_TEST_SUITE_P(Models, Contention, testing::Values(48, 128, 3),
                          [](const testing::TestParamInfo<int>& info) {
@@ -85,23 +94,20 @@ TEST_P(Contention, ADelayForEachPositionOfThePattern) {
         {3, 14365, {1, 0, 7, 6, 5, 4, 3, 2}},
     };
     const int model = GetParam();
-    CONTENTION_REQUIRE_ROMS(model);
-    Bench bench(model);
-    ASSERT_TRUE(bench.Start());
     for (const auto& m : models) {
         if (m.model != model) continue;
-        bench.Poke(0x8000, {0x3A, 0x00, 0x40}); // LD A,(0x4000)
+        bench->Poke(0x8000, {0x3A, 0x00, 0x40}); // LD A,(0x4000)
         for (int position = 0; position < 16; ++position)
-            EXPECT_EQ(bench.Time(0x8000, m.first + position - 10), 13 + m.delays[position % 8])
+            EXPECT_EQ(bench->Time(0x8000, m.first + position - 10), 13 + m.delays[position % 8])
                 << "position " << position;
         // Before the picture, past its 128 T-states on a line, the next line,
         // the last line and after it.
         const int line = ula::TimingOf(m.model).tstatesPerLine;
-        EXPECT_EQ(bench.Time(0x8000, m.first - 1 - 10), 13);
-        EXPECT_EQ(bench.Time(0x8000, m.first + 128 - 10), 13);
-        EXPECT_EQ(bench.Time(0x8000, m.first + line - 10), 13 + m.delays[0]);
-        EXPECT_EQ(bench.Time(0x8000, m.first + 191 * line + 127 - 10), 13 + m.delays[7]);
-        EXPECT_EQ(bench.Time(0x8000, m.first + 192 * line - 10), 13);
+        EXPECT_EQ(bench->Time(0x8000, m.first - 1 - 10), 13);
+        EXPECT_EQ(bench->Time(0x8000, m.first + 128 - 10), 13);
+        EXPECT_EQ(bench->Time(0x8000, m.first + line - 10), 13 + m.delays[0]);
+        EXPECT_EQ(bench->Time(0x8000, m.first + 191 * line + 127 - 10), 13 + m.delays[7]);
+        EXPECT_EQ(bench->Time(0x8000, m.first + 192 * line - 10), 13);
     }
 }
 
@@ -123,20 +129,17 @@ TEST_P(Contention, ThePagesTheUlaShares) {
         {3, 6, 0xC000, true},    {3, 0, 0x0000, false},
     };
     const int model = GetParam();
-    CONTENTION_REQUIRE_ROMS(model);
-    Bench bench(model);
-    ASSERT_TRUE(bench.Start());
     for (const auto& c : cases) {
         if (c.model != model) continue;
         SCOPED_TRACE(testing::Message()
                      << c.model << " bank " << int{c.port7ffd} << " " << std::hex << c.address);
         if (c.model != 48) OutByte(0x7FFD, c.port7ffd);
-        bench.Poke(0x8000,
-                   {0x3A, static_cast<uint8_t>(c.address), static_cast<uint8_t>(c.address >> 8)});
+        bench->Poke(0x8000,
+                    {0x3A, static_cast<uint8_t>(c.address), static_cast<uint8_t>(c.address >> 8)});
         const ula::Timing& timing = ula::TimingOf(c.model);
         // The +3's pattern has its largest delay at position 2.
         const int at = timing.firstContended + (c.model == 3 ? 2 : 0);
-        EXPECT_EQ(bench.Time(0x8000, at - 10), c.contended ? 13 + (c.model == 3 ? 7 : 6) : 13);
+        EXPECT_EQ(bench->Time(0x8000, at - 10), c.contended ? 13 + (c.model == 3 ? 7 : 6) : 13);
     }
 }
 
@@ -278,18 +281,15 @@ TEST_P(Contention, IoByPortAndHighByte) {
         {3, 0x40FF, 14365 + 2, 12},
     };
     const int model = GetParam();
-    CONTENTION_REQUIRE_ROMS(model);
-    Bench bench(model);
-    ASSERT_TRUE(bench.Start());
     for (const auto& c : cases) {
         if (c.model != model) continue;
         SCOPED_TRACE(testing::Message()
                      << c.model << " port " << std::hex << c.port << std::dec << " at " << c.at);
         if (c.model == 128) OutByte(0x7FFD, 0x01);
-        bench.Poke(0x8000, {0xED, 0x79}); // OUT (C),A
+        bench->Poke(0x8000, {0xED, 0x79}); // OUT (C),A
         Cpu.BC = c.port;
         Cpu.A = 0x07;
-        EXPECT_EQ(bench.Time(0x8000, c.at - 8), c.tstates);
+        EXPECT_EQ(bench->Time(0x8000, c.at - 8), c.tstates);
     }
 }
 
@@ -319,19 +319,16 @@ TEST_P(Contention, TheFloatingBusAtKnownBeamPositions) {
         {128, 14366 + 228 * 9 + 1, 0x1820},
     };
     const int model = GetParam();
-    CONTENTION_REQUIRE_ROMS(model);
-    Bench bench(model);
-    ASSERT_TRUE(bench.Start());
     for (const auto& c : cases) {
         if (c.model != model) continue;
         SCOPED_TRACE(testing::Message() << c.model << " at " << c.at);
         for (int i = 0; i < 0x1B00; ++i)
             WriteByte(static_cast<uint16_t>(0x4000 + i),
                       static_cast<uint8_t>(i * 5 + (i >> 8) + 1));
-        bench.Poke(0x8000, {0xDB, 0xFF}); // IN A,(0xFF)
+        bench->Poke(0x8000, {0xDB, 0xFF}); // IN A,(0xFF)
         Cpu.A = 0x00;
         // The I/O cycle starts 7 T-states in.
-        EXPECT_EQ(bench.Time(0x8000, c.at - 3 - 7), 11);
+        EXPECT_EQ(bench->Time(0x8000, c.at - 3 - 7), 11);
         const uint8_t expected =
             c.offset < 0 ? 0xFF : ReadByte(static_cast<uint16_t>(0x4000 + c.offset));
         EXPECT_EQ(Cpu.A, expected);
@@ -344,14 +341,11 @@ TEST_P(Contention, TheFloatingBusAtKnownBeamPositions) {
 TEST_P(Contention, AProgramRacingTheBeamSeesTheAttribute) {
     const int model = GetParam();
     if (model == 3) GTEST_SKIP() << "the +3's floating bus answers on other ports";
-    CONTENTION_REQUIRE_ROMS(model);
-    Bench bench(model);
-    ASSERT_TRUE(bench.Start());
     {
-        bench.Poke(0x8000, ReadAsmBinary("floating_bus"));
+        bench->Poke(0x8000, ReadAsmBinary("floating_bus"));
         const uint16_t done = static_cast<uint16_t>(ReadByte(0x8003) | ReadByte(0x8004) << 8);
         Cpu.PC = 0x8000;
-        ASSERT_TRUE(bench.machine().RunUntilPc(done, 100));
+        ASSERT_TRUE(bench->machine().RunUntilPc(done, 100));
         const ula::Timing& timing = ula::TimingOf(model);
         // The IN ends one T-state after the read; CP B and the JR not taken.
         const int read = Tstates - 1 - 4 - 7;
@@ -381,9 +375,6 @@ TEST_P(Contention, TheInterruptIsHeldForItsLength) {
         {128, 36, false}, {3, 28, true},  {3, 32, false},
     };
     const int model = GetParam();
-    CONTENTION_REQUIRE_ROMS(model);
-    Bench bench(model);
-    ASSERT_TRUE(bench.Start());
     for (const auto& c : cases) {
         if (c.model != model) continue;
         SCOPED_TRACE(testing::Message() << c.model << " at " << c.boundary);
@@ -393,7 +384,7 @@ TEST_P(Contention, TheInterruptIsHeldForItsLength) {
         const int lead = 400; // T-states of NOPs before the frame's end
         const size_t ei = static_cast<size_t>((lead + c.boundary - 8) / 4);
         sled[ei] = 0xFB;
-        bench.Poke(0x8000, sled);
+        bench->Poke(0x8000, sled);
         Cpu.IM = 1;
         Cpu.SP = 0xBF00;
         Cpu.PC = 0x8000;
@@ -401,7 +392,7 @@ TEST_P(Contention, TheInterruptIsHeldForItsLength) {
         const int frames = nInterrupts;
         bool entered = false;
         while (!(nInterrupts > frames && Tstates >= 100)) {
-            bench.machine().Step();
+            bench->machine().Step();
             entered |= Cpu.PC < 0x4000; // in the ROM's handler
         }
         EXPECT_EQ(entered, c.taken);
@@ -422,15 +413,12 @@ TEST_P(Contention, AHaltWakesAtTheFrameStart) {
         {128, 0, 19}, {128, 3, 20}, {3, 0, 19},  {3, 2, 21},
     };
     const int model = GetParam();
-    CONTENTION_REQUIRE_ROMS(model);
-    Bench bench(model);
-    ASSERT_TRUE(bench.Start());
     for (const auto& c : cases) {
         if (c.model != model) continue;
         SCOPED_TRACE(testing::Message() << c.model << " phase " << c.phase);
-        bench.Poke(0x8000, {0xFB, 0x76}); // EI; HALT
-        bench.Poke(0x90FF, {0xA0, 0xA0});
-        bench.Poke(0xA0A0, {0x00, 0x76});
+        bench->Poke(0x8000, {0xFB, 0x76}); // EI; HALT
+        bench->Poke(0x90FF, {0xA0, 0xA0});
+        bench->Poke(0xA0A0, {0x00, 0x76});
         Cpu.IM = 2;
         Cpu.I = 0x90;
         Cpu.SP = 0xBF00;
@@ -441,7 +429,7 @@ TEST_P(Contention, AHaltWakesAtTheFrameStart) {
         const int frames = nInterrupts;
         int handler = -1;
         while (handler < 0 && nInterrupts <= frames + 1) {
-            bench.machine().Step();
+            bench->machine().Step();
             if (Cpu.PC == 0xA0A1) handler = Tstates - 4;
         }
         EXPECT_EQ(handler, c.handler);
