@@ -24,12 +24,6 @@ bool ZXConfig::smUseSettingsFile = true;
 
 namespace {
 
-char* Copy(const char* text) {
-    char* copy = strdup(text);
-    if (!copy) OrvMesg(MESG_FATAL, "malloc failed in ZXConfig()");
-    return copy;
-}
-
 // Brings both coordinates into [low, high] with a warning; true when they
 // were in range already.
 bool ClampPoint(SettingsPoint& point, float low, float high, const char* what) {
@@ -49,29 +43,13 @@ bool ZXConfig::Verbose() {
 }
 
 ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
-    // 1. Defaults (the plain values are the members' initialisers).
-    currentDir = Copy(".");
-    kbdImage = Copy("ZXKeyboard.tiff");
-    joyDev = Copy("joystick1");
-    rom48 = Copy("spectrum.rom");
-    rom1280 = Copy("128-0.rom");
-    rom1281 = Copy("128-1.rom");
-    rompl30 = Copy("pl3-0.rom");
-    rompl31 = Copy("pl3-1.rom");
-    rompl32 = Copy("pl3-2.rom");
-    rompl33 = Copy("pl3-3.rom");
-    fda = Copy("disk-a.dsk");
-    fdb = Copy("disk-b.dsk");
-    if1Rom = Copy("if1.rom");
-    mf128Rom = Copy("mf128.rom");
-
+    // 1. Defaults: the members' initialisers.
     mLock.Lock();
     if (argc > 0 && argv && argv[0]) {
         const char* slash = std::strrchr(argv[0], '/');
         progName = slash ? slash + 1 : argv[0];
         smpProgName = progName.c_str();
     }
-    libDir = Copy(".:./lib");
     // Beside the program in the build tree (lib/), or installed (../share/qelo).
     if (appDir) dataDir = std::string(appDir) + ":" + appDir + "/lib:" + appDir + "/../share/qelo";
 
@@ -79,12 +57,6 @@ ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
     for (int i = 0; i < 5; i++)
         if (int code = KeyCodeForName(kpDefaultActions[i]); code >= 0)
             *joyKeys[i] = static_cast<uint8_t>(code);
-
-    for (int drive = 1; drive <= 8; drive++) {
-        char name[16];
-        std::snprintf(name, sizeof name, "MDR%d", drive);
-        m[drive - 1] = Copy(name);
-    }
 
     LoadSettings();
 
@@ -171,17 +143,6 @@ ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
 
 ZXConfig::~ZXConfig() {
     SaveSettings();
-    char** const strings[] = {&libDir,  &currentDir, &kbdImage, &joyDev,  &rom48,   &rom1280,
-                              &rom1281, &rompl30,    &rompl31,  &rompl32, &rompl33, &fda,
-                              &fdb,     &if1Rom,     &mf128Rom, &tape};
-    for (char** s : strings) {
-        std::free(*s);
-        *s = nullptr;
-    }
-    for (char*& cartridge : m) {
-        std::free(cartridge);
-        cartridge = nullptr;
-    }
     smpProgName = "qelo";
 }
 
@@ -205,4 +166,11 @@ void ZXConfig::setCurrentDir(const char* dir) {
     mLock.Lock();
     ProcessOption('D', dir);
     mLock.Unlock();
+}
+
+std::string ZXConfig::CurrentDir() const {
+    mLock.Lock();
+    std::string dir = currentDir;
+    mLock.Unlock();
+    return dir;
 }

@@ -4,10 +4,12 @@
 // values with a warning and leaves the non-option arguments in argv; the
 // destructor writes the settings file back.
 //
-// Threads: mLock covers only construction, the settings file and
-// setCurrentDir. Every other reader and writer uses the fields directly; the
-// window threads write the positions, sizes and kbdShown, the emulation
-// thread the rest, at the moments their areas document.
+// Threads: mLock covers construction, the settings file and currentDir
+// (setCurrentDir and the copy CurrentDir returns). Every other reader and
+// writer uses the fields directly; the window threads write the positions,
+// sizes and kbdShown, the emulation thread the rest, at the moments their
+// areas document. The string settings other than currentDir are set before
+// the threads start and only read after.
 #pragma once
 
 #include "core/os/os.h"
@@ -39,8 +41,11 @@ class ZXConfig {
     // that must leave the user's settings file alone. True by default.
     static bool smUseSettingsFile;
 
-    // Replaces currentDir with a copy, holding mLock.
+    // The file panel's folder: the window thread replaces it while the
+    // emulation thread reads it, so both go through mLock (the getter
+    // returns a copy).
     void setCurrentDir(const char* dir);
+    std::string CurrentDir() const;
     // Applies one option (a getopt_long code and its argument, or none) to
     // the record. False when the code is not applied (debug, slowdown,
     // keyFaster, keySlower, anything unknown, a missing argument).
@@ -92,12 +97,12 @@ class ZXConfig {
     // devices nobody asked for are printed too.
     static bool Verbose();
 
-    // Fields, in their declared order. Strings are owned heap copies.
-    char* libDir = nullptr;
-    char* currentDir = nullptr;
+    // Fields, in the settings file's order (currentDir, second, is private:
+    // read it through CurrentDir()).
+    std::string libDir = ".:./lib";
     SettingsPoint location{100, 100};
     bool mono = false;
-    char* kbdImage = nullptr;
+    std::string kbdImage = "ZXKeyboard.tiff";
     SettingsPoint kbdLocation{300, 300};
     SettingsPoint kbdSize{0, 0};
     bool kbdShown = false;
@@ -110,7 +115,7 @@ class ZXConfig {
     bool tapFormat = true;
     uint8_t joyUp = 0, joyDown = 0, joyLeft = 0, joyRight = 0, joyFire = 0;
     bool joystick = true;
-    char* joyDev = nullptr;
+    std::string joyDev = "joystick1";
     int32_t tolerance = 20;
     // The joystick interface the keys and the host joystick drive (machine/
     // joystick.h), by its number in kpJoyInterfaceNames: 0 none, 1 Kempston.
@@ -119,37 +124,39 @@ class ZXConfig {
     // an interface is on (for games that read both).
     bool joyKeysOnly = false;
     bool sound = true;
-    char* rom48 = nullptr;
+    std::string rom48 = "spectrum.rom";
     int32_t issue = 3;
-    char* rom1280 = nullptr;
-    char* rom1281 = nullptr;
-    char* rompl30 = nullptr;
-    char* rompl31 = nullptr;
-    char* rompl32 = nullptr;
-    char* rompl33 = nullptr;
-    char* fda = nullptr;
-    char* fdb = nullptr;
+    std::string rom1280 = "128-0.rom";
+    std::string rom1281 = "128-1.rom";
+    std::string rompl30 = "pl3-0.rom";
+    std::string rompl31 = "pl3-1.rom";
+    std::string rompl32 = "pl3-2.rom";
+    std::string rompl33 = "pl3-3.rom";
+    std::string fda = "disk-a.dsk";
+    std::string fdb = "disk-b.dsk";
     bool if1 = true;
-    char* if1Rom = nullptr;
+    std::string if1Rom = "if1.rom";
     bool crlf = false;
     bool strcr = false;
-    char* m[8] = {}; // m1 .. m8: m[n - 1] is the cartridge of drive n
+    // m1 .. m8: m[n - 1] is the cartridge of drive n (MDR1 .. MDR8).
+    std::string m[8] = {"MDR1", "MDR2", "MDR3", "MDR4", "MDR5", "MDR6", "MDR7", "MDR8"};
     bool mf128 = false;
-    char* mf128Rom = nullptr;
+    std::string mf128Rom = "mf128.rom";
     // The sound chip's channels: 0 mono, 1 stereo A left, B middle, C right
     // ("abc"), 2 stereo A left, C middle, B right ("acb").
     int32_t stereo = 1;
     // The tape deck: the tape inserted at start (not kept in the settings
     // file), the LOAD trap's use of its standard blocks, the deck's auto
-    // start and stop, and fast loading.
-    char* tape = nullptr;
+    // start and stop, and fast loading. An empty tape: none.
+    std::string tape;
     bool tapeTraps = true;
     bool tapeAutoStart = true;
     bool tapeAutoStop = true;
     bool tapeFastLoad = true;
-    BLocker mLock;
+    mutable BLocker mLock;
 
   private:
+    std::string currentDir = ".";
     struct SwitchedOff {
         bool ZXConfig::*device;
         bool userValue;

@@ -169,14 +169,6 @@ bool PrintInformationOptions(int argc, char** argv) {
 
 namespace {
 
-// String settings are owned copies: the old one goes, a fresh one comes.
-void SetString(char*& field, const char* value) {
-    char* copy = strdup(value);
-    if (!copy) OrvMesg(MESG_FATAL, "malloc failed in ProcessOption()");
-    std::free(field);
-    field = copy;
-}
-
 // "%d": leading blanks, a sign, digits; what follows is ignored. A number
 // that does not fit an int leaves the field as it was.
 void SetInteger(int32_t& field, const char* value) {
@@ -332,12 +324,12 @@ bool ZXConfig::ProcessOption(int code, const char* argument) {
     if (!argument) return false; // every other applied option takes an argument
 
     if (code >= kM1 && code < kM1 + 8) {
-        SetString(m[code - kM1], argument);
+        m[code - kM1] = argument;
         return true;
     }
     struct StringOption {
         int code;
-        char* ZXConfig::*field;
+        std::string ZXConfig::*field;
     };
     static const StringOption kStrings[] = {
         {'L', &ZXConfig::libDir},         {'D', &ZXConfig::currentDir},
@@ -351,7 +343,7 @@ bool ZXConfig::ProcessOption(int code, const char* argument) {
     };
     for (const StringOption& s : kStrings)
         if (s.code == code) {
-            SetString(this->*s.field, argument);
+            this->*s.field = argument;
             return true;
         }
 

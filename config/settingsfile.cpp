@@ -35,31 +35,41 @@ const struct option* FindOption(const char* name) {
     return nullptr;
 }
 
-// A value with a line break would add a line of its own to the file: it is
-// left out, and the setting takes its default at the next start.
-void WriteString(FILE* f, const char* name, const char* value) {
-    if (!value) return;
-    if (std::strchr(value, '\n')) {
-        OrvMesg(MESG_WARNING, "setting %s holds a line break and is not saved", name);
-        return;
+// The text of the settings file, one "name=value" line per entry.
+class SettingsWriter {
+  public:
+    std::string text;
+
+    // A value with a line break would add a line of its own to the file: it
+    // is left out, and the setting takes its default at the next start.
+    void String(const char* name, const std::string& value) {
+        if (value.find('\n') != std::string::npos) {
+            OrvMesg(MESG_WARNING, "setting %s holds a line break and is not saved", name);
+            return;
+        }
+        Line(name, value);
     }
-    std::fprintf(f, "%s=%s\n", name, value);
-}
-void WriteInteger(FILE* f, const char* name, int32_t value) {
-    std::fprintf(f, "%s=%d\n", name, value);
-}
-void WritePoint(FILE* f, const char* name, SettingsPoint value) {
-    std::fprintf(f, "%s=%f,%f\n", name, value.x, value.y);
-}
-void WriteBoolean(FILE* f, const char* name, bool value) {
-    std::fprintf(f, "%s=%s\n", name, value ? "true" : "false");
-}
-void WriteFlag(FILE* f, const char* name, bool value) {
-    if (value) std::fprintf(f, "%s\n", name);
-}
-void WriteKey(FILE* f, const char* name, uint8_t code) {
-    if (code < 128 && kpKeyNames[code][0]) std::fprintf(f, "%s=%s\n", name, kpKeyNames[code]);
-}
+    void Integer(const char* name, int32_t value) { Line(name, std::to_string(value)); }
+    // "%f,%f" in the C locale (the reader's syntax).
+    void Point(const char* name, SettingsPoint value) {
+        char number[96];
+        qelo::config::CLocaleScope c;
+        std::snprintf(number, sizeof number, "%f,%f", value.x, value.y);
+        Line(name, number);
+    }
+    void Boolean(const char* name, bool value) { Line(name, value ? "true" : "false"); }
+    void Flag(const char* name, bool value) {
+        if (value) text.append(name).append("\n");
+    }
+    void Key(const char* name, uint8_t code) {
+        if (code < 128 && kpKeyNames[code][0]) Line(name, kpKeyNames[code]);
+    }
+
+  private:
+    void Line(const char* name, const std::string& value) {
+        text.append(name).append("=").append(value).append("\n");
+    }
+};
 
 } // namespace
 
@@ -115,81 +125,65 @@ void ZXConfig::SaveSettings() {
     const std::string target = SettingsPath(B_USER_SETTINGS_DIRECTORY, true);
     if (!target.empty()) {
         const std::string text = SettingsText();
-        if (!text.empty()) ReplaceFile(target.c_str(), text.data(), text.size());
+        ReplaceFile(target.c_str(), text.data(), text.size());
     }
     mLock.Unlock();
 }
 
 std::string ZXConfig::SettingsText() {
     mLock.Lock();
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&text, &size);
-    if (!f) {
-        mLock.Unlock();
-        OrvMesg(MESG_FATAL, "malloc failed in SettingsText()");
-    }
-    {
-        qelo::config::CLocaleScope c;
-        std::fprintf(f, "# Configuration options written by %s.\n\n", smpProgName);
-        WriteString(f, "libDir", libDir);
-        WriteString(f, "currentDir", currentDir);
-        WritePoint(f, "location", location);
-        WriteFlag(f, "mono", mono);
-        WriteString(f, "kbdImage", kbdImage);
-        WritePoint(f, "kbdLocation", kbdLocation);
-        WritePoint(f, "kbdSize", kbdSize);
-        WriteFlag(f, "kbdShown", kbdShown);
-        WriteInteger(f, "scale", scale);
-        WriteBoolean(f, "flashing", flashing);
-        WriteInteger(f, "refresh", refresh);
-        WriteInteger(f, "machine", machine);
-        WriteInteger(f, "cycles", cycles);
-        WriteInteger(f, "ms", ms);
-        WriteBoolean(f, "tapFormat", tapFormat);
-        WriteKey(f, "joyUp", joyUp);
-        WriteKey(f, "joyDown", joyDown);
-        WriteKey(f, "joyLeft", joyLeft);
-        WriteKey(f, "joyRight", joyRight);
-        WriteKey(f, "joyFire", joyFire);
-        WriteBoolean(f, "joystick", ValueToSave(&ZXConfig::joystick));
-        WriteString(f, "joyDev", joyDev);
-        WriteInteger(f, "tolerance", tolerance);
-        WriteBoolean(f, "sound", sound);
-        WriteString(f, "rom48", rom48);
-        WriteInteger(f, "issue", issue);
-        WriteString(f, "rom1280", rom1280);
-        WriteString(f, "rom1281", rom1281);
-        WriteString(f, "rompl30", rompl30);
-        WriteString(f, "rompl31", rompl31);
-        WriteString(f, "rompl32", rompl32);
-        WriteString(f, "rompl33", rompl33);
-        WriteString(f, "fda", fda);
-        WriteString(f, "fdb", fdb);
-        WriteBoolean(f, "if1", ValueToSave(&ZXConfig::if1));
-        WriteString(f, "if1Rom", if1Rom);
-        WriteBoolean(f, "crlf", crlf);
-        WriteBoolean(f, "strcr", strcr);
-        for (int drive = 1; drive <= 8; drive++) {
-            char name[4] = {'m', char('0' + drive), '\0'};
-            WriteString(f, name, m[drive - 1]);
-        }
-        WriteBoolean(f, "mf128", ValueToSave(&ZXConfig::mf128));
-        WriteString(f, "mf128Rom", mf128Rom);
-        if (stereo >= 0 && stereo < 3) WriteString(f, "stereo", kpStereoNames[stereo]);
-        WriteBoolean(f, "tapeTraps", tapeTraps);
-        WriteBoolean(f, "tapeAutoStart", tapeAutoStart);
-        WriteBoolean(f, "tapeAutoStop", tapeAutoStop);
-        WriteBoolean(f, "tapeFastLoad", tapeFastLoad);
-        if (joyInterface >= 0 && joyInterface < kJoyInterfaceCount)
-            WriteString(f, "joyInterface", kpJoyInterfaceNames[joyInterface]);
-        WriteBoolean(f, "joyKeysOnly", joyKeysOnly);
-    }
-    const bool made = !std::ferror(f);
-    const bool closed = std::fclose(f) == 0;
-    // Empty when the text could not be made whole.
-    std::string result = made && closed ? std::string(text, size) : std::string();
-    std::free(text);
+    SettingsWriter w;
+    w.text = std::string("# Configuration options written by ") + smpProgName + ".\n\n";
+    w.String("libDir", libDir);
+    w.String("currentDir", currentDir);
+    w.Point("location", location);
+    w.Flag("mono", mono);
+    w.String("kbdImage", kbdImage);
+    w.Point("kbdLocation", kbdLocation);
+    w.Point("kbdSize", kbdSize);
+    w.Flag("kbdShown", kbdShown);
+    w.Integer("scale", scale);
+    w.Boolean("flashing", flashing);
+    w.Integer("refresh", refresh);
+    w.Integer("machine", machine);
+    w.Integer("cycles", cycles);
+    w.Integer("ms", ms);
+    w.Boolean("tapFormat", tapFormat);
+    w.Key("joyUp", joyUp);
+    w.Key("joyDown", joyDown);
+    w.Key("joyLeft", joyLeft);
+    w.Key("joyRight", joyRight);
+    w.Key("joyFire", joyFire);
+    w.Boolean("joystick", ValueToSave(&ZXConfig::joystick));
+    w.String("joyDev", joyDev);
+    w.Integer("tolerance", tolerance);
+    w.Boolean("sound", sound);
+    w.String("rom48", rom48);
+    w.Integer("issue", issue);
+    w.String("rom1280", rom1280);
+    w.String("rom1281", rom1281);
+    w.String("rompl30", rompl30);
+    w.String("rompl31", rompl31);
+    w.String("rompl32", rompl32);
+    w.String("rompl33", rompl33);
+    w.String("fda", fda);
+    w.String("fdb", fdb);
+    w.Boolean("if1", ValueToSave(&ZXConfig::if1));
+    w.String("if1Rom", if1Rom);
+    w.Boolean("crlf", crlf);
+    w.Boolean("strcr", strcr);
+    for (int drive = 1; drive <= 8; drive++)
+        w.String(("m" + std::to_string(drive)).c_str(), m[drive - 1]);
+    w.Boolean("mf128", ValueToSave(&ZXConfig::mf128));
+    w.String("mf128Rom", mf128Rom);
+    if (stereo >= 0 && stereo < 3) w.String("stereo", kpStereoNames[stereo]);
+    w.Boolean("tapeTraps", tapeTraps);
+    w.Boolean("tapeAutoStart", tapeAutoStart);
+    w.Boolean("tapeAutoStop", tapeAutoStop);
+    w.Boolean("tapeFastLoad", tapeFastLoad);
+    if (joyInterface >= 0 && joyInterface < kJoyInterfaceCount)
+        w.String("joyInterface", kpJoyInterfaceNames[joyInterface]);
+    w.Boolean("joyKeysOnly", joyKeysOnly);
     mLock.Unlock();
-    return result;
+    return w.text;
 }

@@ -92,16 +92,18 @@ FILE* OpenOrvFile(const char* name, const char* mode, int fileType) {
     if (IsExplicitPath(name)) return tfopen(name, mode, fileType);
 
     const ZXConfig* conf = ZXConfig::smpConf;
-    std::string search = conf && conf->libDir ? conf->libDir : kDefaultLibDir;
+    std::string search = conf ? conf->libDir : kDefaultLibDir;
     if (conf && !conf->dataDir.empty()) search += ":" + conf->dataDir;
-    char* path = strdup(search.c_str());
-    if (!path) OrvMesg(MESG_FATAL, "malloc failed in OpenOrvFile()");
     FILE* file = nullptr;
     int lastError = ENOENT;
-    char* rest = nullptr;
-    for (char* dir = strtok_r(path, ":", &rest); dir && !file;
-         dir = strtok_r(nullptr, ":", &rest)) {
-        const std::string candidate = std::string(dir) + "/" + name;
+    // The folders between the colons, in order; empty ones are skipped.
+    for (size_t start = 0; start <= search.size() && !file;) {
+        size_t end = search.find(':', start);
+        if (end == std::string::npos) end = search.size();
+        const std::string dir = search.substr(start, end - start);
+        start = end + 1;
+        if (dir.empty()) continue;
+        const std::string candidate = dir + "/" + name;
         file = Open(candidate.c_str(), mode);
         if (file) {
             TagFile(candidate.c_str(), fileType);
@@ -110,7 +112,6 @@ FILE* OpenOrvFile(const char* name, const char* mode, int fileType) {
             if (lastError == EISDIR || lastError == EINVAL) break; // found, but refused
         }
     }
-    std::free(path);
     if (!file) errno = lastError;
     return file;
 }

@@ -25,8 +25,8 @@ ZXFileDialog::~ZXFileDialog() {
 entry_ref* ZXFileDialog::CurrentDirectory() {
     static bool ready = false;
     if (!ready) {
-        const char* dir = ZXConfig::smpConf ? ZXConfig::smpConf->currentDir : nullptr;
-        BPath path(dir);
+        const std::string dir = ZXConfig::smpConf ? ZXConfig::smpConf->CurrentDir() : "";
+        BPath path(dir.empty() ? nullptr : dir.c_str());
         if (path.InitCheck() == B_OK) get_ref_for_path(path.Path(), &smCurrentDirectory);
         ready = true;
     }

@@ -11,12 +11,12 @@ ZXKeyboardView::ZXKeyboardView()
     : BView(BRect(), "keyboard", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FULL_UPDATE_ON_RESIZE),
       mpBitmap(nullptr) {
     const ZXConfig* conf = ZXConfig::smpConf;
-    if (conf && conf->kbdImage) {
-        ZXFile file(conf->kbdImage, "r");
+    if (conf) {
+        ZXFile file(conf->kbdImage.c_str(), "r");
         std::string why;
         if (file.IsOpen()) mpBitmap = BTranslationUtils::GetBitmap(&file, why);
         if (!mpBitmap && file.IsOpen())
-            OrvMesg(MESG_WARNING, "keyboard picture <%s> not shown: %s", conf->kbdImage,
+            OrvMesg(MESG_WARNING, "keyboard picture <%s> not shown: %s", conf->kbdImage.c_str(),
                     why.c_str());
     }
     if (mpBitmap) {

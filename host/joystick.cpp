@@ -12,7 +12,7 @@ bool joystickActive = false;
 
 int InitJoy() {
     const ZXConfig* conf = ZXConfig::smpConf;
-    pJoystick = new GameStick(conf ? conf->joyDev : nullptr);
+    pJoystick = new GameStick(conf ? conf->joyDev.c_str() : nullptr);
     if (pJoystick->opened) {
         joystickActive = true;
         OnQuit(quitJoy);

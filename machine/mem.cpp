@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 uint8_t* RealMemory[kNumPages];
@@ -25,11 +26,11 @@ std::vector<RomHook> romHooks; // in the order registered
 // opens but cannot be read (a directory, an I/O error) fails like a missing
 // one rather than leaving the page's old bytes in place unnoticed.
 // quietlyMissing: a ROM that is not there fails without a message.
-bool LoadImage(const char* name, int page, bool quietlyMissing = false) {
-    const char* shown = name ? name : "";
-    const FileHandle file(name && *name ? OpenOrvFile(name, "r", kRomFileType) : nullptr);
+bool LoadImage(const std::string& name, int page, bool quietlyMissing = false) {
+    const char* shown = name.c_str();
+    const FileHandle file(name.empty() ? nullptr : OpenOrvFile(shown, "r", kRomFileType));
     if (!file) {
-        if (!name || !*name) errno = ENOENT;
+        if (name.empty()) errno = ENOENT;
         if (!(quietlyMissing && errno == ENOENT))
             OrvMesg(MESG_ERROR_ERRNO, "can't open ROM image <%s>", shown);
         return false;

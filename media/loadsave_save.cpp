@@ -35,14 +35,6 @@ bool outFromMemory = false; // named from the header: links are not followed
 char* outBuffer = nullptr;
 size_t outSize = 0;
 
-// A setting's text, whether the record keeps it as a C string or a string.
-const char* Text(const char* text) {
-    return text;
-}
-[[maybe_unused]] const char* Text(const std::string& text) {
-    return text.c_str();
-}
-
 std::vector<uint8_t> BytesAtIx() {
     std::vector<uint8_t> bytes(Cpu.DE);
     for (size_t i = 0; i < bytes.size(); i++)
@@ -92,9 +84,8 @@ bool CreateFromHeader() {
     header record;
     getHdrFromMemory(record, Cpu.IX);
     const std::string base = NameFromMemory(record.name, SaveNameLength(record.name));
-    const char* folder = Text(ZXConfig::smpConf->currentDir);
-    const std::string name =
-        folder && *folder && std::string(folder) != "." ? std::string(folder) + "/" + base : base;
+    const std::string folder = ZXConfig::smpConf->CurrentDir();
+    const std::string name = !folder.empty() && folder != "." ? folder + "/" + base : base;
     struct stat status;
     if (IsRefusedName(base) || (stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
         errno = EISDIR;

@@ -16,30 +16,22 @@
 
 namespace {
 
-// A setting's text, whether the record keeps it as a C string or a string.
-const char* Text(const char* text) {
-    return text;
-}
-[[maybe_unused]] const char* Text(const std::string& text) {
-    return text.c_str();
-}
-
 // Whether each ROM image of a model can be opened, so that a snapshot never
 // switches to a model whose ROMs are missing.
 bool RomsReadable(int model) {
     const ZXConfig& conf = *ZXConfig::smpConf;
     const char* names[4] = {};
     switch (model) {
-    case 48: names[0] = Text(conf.rom48); break;
+    case 48: names[0] = conf.rom48.c_str(); break;
     case 128:
-        names[0] = Text(conf.rom1280);
-        names[1] = Text(conf.rom1281);
+        names[0] = conf.rom1280.c_str();
+        names[1] = conf.rom1281.c_str();
         break;
     default:
-        names[0] = Text(conf.rompl30);
-        names[1] = Text(conf.rompl31);
-        names[2] = Text(conf.rompl32);
-        names[3] = Text(conf.rompl33);
+        names[0] = conf.rompl30.c_str();
+        names[1] = conf.rompl31.c_str();
+        names[2] = conf.rompl32.c_str();
+        names[3] = conf.rompl33.c_str();
         break;
     }
     for (const char* name : names) {

@@ -88,17 +88,17 @@ void InsertDisk(const char* name, char drive) {
 
 void InitFDC() {
     const ZXConfig& conf = *ZXConfig::smpConf;
-    InsertDisk(conf.fda, 'A');
-    InsertDisk(conf.fdb, 'B');
+    InsertDisk(conf.fda.c_str(), 'A');
+    InsertDisk(conf.fdb.c_str(), 'B');
     // An image the user named (not the built-in default names, which
     // usually do not exist) that cannot be used is noted at once.
     const struct {
         const char* name;
         const char* byDefault;
         const char* drive;
-    } drives[] = {{conf.fda, "disk-a.dsk", "A"}, {conf.fdb, "disk-b.dsk", "B"}};
+    } drives[] = {{conf.fda.c_str(), "disk-a.dsk", "A"}, {conf.fdb.c_str(), "disk-b.dsk", "B"}};
     for (const auto& d : drives)
-        if (d.name && *d.name && std::strcmp(d.name, d.byDefault) != 0 && !DiskImageUsable(d.name))
+        if (*d.name && std::strcmp(d.name, d.byDefault) != 0 && !DiskImageUsable(d.name))
             NoteUnusableFile(std::string("disk image <") + d.name + "> for drive " + d.drive);
 }
 

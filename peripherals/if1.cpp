@@ -82,7 +82,10 @@ void If1Init() {
     hooked = true;
     if1Ports = {OutPortEF, OutPortE7, InPortEF, InPortE7};
     setBreakpoints();
-    setupCartridgeFiles(conf->m);
+    const char* names[8];
+    for (int drive = 0; drive < 8; drive++)
+        names[drive] = conf->m[drive].c_str();
+    setupCartridgeFiles(names);
     ClassifyInto(0, stdinFileType);
     ClassifyInto(1, stdoutFileType);
 }

@@ -106,7 +106,7 @@ inline int SectorStart(int pos) {
 
 } // namespace mdr
 
-void setupCartridgeFiles(char* const names[8]);
+void setupCartridgeFiles(const char* const names[8]);
 int loadCartridgeFile(int drive); // 1 read, 0 failed (reported)
 // Writes a changed, writable image back. Returns 1 when nothing is left
 // unwritten, 0 when the changes stay pending in memory (reported).

@@ -42,7 +42,7 @@ bool ReplaceCartridgeFile(const char* name, const uint8_t* image) {
     return true;
 }
 
-void setupCartridgeFiles(char* const names[8]) {
+void setupCartridgeFiles(const char* const names[8]) {
     for (int n = 1; n <= kNumDrives; n++) {
         DriveRecord& d = drives[n];
         d.lastUse = 0;

@@ -124,7 +124,7 @@ int initEmulator(int argc, char** argv) {
         OpenSnapshotOrTape(argv[1]); // a file that fails leaves the reset machine, and says so
     else
         FillScreenWithNoise();
-    if (conf.tape) InsertTape(conf.tape);
+    if (!conf.tape.empty()) InsertTape(conf.tape.c_str());
     ScreenRefresh();
     InstallSignalHandlers();
     // A verbose run says at the end how fast the frames really came.

@@ -32,9 +32,4 @@ Settings::~Settings() {
     mConf.reset();
 }
 
-void Settings::Set(char*& field, const std::string& value) {
-    free(field);
-    field = strdup(value.c_str());
-}
-
 } // namespace qelo::test

@@ -7,7 +7,7 @@
 //
 //   qelo::test::Settings settings({"--machine", "128", "-L", romDir});
 //   settings.conf().if1 = false;               // fields may be set directly
-//   qelo::test::Settings::Set(settings.conf().rom48, path);
+//   settings.conf().rom48 = path;
 //
 // The record is ZXConfig::smpConf while the object lives.
 #pragma once
@@ -35,9 +35,6 @@ class Settings {
     // snapshot file if one was given.
     int argc() const { return mArgc; }
     char** argv() { return mArgv.data(); }
-
-    // Replaces an owned string setting (frees the old copy).
-    static void Set(char*& field, const std::string& value);
 
   private:
     TempDir mDir;

@@ -147,35 +147,37 @@ TEST(ProcessOption, KeyNames) {
 TEST(ProcessOption, StringsAreOwnedCopies) {
     struct Case {
         const char* option;
-        char* ZXConfig::*field;
+        std::string ZXConfig::*field;
     } cases[] = {
-        {"--libDir", &ZXConfig::libDir},     {"--currentDir", &ZXConfig::currentDir},
-        {"--kbdImage", &ZXConfig::kbdImage}, {"--joyDev", &ZXConfig::joyDev},
-        {"--rom48", &ZXConfig::rom48},       {"--rom1280", &ZXConfig::rom1280},
-        {"--rom1281", &ZXConfig::rom1281},   {"--rompl30", &ZXConfig::rompl30},
-        {"--rompl31", &ZXConfig::rompl31},   {"--rompl32", &ZXConfig::rompl32},
-        {"--rompl33", &ZXConfig::rompl33},   {"--fda", &ZXConfig::fda},
-        {"--fdb", &ZXConfig::fdb},           {"--if1Rom", &ZXConfig::if1Rom},
-        {"--mf128Rom", &ZXConfig::mf128Rom}, {"--tape", &ZXConfig::tape},
+        {"--libDir", &ZXConfig::libDir},   {"--kbdImage", &ZXConfig::kbdImage},
+        {"--joyDev", &ZXConfig::joyDev},   {"--rom48", &ZXConfig::rom48},
+        {"--rom1280", &ZXConfig::rom1280}, {"--rom1281", &ZXConfig::rom1281},
+        {"--rompl30", &ZXConfig::rompl30}, {"--rompl31", &ZXConfig::rompl31},
+        {"--rompl32", &ZXConfig::rompl32}, {"--rompl33", &ZXConfig::rompl33},
+        {"--fda", &ZXConfig::fda},         {"--fdb", &ZXConfig::fdb},
+        {"--if1Rom", &ZXConfig::if1Rom},   {"--mf128Rom", &ZXConfig::mf128Rom},
+        {"--tape", &ZXConfig::tape},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Applied({c.option, "some/file name"},
-                          [&](ZXConfig& z) { return std::string(z.*c.field); }),
+        EXPECT_EQ(Applied({c.option, "some/file name"}, [&](ZXConfig& z) { return z.*c.field; }),
                   "some/file name")
             << c.option;
-    EXPECT_EQ(Applied({"-L", "/roms"}, [](ZXConfig& z) { return std::string(z.libDir); }), "/roms");
+    EXPECT_EQ(
+        Applied({"--currentDir", "some/file name"}, [](ZXConfig& z) { return z.CurrentDir(); }),
+        "some/file name");
+    EXPECT_EQ(Applied({"-L", "/roms"}, [](ZXConfig& z) { return z.libDir; }), "/roms");
 }
 
 TEST(ProcessOption, CartridgeOptionsReplaceOnlyTheirDrive) {
     auto drives = Applied({"--m3", "games.mdr"}, [](ZXConfig& z) {
         std::vector<std::string> names;
-        for (char* name : z.m)
+        for (const std::string& name : z.m)
             names.push_back(name);
         return names;
     });
     EXPECT_EQ(drives, (std::vector<std::string>{"MDR1", "MDR2", "games.mdr", "MDR4", "MDR5", "MDR6",
                                                 "MDR7", "MDR8"}));
-    EXPECT_EQ(Applied({"--m8", "last"}, [](ZXConfig& z) { return std::string(z.m[7]); }), "last");
+    EXPECT_EQ(Applied({"--m8", "last"}, [](ZXConfig& z) { return z.m[7]; }), "last");
 }
 
 TEST(ProcessOption, CodesThatAreNotApplied) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Args = std::vector<std::string>;
@@ -12,11 +13,11 @@ TEST(ZXConfig, DefaultsWithoutSettingsFileOrOptions) {
     ConfigRun run;
     EXPECT_EQ(run.Make({"qelo"}), "") << "no warning and no hint";
     const ZXConfig& c = run.conf();
-    EXPECT_STREQ(c.libDir, ".:./lib");
-    EXPECT_STREQ(c.currentDir, ".");
+    EXPECT_EQ(c.libDir, ".:./lib");
+    EXPECT_EQ(c.CurrentDir(), ".");
     EXPECT_EQ(c.location, (SettingsPoint{100, 100}));
     EXPECT_FALSE(c.mono);
-    EXPECT_STREQ(c.kbdImage, "ZXKeyboard.tiff");
+    EXPECT_EQ(c.kbdImage, "ZXKeyboard.tiff");
     EXPECT_EQ(c.kbdLocation, (SettingsPoint{300, 300}));
     EXPECT_EQ(c.kbdSize, (SettingsPoint{0, 0}));
     EXPECT_FALSE(c.kbdShown);
@@ -33,39 +34,39 @@ TEST(ZXConfig, DefaultsWithoutSettingsFileOrOptions) {
     EXPECT_EQ(c.joyRight, 48);
     EXPECT_EQ(c.joyFire, 94);
     EXPECT_TRUE(c.joystick);
-    EXPECT_STREQ(c.joyDev, "joystick1");
+    EXPECT_EQ(c.joyDev, "joystick1");
     EXPECT_EQ(c.tolerance, 20);
     EXPECT_TRUE(c.sound);
     EXPECT_EQ(c.stereo, 1);
-    EXPECT_STREQ(c.rom48, "spectrum.rom");
+    EXPECT_EQ(c.rom48, "spectrum.rom");
     EXPECT_EQ(c.issue, 3);
-    EXPECT_STREQ(c.rom1280, "128-0.rom");
-    EXPECT_STREQ(c.rom1281, "128-1.rom");
-    EXPECT_STREQ(c.rompl30, "pl3-0.rom");
-    EXPECT_STREQ(c.rompl31, "pl3-1.rom");
-    EXPECT_STREQ(c.rompl32, "pl3-2.rom");
-    EXPECT_STREQ(c.rompl33, "pl3-3.rom");
-    EXPECT_STREQ(c.fda, "disk-a.dsk");
-    EXPECT_STREQ(c.fdb, "disk-b.dsk");
+    EXPECT_EQ(c.rom1280, "128-0.rom");
+    EXPECT_EQ(c.rom1281, "128-1.rom");
+    EXPECT_EQ(c.rompl30, "pl3-0.rom");
+    EXPECT_EQ(c.rompl31, "pl3-1.rom");
+    EXPECT_EQ(c.rompl32, "pl3-2.rom");
+    EXPECT_EQ(c.rompl33, "pl3-3.rom");
+    EXPECT_EQ(c.fda, "disk-a.dsk");
+    EXPECT_EQ(c.fdb, "disk-b.dsk");
     EXPECT_TRUE(c.if1);
-    EXPECT_STREQ(c.if1Rom, "if1.rom");
+    EXPECT_EQ(c.if1Rom, "if1.rom");
     EXPECT_FALSE(c.crlf);
     EXPECT_FALSE(c.strcr);
     for (int drive = 1; drive <= 8; drive++)
         EXPECT_EQ(c.m[drive - 1], "MDR" + std::to_string(drive));
     EXPECT_FALSE(c.mf128);
-    EXPECT_STREQ(c.mf128Rom, "mf128.rom");
+    EXPECT_EQ(c.mf128Rom, "mf128.rom");
     EXPECT_EQ(run.Args(), Args{"qelo"});
 }
 
 TEST(ZXConfig, TheDataDirectoriesAreTheApplicationDirectoryAndItsLib) {
     ConfigRun run;
     run.Make({"qelo"}, "/opt/qelo");
-    EXPECT_STREQ(run.conf().libDir, ".:./lib");
+    EXPECT_EQ(run.conf().libDir, ".:./lib");
     EXPECT_EQ(run.conf().dataDir, "/opt/qelo:/opt/qelo/lib:/opt/qelo/../share/qelo");
     ConfigRun withL;
     withL.Make({"qelo", "-L", "/roms"}, "/opt/qelo");
-    EXPECT_STREQ(withL.conf().libDir, "/roms");
+    EXPECT_EQ(withL.conf().libDir, "/roms");
     EXPECT_EQ(withL.conf().dataDir, "/opt/qelo:/opt/qelo/lib:/opt/qelo/../share/qelo")
         << "-L keeps the data directories";
 }
@@ -369,7 +370,7 @@ TEST(ZXConfig, NonOptionArgumentsFollowArgumentZero) {
         ConfigRun run;
         EXPECT_EQ(run.Make(c.args), "");
         EXPECT_EQ(run.Args(), c.left) << c.args[1];
-        EXPECT_STREQ(run.conf().libDir, c.libDir) << c.args[1];
+        EXPECT_EQ(run.conf().libDir, c.libDir) << c.args[1];
     }
 }
 
@@ -377,7 +378,28 @@ TEST(ZXConfig, SetCurrentDirReplacesTheDirectory) {
     ConfigRun run;
     run.Make({"qelo"});
     run.conf().setCurrentDir("/home/user/games");
-    EXPECT_STREQ(run.conf().currentDir, "/home/user/games");
+    EXPECT_EQ(run.conf().CurrentDir(), "/home/user/games");
     run.conf().setCurrentDir(nullptr);
-    EXPECT_STREQ(run.conf().currentDir, "/home/user/games");
+    EXPECT_EQ(run.conf().CurrentDir(), "/home/user/games");
+}
+
+// The file panel (window thread) sets the folder while a SAVE (emulation
+// thread) reads it: every read is one whole value (the sanitizer runs check
+// that no access races).
+TEST(ZXConfig, CurrentDirReadsAWholeValueWhileAnotherThreadSetsIt) {
+    ConfigRun run;
+    run.Make({"qelo"});
+    const std::string a = "/a", b = "/a/much/longer/folder/name/than/the/first/one";
+    std::thread panel([&] {
+        for (int i = 0; i < 2000; i++)
+            run.conf().setCurrentDir((i % 2 ? a : b).c_str());
+    });
+    int torn = 0;
+    for (int i = 0; i < 2000; i++) {
+        const std::string dir = run.conf().CurrentDir();
+        torn += dir != "." && dir != a && dir != b;
+    }
+    panel.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(run.conf().CurrentDir(), a);
 }

@@ -114,9 +114,9 @@ TEST(SettingsFile, TheNextRunReadsItBackWithoutAnyMessage) {
     EXPECT_EQ(run.conf().machine, 128);
     EXPECT_EQ(run.conf().location, (SettingsPoint{12.5f, 7}));
     EXPECT_EQ(run.conf().joyFire, 0x5c);
-    EXPECT_STREQ(run.conf().m[1], "work.mdr");
+    EXPECT_EQ(run.conf().m[1], "work.mdr");
     EXPECT_TRUE(run.conf().mono);
-    EXPECT_STREQ(run.conf().libDir, "/roms") << "the saved path replaces the built default";
+    EXPECT_EQ(run.conf().libDir, "/roms") << "the saved path replaces the built default";
     EXPECT_EQ(run.Destroy(), "");
     EXPECT_EQ(run.ReadUserFile(), first);
 }
@@ -184,8 +184,8 @@ TEST(SettingsFile, HandEditedLinesAreAppliedOrReported) {
     EXPECT_TRUE(c.mono) << "a flag ignores its value";
     EXPECT_TRUE(c.kbdShown);
     EXPECT_EQ(c.scale, 2);
-    EXPECT_STREQ(c.libDir, "/a=b:/c") << "split at the first '='";
-    EXPECT_STREQ(c.rom48, "spectrum.rom\r") << "a carriage return belongs to the value";
+    EXPECT_EQ(c.libDir, "/a=b:/c") << "split at the first '='";
+    EXPECT_EQ(c.rom48, "spectrum.rom\r") << "a carriage return belongs to the value";
     EXPECT_TRUE(c.tapFormat);
     EXPECT_EQ(c.location, (SettingsPoint{100, 100}));
     EXPECT_EQ(c.joyUp, 39);
@@ -197,7 +197,7 @@ TEST(SettingsFile, LongLinesAreReadWholeAndAddNoSettings) {
     const std::string dir = "/" + std::string(2000, 'a') + "/ms=5";
     run.WriteUserFile("currentDir=" + dir + "\nmachine=128\n" + std::string(1023, 'b') + "\n");
     const std::string printed = run.Make({"qelo"});
-    EXPECT_EQ(std::string(run.conf().currentDir), dir);
+    EXPECT_EQ(run.conf().CurrentDir(), dir);
     EXPECT_EQ(run.conf().ms, 20);
     EXPECT_EQ(printed, "qelo: unrecognized configuration option " + std::string(1023, 'b') + "\n");
     EXPECT_EQ(run.conf().machine, 128);
@@ -222,7 +222,7 @@ TEST(SettingsFile, AValueWithALineBreakIsNotSavedAndInjectsNothing) {
     EXPECT_EQ(again.Make({"qelo"}), "");
     EXPECT_EQ(again.conf().ms, 20);
     EXPECT_EQ(again.conf().machine, 48);
-    EXPECT_STREQ(again.conf().currentDir, ".");
+    EXPECT_EQ(again.conf().CurrentDir(), ".");
 }
 
 TEST(SettingsFile, TheSystemWideFileIsTheFallback) {

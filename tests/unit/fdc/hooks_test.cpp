@@ -318,10 +318,8 @@ TEST_F(HookTest, InsertDiskKeepsItsOwnCopyPerDrive) {
 TEST_F(HookTest, DrivesStartWithTheDefaultNamesAndInitTakesTheSettings) {
     EXPECT_STREQ(drives[0].path, "disk-a.dsk");
     EXPECT_STREQ(drives[1].path, "disk-b.dsk");
-    free(mConf->fda);
-    free(mConf->fdb);
-    mConf->fda = strdup("mine-a.dsk");
-    mConf->fdb = strdup("mine-b.dsk");
+    mConf->fda = "mine-a.dsk";
+    mConf->fdb = "mine-b.dsk";
     InitFDC();
     EXPECT_STREQ(drives[0].path, "mine-a.dsk");
     EXPECT_STREQ(drives[1].path, "mine-b.dsk");

@@ -181,7 +181,7 @@ TEST_F(If1Start, WarnsAboutUnknownStreamsOnlyInAVerboseRun) {
 TEST_F(If1Start, ChecksTheCartridgesOfTheSettings) {
     TempDir dir;
     WriteFile(dir.file("bad.mdr"), {1, 2, 3});
-    Settings::Set(conf.m[2], dir.file("bad.mdr"));
+    conf.m[2] = dir.file("bad.mdr");
     Pipe in, out;
     std::string err = Init(in.r(), out.w());
     EXPECT_NE(err.find("cart file " + dir.file("bad.mdr") + " in drive 3 is bad"),

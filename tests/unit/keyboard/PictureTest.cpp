@@ -256,7 +256,7 @@ TEST_F(PictureTest, TheKeysCarryTheLegendsOfTheMachine) {
 #ifdef QELO_HAVE_KEYBOARD_PICTURE
 TEST_F(PictureTest, TheBuildDrawsTheDefaultPictureIntoLib) {
     // The default kbdImage, found along the default library path.
-    ZXFile file(settings.conf().kbdImage, "r");
+    ZXFile file(settings.conf().kbdImage.c_str(), "r");
     ASSERT_TRUE(file.IsOpen()) << "lib/ZXKeyboard.tiff in the build tree";
     const std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(&file));
     ASSERT_NE(bitmap, nullptr);

@@ -103,8 +103,8 @@ TEST_F(Paging, SwitchWithoutResetRemapsAndKeepsRegistersAndLatches) {
     WriteFile(dir.file("a.rom"), std::vector<unsigned char>(16384, 0xA0));
     WriteFile(dir.file("b.rom"), std::vector<unsigned char>(16384, 0xB1));
     Boot(48);
-    Settings::Set(conf().rom1280, dir.file("a.rom"));
-    Settings::Set(conf().rom1281, dir.file("b.rom"));
+    conf().rom1280 = dir.file("a.rom");
+    conf().rom1281 = dir.file("b.rom");
     conf().if1 = conf().mf128 = false;
     Cpu.PC = 0x8000;
     Cpu.SP = 0x7000;
@@ -126,8 +126,8 @@ TEST_F(Paging, SwitchWithResetResetsTheProcessor) {
     TempDir dir;
     WriteFile(dir.file("p.rom"), std::vector<unsigned char>(16384, 0x33));
     Boot(48);
-    for (char** name : {&conf().rompl30, &conf().rompl31, &conf().rompl32, &conf().rompl33})
-        Settings::Set(*name, dir.file("p.rom"));
+    for (std::string* name : {&conf().rompl30, &conf().rompl31, &conf().rompl32, &conf().rompl33})
+        *name = dir.file("p.rom");
     Cpu.PC = 0x8000;
     Cpu.SP = 0x7000;
     Last0x7FFD = 0x13;
@@ -144,8 +144,8 @@ TEST_F(Paging, SwitchWithResetResetsTheProcessor) {
 
 TEST_F(Paging, SwitchReportsAFailedImageButStaysOnTheNewModel) {
     Boot(48);
-    Settings::Set(conf().rom1280, "/nonexistent/a.rom");
-    Settings::Set(conf().rom1281, "/nonexistent/b.rom");
+    conf().rom1280 = "/nonexistent/a.rom";
+    conf().rom1281 = "/nonexistent/b.rom";
     EXPECT_EQ(SelectModel(128, 0), -1);
     EXPECT_EQ(conf().machine, 128);
     EXPECT_EQ(spy::Messages().size(), 2u);

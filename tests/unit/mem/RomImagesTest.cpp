@@ -51,7 +51,7 @@ TEST_F(RomImages, SizesOtherThan8KOr16KWarnButAreUsed) {
         SCOPED_TRACE(testing::Message() << c.size << " bytes");
         Boot(48);
         const std::string path = Write("rom" + std::to_string(c.size), c.size, 3);
-        Settings::Set(conf().rom48, path);
+        conf().rom48 = path;
         EXPECT_EQ(ReadROMs(), 0);
         if (c.warned)
             EXPECT_EQ(spy::Messages(), (Lines{"OrvMesg(1): ROM image <" + path + "> is only " +
@@ -66,7 +66,7 @@ TEST_F(RomImages, SizesOtherThan8KOr16KWarnButAreUsed) {
 TEST_F(RomImages, EachModelLoadsItsImagesIntoItsPages) {
     struct Case {
         int model;
-        std::vector<char * ZXConfig::*> settings; // in page order from 0
+        std::vector<std::string ZXConfig::*> settings; // in page order from 0
     } cases[] = {
         {48, {&ZXConfig::rom48}},
         {128, {&ZXConfig::rom1280, &ZXConfig::rom1281}},
@@ -76,8 +76,8 @@ TEST_F(RomImages, EachModelLoadsItsImagesIntoItsPages) {
         SCOPED_TRACE(testing::Message() << "model " << c.model);
         Boot(c.model);
         for (size_t page = 0; page < c.settings.size(); ++page)
-            Settings::Set(conf().*c.settings[page],
-                          Write("m" + std::to_string(page), 16384, 10 + static_cast<int>(page)));
+            conf().*c.settings[page] =
+                Write("m" + std::to_string(page), 16384, 10 + static_cast<int>(page));
         EXPECT_EQ(ReadROMs(), 0);
         EXPECT_EQ(spy::Log(), (Lines{"RomsLoaded()"}));
         for (size_t page = 0; page < 4; ++page) {
@@ -92,7 +92,7 @@ TEST_F(RomImages, EachModelLoadsItsImagesIntoItsPages) {
 
 TEST_F(RomImages, MissingImageIsReportedWithTheSystemsReason) {
     Boot(48);
-    Settings::Set(conf().rom48, mDir.file("absent.rom"));
+    conf().rom48 = mDir.file("absent.rom");
     errno = 0;
     EXPECT_EQ(ReadROMs(), -1);
     EXPECT_EQ(spy::Log(),
@@ -102,7 +102,7 @@ TEST_F(RomImages, MissingImageIsReportedWithTheSystemsReason) {
 
 TEST_F(RomImages, UnreadableImageFailsLikeAMissingOne) {
     Boot(48);
-    Settings::Set(conf().rom48, mDir.path()); // a directory is refused as it is opened
+    conf().rom48 = mDir.path(); // a directory is refused as it is opened
     EXPECT_EQ(ReadROMs(), -1);
     EXPECT_EQ(spy::Log(),
               (Lines{"OrvMesg(3): <" + mDir.path() + "> is a directory, not a regular file",
@@ -112,8 +112,8 @@ TEST_F(RomImages, UnreadableImageFailsLikeAMissingOne) {
 
 TEST_F(RomImages, A128WithoutRom1LoadsRom0AndFailsWithoutPatchingTraps) {
     Boot(128);
-    Settings::Set(conf().rom1280, Write("0.rom", 16384, 1));
-    Settings::Set(conf().rom1281, mDir.file("1.rom"));
+    conf().rom1280 = Write("0.rom", 16384, 1);
+    conf().rom1281 = mDir.file("1.rom");
     EXPECT_EQ(ReadROMs(), -1);
     EXPECT_EQ(spy::Log(), (Lines{"OrvMesg(4): can't open ROM image <" + mDir.file("1.rom") + ">"}));
     EXPECT_TRUE(PageHolds(0, 16384, 1));
@@ -121,10 +121,10 @@ TEST_F(RomImages, A128WithoutRom1LoadsRom0AndFailsWithoutPatchingTraps) {
 
 TEST_F(RomImages, EveryMissingPlus3ImageIsReported) {
     Boot(3);
-    Settings::Set(conf().rompl30, "/nonexistent/0");
-    Settings::Set(conf().rompl31, Write("1.rom", 16384, 1));
-    Settings::Set(conf().rompl32, "/nonexistent/2");
-    Settings::Set(conf().rompl33, "/nonexistent/3");
+    conf().rompl30 = "/nonexistent/0";
+    conf().rompl31 = Write("1.rom", 16384, 1);
+    conf().rompl32 = "/nonexistent/2";
+    conf().rompl33 = "/nonexistent/3";
     EXPECT_EQ(ReadROMs(), -1);
     EXPECT_EQ(spy::Log(), (Lines{"OrvMesg(4): can't open ROM image </nonexistent/0>",
                                  "OrvMesg(4): can't open ROM image </nonexistent/2>",
@@ -134,11 +134,11 @@ TEST_F(RomImages, EveryMissingPlus3ImageIsReported) {
 
 TEST_F(RomImages, PeripheralImagesGoToPages2And3) {
     Boot(128);
-    Settings::Set(conf().rom1280, Write("0.rom", 16384, 1));
-    Settings::Set(conf().rom1281, Write("1.rom", 16384, 2));
+    conf().rom1280 = Write("0.rom", 16384, 1);
+    conf().rom1281 = Write("1.rom", 16384, 2);
     conf().if1 = conf().mf128 = true;
-    Settings::Set(conf().if1Rom, Write("if1.rom", 8192, 3));
-    Settings::Set(conf().mf128Rom, Write("mf.rom", 8192, 4));
+    conf().if1Rom = Write("if1.rom", 8192, 3);
+    conf().mf128Rom = Write("mf.rom", 8192, 4);
     EXPECT_EQ(ReadROMs(), 0);
     EXPECT_EQ(spy::Log(), (Lines{"RomsLoaded()"}));
     EXPECT_TRUE(PageHolds(2, 8192, 3));
@@ -149,7 +149,7 @@ TEST_F(RomImages, PeripheralImagesGoToPages2And3) {
 TEST_F(RomImages, MissingPeripheralImageDisablesItButDoesNotFail) {
     struct Case {
         bool ZXConfig::*enabled;
-        char* ZXConfig::*image;
+        std::string ZXConfig::*image;
         bool asked; // the command line named the Interface 1
         const char* warning;
     } cases[] = {
@@ -160,10 +160,10 @@ TEST_F(RomImages, MissingPeripheralImageDisablesItButDoesNotFail) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.warning ? c.warning : "quiet");
         Boot(48);
-        Settings::Set(conf().rom48, Write("48.rom", 16384, 1));
+        conf().rom48 = Write("48.rom", 16384, 1);
         conf().*c.enabled = true;
         conf().if1Asked = c.asked;
-        Settings::Set(conf().*c.image, mDir.file("none.rom"));
+        conf().*c.image = mDir.file("none.rom");
         EXPECT_EQ(ReadROMs(), 0);
         if (c.warning)
             EXPECT_EQ(spy::Log(),
@@ -179,12 +179,12 @@ TEST_F(RomImages, MissingPeripheralImageDisablesItButDoesNotFail) {
 
 TEST_F(RomImages, ThePlus3LoadsNoPeripheralImage) {
     Boot(3);
-    for (char* ZXConfig::*image :
+    for (std::string ZXConfig::*image :
          {&ZXConfig::rompl30, &ZXConfig::rompl31, &ZXConfig::rompl32, &ZXConfig::rompl33})
-        Settings::Set(conf().*image, Write("p.rom", 16384, 5));
+        conf().*image = Write("p.rom", 16384, 5);
     conf().if1 = conf().mf128 = true; // left on by a switch at run time
-    Settings::Set(conf().if1Rom, Write("if1.rom", 8192, 6));
-    Settings::Set(conf().mf128Rom, Write("mf.rom", 8192, 7));
+    conf().if1Rom = Write("if1.rom", 8192, 6);
+    conf().mf128Rom = Write("mf.rom", 8192, 7);
     EXPECT_EQ(ReadROMs(), 0);
     EXPECT_TRUE(PageHolds(2, 16384, 5));
     EXPECT_TRUE(PageHolds(3, 16384, 5));

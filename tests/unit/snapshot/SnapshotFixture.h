@@ -116,7 +116,7 @@ class SnapshotTest : public ::testing::Test {
     void ProvideIf1Rom() {
         const std::string path = File("if1-test.rom");
         WriteFile(path, Bytes(8192, 0x1F));
-        Settings::Set(conf().if1Rom, path);
+        conf().if1Rom = path;
     }
 
     // A state of its own in registers, flags, border, sound chip (unless

@@ -348,7 +348,7 @@ TEST(Commands, ScreenDumpIsWrittenWhereTheDialogSays) {
 TEST(FileDialog, AnswersCancelAndTheRememberedFolder) {
     MainView v;
     const std::string dir = v.settings().dir().path();
-    const std::string start = v.conf().currentDir ? v.conf().currentDir : "";
+    const std::string start = v.conf().CurrentDir();
     kit::headless::QueueFileAnswer(dir + "/game.z80");
     const char* name = Dialog("Name of snapshot to load", false);
     ASSERT_NE(name, nullptr);
@@ -368,7 +368,7 @@ TEST(FileDialog, AnswersCancelAndTheRememberedFolder) {
     EXPECT_EQ(q[1].directory, dir);
     EXPECT_EQ(q[2].kind, kit::headless::Question::kSavePanel);
     EXPECT_EQ(q[4].directory, "/");
-    EXPECT_STREQ(v.conf().currentDir, "/");
+    EXPECT_EQ(v.conf().CurrentDir(), "/");
 }
 
 TEST(FileDialog, NoPanelOnceQuestionsAreClosed) {
