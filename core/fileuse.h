@@ -13,8 +13,9 @@ void SetFileUseObserver(FileUseObserver observer);
 // path as the user named it; fileType one of the indices in core/util.h.
 void NoteFileUsed(const char* path, int fileType);
 
-// The .TAP file this run's SAVEs append to, once the user chose it: the
-// window names it in its title. Same threads as above.
+// The .TAP file this run's SAVEs append to, or the folder single-block
+// saves go to (its path ends in '/'), once the user chose it: the window
+// names it in its title. Same threads as above.
 using SaveTapeObserver = void (*)(const char* path);
 void SetSaveTapeObserver(SaveTapeObserver observer);
 void NoteSaveTape(const char* path);

@@ -16,7 +16,6 @@
 #include "session/pacing.h"
 
 #include <atomic>
-#include <cstring>
 
 namespace {
 
@@ -43,10 +42,12 @@ void SaveTapeChosen(const char* path) {
     }
 }
 
-// The name without its folder.
-const char* BaseName(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
+// The name without its folder; a folder's own name (the path ends in '/')
+// keeps its '/'.
+std::string BaseName(const std::string& path) {
+    const size_t end = path.size() > 1 && path.back() == '/' ? path.size() - 1 : path.size();
+    const size_t slash = end ? path.rfind('/', end - 1) : std::string::npos;
+    return slash == std::string::npos || slash + 1 == path.size() ? path : path.substr(slash + 1);
 }
 
 // The picture: the 256 x 192 screen in its border, a pixel per Spectrum pixel.

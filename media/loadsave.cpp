@@ -17,6 +17,7 @@ bool inIsTap = false;
 std::string inName;
 FILE* out = nullptr;
 std::string TapeSaveName;
+std::string SaveFolderName;
 char* (*AskTapeName)(const char* prompt, bool save) = Dialog;
 
 void HeaderFromBytes(header& record, const uint8_t* bytes) {

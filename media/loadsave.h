@@ -14,16 +14,17 @@
 // snapshots. Saving writes what `tapFormat` chooses: with it (the default)
 // every block is appended to one .TAP file, asked for at the first SAVE of
 // the run and kept; without it single-block files named after the header in
-// the file panel's folder (`currentDir`), or the bare data of a headerless
-// save. Every save replaces its file whole (ReplaceFile), so a failed SAVE
-// leaves the file as it was and never follows a symbolic link out of the
-// folder: the link itself is replaced.
+// one folder, also asked for at the first SAVE of the run unless
+// `currentDir` names one (never the working directory by default), or the
+// bare data of a headerless save. Every save replaces its file whole (ReplaceFile), so a failed
+// SAVE leaves the file as it was and never follows a symbolic link out of the folder: the link
+// itself is replaced.
 //
 // Names that come from Spectrum memory (SAVE "name", LOAD "name") are outside
 // input: '/' and NUL become '_', and "." and ".." are refused, so they only
-// ever name a file in the current directory (SAVE) or along the library
-// search path (LOAD). Names the user types into the file dialog are used as
-// they are.
+// ever name a file in the save folder (SAVE) or in the save folder, the
+// working directory or along the library search path (LOAD). Names the user types into the file
+// dialog are used as they are.
 //
 // Threads: everything here runs on the emulation thread (the traps are
 // instructions of the execution loop); the file questions block it.
@@ -58,6 +59,10 @@ extern std::string inName; // the name `in` was opened under
 // The .TAP file SAVE appends to, chosen at the first SAVE of the run
 // (empty until then).
 extern std::string TapeSaveName;
+// The folder single-block SAVEs write into: `currentDir` when it names one
+// (not the default "."), else asked for at the first such SAVE of the run;
+// empty until then.
+extern std::string SaveFolderName;
 // The file saving writes to: kept open from the header save to the data save.
 extern FILE* out;
 
@@ -106,6 +111,9 @@ int TransferBytes(FILE* file, bool load, uint8_t& parity);
 
 // A file name taken from Spectrum memory: '/' and NUL mapped to '_'.
 std::string NameFromMemory(const char* chars, int length);
+// A name in the run's save folder (the name alone while there is none, or
+// it is ".").
+std::string InSaveFolder(const std::string& name);
 // "." and ".." never name a tape file.
 bool IsRefusedName(const std::string& name);
 // Header name length without trailing spaces (may be 0), and the saver's

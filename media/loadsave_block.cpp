@@ -48,6 +48,15 @@ long long FileSize(FILE* file, const std::string& name) {
     return 0;
 }
 
+// A file named from Spectrum memory: first in the run's save folder (what
+// SAVE wrote there loads back by its name), then in the working directory
+// and along the library search path.
+FILE* OpenNamed(const std::string& name) {
+    if (!SaveFolderName.empty() && SaveFolderName != ".")
+        if (FILE* file = OpenUserFile(InSaveFolder(name).c_str(), "r", kTapeFileType)) return file;
+    return OpenUserFile(name.c_str(), "r", kTapeFileType);
+}
+
 void CloseIn() {
     fclose(in);
     in = nullptr;
@@ -88,8 +97,10 @@ void LoadSingleBlockHeader() {
     }
 
     for (;;) {
-        if (!(fromMemory && IsRefusedName(name)))
+        if (!fromMemory)
             in = OpenUserFile(name.c_str(), "r", kTapeFileType);
+        else if (!IsRefusedName(name))
+            in = OpenNamed(name);
         inName = name;
         if (in) break;
         OrvMesg(MESG_WARNING, "can't open %s", name.c_str());

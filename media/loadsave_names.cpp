@@ -27,3 +27,9 @@ int SaveNameLength(const char* name) {
         length--;
     return length;
 }
+
+std::string InSaveFolder(const std::string& name) {
+    const std::string& folder = SaveFolderName;
+    if (folder.empty() || folder == ".") return name;
+    return folder + (folder.back() == '/' ? "" : "/") + name;
+}

@@ -8,8 +8,8 @@
 // Every file is replaced whole (ReplaceFile): a save the host cannot take
 // leaves the file as it was and the ROM gets the error exit, so a failed
 // SAVE never looks like a good one. A single-block file named from Spectrum
-// memory lands in the file panel's folder and replaces a symbolic link of
-// that name rather than writing where it points.
+// memory lands in the run's save folder (SaveFolderName) and replaces a
+// symbolic link of that name rather than writing where it points.
 #include "config/ZXConfig.h"
 #include "core/fileuse.h"
 #include "core/util.h"
@@ -78,14 +78,62 @@ bool OpenOut(const std::string& name, bool fromMemory) {
     return true;
 }
 
-// The single-block file named in the header at IX, in the file panel's
-// folder. False (reported) when the name cannot be a file there.
+// The folder an answer to the folder question names: the answer itself when
+// it is a folder (or ends in '/'), else the folder of the file it names.
+std::string FolderOf(const std::string& answer) {
+    struct stat status;
+    if (answer.back() == '/' || (stat(answer.c_str(), &status) == 0 && S_ISDIR(status.st_mode)))
+        return answer;
+    const size_t slash = answer.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : answer.substr(0, slash);
+}
+
+// The folder of this run's single-block saves: the one `currentDir` names,
+// else asked for once, then kept. The working directory is never taken for
+// want of a choice: with no folder named (no --currentDir, a cancelled question, no
+// answer in a batch run) nothing is saved, and the failure is reported and
+// noted (the window's alert; qelo-run fails).
+bool ChooseSaveFolder(const std::string& base) {
+    if (!SaveFolderName.empty()) return true;
+    std::string folder = ZXConfig::smpConf->CurrentDir();
+    if (folder == ".") folder.clear();
+    const char* what = "single-block saves";
+    if (folder.empty()) {
+        const char* answer =
+            AskTapeName("Choose the folder for single-block saves (any file name in it)", true);
+        if (!answer) {
+            OrvMesg(MESG_ERROR,
+                    "SAVE \"%s\" not written: no folder was chosen for single-block saves "
+                    "(choose one when asked, or name one with --currentDir <folder>)",
+                    base.c_str());
+            NoteUnusableFile(std::string("a folder for ") + what);
+            return false;
+        }
+        folder = FolderOf(answer);
+    }
+    struct stat status;
+    const bool exists = stat(folder.c_str(), &status) == 0;
+    if (!exists || !S_ISDIR(status.st_mode)) {
+        if (exists) errno = ENOTDIR;
+        OrvMesg(MESG_ERROR_ERRNO, "can't save into the folder <%s>", folder.c_str());
+        NoteUnusableFile("the folder <" + folder + "> for " + what);
+        return false;
+    }
+    SaveFolderName = folder;
+    OrvMesg(MESG_INFO, "SAVE writes single-block files into <%s>", folder.c_str());
+    NoteSaveTape(folder.back() == '/' ? folder.c_str() : (folder + "/").c_str());
+    return true;
+}
+
+// The single-block file named in the header at IX, in the run's save
+// folder. False (reported) when there is no folder or the name cannot be a
+// file there.
 bool CreateFromHeader() {
     header record;
     getHdrFromMemory(record, Cpu.IX);
     const std::string base = NameFromMemory(record.name, SaveNameLength(record.name));
-    const std::string folder = ZXConfig::smpConf->CurrentDir();
-    const std::string name = !folder.empty() && folder != "." ? folder + "/" + base : base;
+    if (!ChooseSaveFolder(base)) return false;
+    const std::string name = InSaveFolder(base);
     struct stat status;
     if (IsRefusedName(base) || (stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
         errno = EISDIR;

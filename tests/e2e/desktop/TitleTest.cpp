@@ -1,5 +1,6 @@
 // The main window's title on the headless kit: the tape the run's SAVEs
-// append to is named once it is chosen, after the file loaded last.
+// append to (or the folder single-block saves go to) is named once it is
+// chosen, after the file loaded last.
 #include "core/fileuse.h"
 #include "host/ZXApplication.h"
 #include "host/ZXView.h"
@@ -29,6 +30,7 @@ void Frame() {
     ++gFrames;
     if (gFrames == 10) NoteFileUsed("/home/someone/games/game.tap", 3);
     if (gFrames == 20) NoteSaveTape("/home/someone/saves/session.tap");
+    if (gFrames == 30) NoteSaveTape("/home/someone/saves/"); // single-block saves' folder
     if (gFrames == 60) MainWindow()->View()->Command(kCmdQuit);
 }
 
@@ -52,4 +54,5 @@ TEST(Title, NamesTheTapeSaveAppendsTo) {
     };
     EXPECT_TRUE(has("Qelo — game.tap"));
     EXPECT_TRUE(has("Qelo — game.tap — SAVE to session.tap"));
+    EXPECT_TRUE(has("Qelo — game.tap — SAVE to saves/"));
 }

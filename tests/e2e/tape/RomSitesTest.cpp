@@ -55,7 +55,7 @@ TEST_P(OtherModelTest, SaveVerifyLoad) {
     ASSERT_TRUE(StartTape());
     ASSERT_TRUE(Await("0 OK"));
     ASSERT_TRUE(DismissReport());
-    const Bytes file = Read(name);
+    const Bytes file = Saved(name);
     ASSERT_GE(file.size(), 21u);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "ZXF1");
     EXPECT_EQ(std::string(file.begin() + 5, file.begin() + 15),
@@ -101,8 +101,9 @@ TEST_F(TapeMachine, OpenSeBasicSavesThroughTheTrapAndLoadsFromItsOwnRoutine) {
     const qelo::test::TempDir romDir;
     std::filesystem::copy_file(qelo::test::FreeRom("opense.rom"), romDir.file("spectrum.rom"));
     ASSERT_EQ(chdir(work.path().c_str()), 0);
-    machine = std::make_unique<Machine>(std::vector<std::string>{
-        "-L", romDir.path(), "--machine", "48", "--if1", "false", "--tapFormat", "false"});
+    machine = std::make_unique<Machine>(
+        std::vector<std::string>{"-L", romDir.path(), "--machine", "48", "--if1", "false",
+                                 "--tapFormat", "false", "--currentDir", saves.path()});
     testing::internal::CaptureStderr();
     ASSERT_TRUE(machine->Start());
     startMessages = testing::internal::GetCapturedStderr();
@@ -115,7 +116,7 @@ TEST_F(TapeMachine, OpenSeBasicSavesThroughTheTrapAndLoadsFromItsOwnRoutine) {
     ASSERT_TRUE(Command("save \"test\"\n", "Start tape and then press a key"));
     ASSERT_TRUE(machine->Tap({Key::Enter}));
     ASSERT_TRUE(Await("OK, 0:1"));
-    const Bytes file = Read("test");
+    const Bytes file = Saved("test");
     ASSERT_GE(file.size(), 21u);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "ZXF1");
     EXPECT_EQ(std::string(file.begin() + 5, file.begin() + 15), "test      ");

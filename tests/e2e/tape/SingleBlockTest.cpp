@@ -14,15 +14,15 @@ using namespace tape_e2e;
 TEST_F(TapeMachine, SaveWritesASingleBlockFileKeepingTheOlderOne) {
     TAPE_REQUIRE_ROMS(roms, "spectrum.rom");
     Boot(roms, 48, false);
-    Write("test", {'o', 'l', 'd'});
+    WriteSaved("test", {'o', 'l', 'd'});
     ASSERT_TRUE(machine->Type("10p1\n")); // 10 PRINT 1
     ASSERT_TRUE(Command("s\"test\"\n", "Start tape"));
     ASSERT_TRUE(StartTape());
     ASSERT_TRUE(Await("0 OK"));
     EXPECT_TRUE(prompts.empty());
 
-    EXPECT_EQ(Read("test.bak"), (Bytes{'o', 'l', 'd'}));
-    const Bytes file = Read("test");
+    EXPECT_EQ(Saved("test.bak"), (Bytes{'o', 'l', 'd'}));
+    const Bytes file = Saved("test");
     ASSERT_GE(file.size(), 21u);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{'Z', 'X', 'F', '1'}));
     EXPECT_EQ(file[4], 0) << "program";
@@ -56,23 +56,24 @@ TEST_F(TapeMachine, SavedProgramLoadsBackByNameAndVerifies) {
     EXPECT_TRUE(prompts.empty()) << "loaded by name without asking";
 
     // A changed file no longer verifies.
-    Bytes file = Read("test");
+    Bytes file = Saved("test");
     file[25] = 0xEF; // PRINT -> LOAD
-    Write("test", file);
+    WriteSaved("test", file);
     machine->Tap({Key::Enter});
     ASSERT_TRUE(Extended(Key::R, true));
     ASSERT_TRUE(Command("\"test\"\n", "R Tape loading error"));
 }
 
-TEST_F(TapeMachine, SaveNameWithSlashStaysInTheWorkingDirectory) {
+TEST_F(TapeMachine, SaveNameWithSlashStaysInTheSaveFolder) {
     TAPE_REQUIRE_ROMS(roms, "spectrum.rom");
     Boot(roms, 48, false);
     ASSERT_TRUE(machine->Type("10p1\n"));
     ASSERT_TRUE(Command("s\"../x\"\n", "Start tape"));
     ASSERT_TRUE(StartTape());
     ASSERT_TRUE(Await("0 OK"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(File(".._x")));
-    EXPECT_FALSE(std::filesystem::exists(work.path() + "/../x"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(saves.file(".._x")));
+    EXPECT_FALSE(std::filesystem::exists(saves.path() + "/../x"));
+    EXPECT_TRUE(std::filesystem::is_empty(work.path())) << "nothing in the working directory";
 }
 
 struct PlainLoad {

@@ -53,12 +53,13 @@ class TapeMachine : public ::testing::Test {
     // Boots a model with `tapFormat` as given and waits for its first screen.
     // The ROMs are the originals in romDir, which leads the library search
     // path before the working directory (as in the default path); settings
-    // go to their own folder.
+    // go to their own folder. Single-block saves go to `saves` (--currentDir).
     void Boot(const std::string& romDir, int model, bool tap, std::vector<std::string> extra = {}) {
         ASSERT_EQ(chdir(work.path().c_str()), 0);
         std::vector<std::string> args = {
             "-L",    romDir + ":.", "--machine",   std::to_string(model),
             "--if1", "false",       "--tapFormat", tap ? "true" : "false"};
+        if (!tap) args.insert(args.end(), {"--currentDir", saves.path()});
         args.insert(args.end(), extra.begin(), extra.end());
         machine = std::make_unique<Machine>(args);
         testing::internal::CaptureStderr();
@@ -146,7 +147,14 @@ class TapeMachine : public ::testing::Test {
         qelo::test::WriteFile(work.file(name), bytes);
     }
 
-    qelo::test::TempDir work; // the working directory
+    // A file in the folder single-block saves go to.
+    Bytes Saved(const std::string& name) const { return qelo::test::ReadFile(saves.file(name)); }
+    void WriteSaved(const std::string& name, const Bytes& bytes) const {
+        qelo::test::WriteFile(saves.file(name), bytes);
+    }
+
+    qelo::test::TempDir work;  // the working directory
+    qelo::test::TempDir saves; // the folder --currentDir names
     std::unique_ptr<Machine> machine;
     std::string startMessages;
 };

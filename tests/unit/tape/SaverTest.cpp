@@ -14,8 +14,21 @@ namespace {
 constexpr uint16_t kHeaderAt = 0x6000;
 constexpr uint16_t kDataAt = 0x8000;
 
+// Single-block saves go to the folder --currentDir names (the scratch directory);
+// the working directory is a folder of its own in it, which stays empty.
 class SaverTest : public TapeTest {
   protected:
+    void SetUp() override {
+        TapeTest::SetUp();
+        std::filesystem::create_directory(File("work"));
+        ASSERT_EQ(chdir(File("work").c_str()), 0);
+        config->setCurrentDir(dir.path().c_str());
+    }
+    void TearDown() override {
+        EXPECT_TRUE(std::filesystem::is_empty(File("work"))) << "nothing in the working directory";
+        TapeTest::TearDown();
+    }
+
     // SAVE as the ROM does it: the header (A = 0, 17 bytes), then the data.
     void SaveHeader(const Bytes& header) {
         Poke(kHeaderAt, header);
@@ -90,7 +103,7 @@ TEST_F(SaverTest, DotNamesAndUncreatableFilesTakeTheErrorExit) {
         testing::internal::CaptureStderr();
         SaveHeader(HeaderBytes(0, name, 1, 0, 0));
         const std::string messages = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(Mentions(messages, std::string("can't open file <") + name + ">")) << name;
+        EXPECT_TRUE(Mentions(messages, "can't open file <" + File(name) + ">")) << name;
         EXPECT_TRUE(ErrorExit()) << name;
         EXPECT_EQ(out, nullptr) << name;
     }
@@ -183,6 +196,10 @@ TEST_F(SaverTest, AWriteTheHostRefusesGivesTheErrorAndKeepsTheOlderFile) {
     // The limit holds for the captured messages too: the data case leaves
     // room for the report, the header case only for its first bytes.
     const Case cases[] = {{"data", 100, false}, {"header", 10, false}};
+    testing::internal::CaptureStderr(); // the first save names the folder
+    SaveHeader(HeaderBytes(3, "first", 1, 0, 0));
+    SaveData({1});
+    testing::internal::GetCapturedStderr();
     for (const Case& c : cases) {
         Write("test", {1, 2, 3});
         std::remove(File("test.bak").c_str());
@@ -202,7 +219,7 @@ TEST_F(SaverTest, AWriteTheHostRefusesGivesTheErrorAndKeepsTheOlderFile) {
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_EQ(headerFailed, c.headerFails) << c.what;
         EXPECT_TRUE(failed) << c.what;
-        const std::string report = "qelo: error: failed to write file <test>";
+        const std::string report = "qelo: error: failed to write file <" + File("test") + ">";
         const size_t shown = std::min<size_t>(c.limit, report.size());
         EXPECT_EQ(messages.substr(0, shown), report.substr(0, shown)) << c.what;
         EXPECT_EQ(out, nullptr) << c.what;
@@ -289,4 +306,86 @@ TEST_F(SaverTest, TapFormatSaveThatFailsKeepsTheTape) {
     EXPECT_TRUE(Mentions(testing::internal::GetCapturedStderr(), "failed to write file <"));
     EXPECT_TRUE(ErrorExit());
     TapeSaveName.clear();
+}
+
+// With no folder named (currentDir is the default "."), the first
+// single-block SAVE of the run asks for one; the answer may be the folder or
+// any name in it. Later saves go there without asking, and it is announced
+// once (a folder's name ends in '/'). LOAD "name" finds the file there.
+TEST_F(SaverTest, WithNoFolderNamedTheFirstSaveAsksForOne) {
+    config->setCurrentDir(".");
+    std::filesystem::create_directory(File("saves"));
+    const struct {
+        const char* how;
+        std::string answer;
+    } cases[] = {{"the folder", File("saves")},
+                 {"the folder with '/'", File("saves") + "/"},
+                 {"a name in it", File("saves/not used")}};
+    for (const auto& c : cases) {
+        SaveFolderName.clear();
+        prompts.clear();
+        gAnnounced.clear();
+        SetSaveTapeObserver([](const char* path) { gAnnounced.push_back(path); });
+        answers = {c.answer};
+        SaveHeader(HeaderBytes(3, "one", 1, 0, 0));
+        SaveData({1});
+        SaveHeader(HeaderBytes(3, "two", 1, 0, 0));
+        SaveData({2});
+        SetSaveTapeObserver(nullptr);
+        EXPECT_TRUE(Returned()) << c.how;
+        EXPECT_EQ(prompts,
+                  std::vector<std::string>{
+                      "Choose the folder for single-block saves (any file name in it)"})
+            << c.how;
+        EXPECT_TRUE(promptSave[0]) << c.how;
+        EXPECT_EQ(gAnnounced, std::vector<std::string>{File("saves") + "/"}) << c.how;
+        EXPECT_EQ(Read("saves/one").size(), 4u + 17u + 1u) << c.how;
+        EXPECT_EQ(Read("saves/two").size(), 4u + 17u + 1u) << c.how;
+        EXPECT_FALSE(std::filesystem::exists(File("saves/not used"))) << c.how;
+    }
+    // LOAD "two" CODE: from the save folder, without a question.
+    SetStkend(0x7000);
+    Poke(0x6100, HeaderBytes(3, "two", 0, 0, 0));
+    Request(0, true, 0x6111, 17);
+    prompts.clear();
+    Loader();
+    ASSERT_TRUE(Returned());
+    EXPECT_TRUE(prompts.empty());
+    Request(0xFF, true, 0x9000, 1);
+    Loader();
+    EXPECT_EQ(Peek(0x9000, 1), Bytes{2});
+}
+
+// No folder chosen (the question cancelled) or none that is a folder: the
+// SAVE writes nothing, takes the error exit and is reported and noted (the
+// window's alert; qelo-run fails); the next SAVE asks again.
+TEST_F(SaverTest, WithoutAFolderNothingIsSaved) {
+    config->setCurrentDir(".");
+    Write("plain", {1});
+    const struct {
+        const char* how;
+        std::optional<std::string> answer;
+        const char* message;
+    } cases[] = {
+        {"cancelled", std::nullopt,
+         "SAVE \"lost\" not written: no folder was chosen for single-block saves (choose one "
+         "when asked, or name one with --currentDir <folder>)"},
+        {"missing", File("no/such/folder/x"), "can't save into the folder <"},
+        {"a file", File("plain") + "/", "can't save into the folder <"},
+    };
+    for (const auto& c : cases) {
+        prompts.clear();
+        answers = {c.answer};
+        const int unusable = UnusableFileCount();
+        testing::internal::CaptureStderr();
+        SaveHeader(HeaderBytes(3, "lost", 1, 0, 0));
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ErrorExit()) << c.how;
+        EXPECT_TRUE(Mentions(messages, c.message)) << c.how;
+        EXPECT_EQ(UnusableFileCount(), unusable + 1) << c.how;
+        EXPECT_EQ(prompts.size(), 1u) << c.how << ": asked each time";
+        EXPECT_EQ(out, nullptr) << c.how;
+        EXPECT_TRUE(SaveFolderName.empty()) << c.how;
+    }
+    EXPECT_FALSE(std::filesystem::exists(File("lost")));
 }

@@ -74,12 +74,16 @@ class TapeTest : public ::testing::Test {
         Map({0, 9, 6, 4});
         ScreenSelect = 9;
         qelo::test::TapeQuestions::Install();
+        TapeSaveName.clear();
+        SaveFolderName.clear();
     }
 
     void TearDown() override {
         if (in) fclose(in);
         if (out) fclose(out);
         in = out = nullptr;
+        TapeSaveName.clear();
+        SaveFolderName.clear();
         ZXConfig::smpConf = nullptr;
         config.reset();
         ASSERT_EQ(chdir("/"), 0);
