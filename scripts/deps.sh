@@ -7,7 +7,8 @@ set -euo pipefail
 build_pkgs=(build-essential cmake pkg-config libgtk-3-dev libsdl2-dev libspectrum-dev libbz2-dev opense-basic zlib1g-dev)
 test_pkgs=(googletest python3 libgtest-dev libgmock-dev pasmo zmakebas xvfb xauth xdotool imagemagick x11-utils
            libz80ex-dev clang libclang-rt-14-dev fuse-emulator-utils libdsk-utils
-           openbox desktop-file-utils xdg-utils appstream shared-mime-info libglib2.0-bin)
+           openbox desktop-file-utils xdg-utils appstream shared-mime-info libglib2.0-bin
+           weston)
 
 want=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then

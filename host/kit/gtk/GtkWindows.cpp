@@ -3,6 +3,12 @@
 // is handed to it through idle sources. Each window is a GtkWindow holding
 // a drawing area that shows the window's picture; key, mouse, focus, move,
 // resize and close events become the kit's notifications.
+//
+// On Wayland the compositor alone places windows and tells no client where
+// they are: moves are neither asked for nor reported there, so a window's
+// frame keeps the place it was given (and a saved place stays as it was).
+// Wayland compositors also give the keyboard to windows that ask never to
+// take it; such a window passes its keys on to the window that had them.
 #include "host/kit/Backend.h"
 #include "host/kit/InterfaceDefs.h"
 #include "host/kit/KeyCodes.h"
@@ -15,6 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gdk/gdkkeysyms.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -58,6 +67,33 @@ Placement Place(GtkWidget* area, const BWindow::Picture& picture) {
 
 std::atomic<bool> gGtkReady{false};
 std::thread::id gInterfaceThread;
+// The window that last took the keyboard focus of those that may
+// (interface thread only).
+BWindow::Peer* gKeyWindow = nullptr;
+
+// False on Wayland, where windows cannot be placed by their program.
+bool WindowPlacesKnown() {
+#ifdef GDK_WINDOWING_WAYLAND
+    return !GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default());
+#else
+    return true;
+#endif
+}
+
+bool AvoidsFocus(const BWindow::Peer* peer) {
+    return peer->window && (peer->window->Flags() & B_AVOID_FOCUS);
+}
+
+// Where the keys typed in a window go: to itself, or from a window that
+// should never have had them, to the one that had them last.
+BWindow::Peer* KeyWindowFor(BWindow::Peer* peer) {
+    if (AvoidsFocus(peer) && gKeyWindow && gKeyWindow->window) return gKeyWindow;
+    return peer;
+}
+
+void MoveGtkWindow(GtkWidget* window, BPoint where) {
+    if (WindowPlacesKnown()) gtk_window_move(GTK_WINDOW(window), int(where.x), int(where.y));
+}
 
 gboolean RunPosted(gpointer data) {
     (*static_cast<std::function<void()>*>(data))();
@@ -141,7 +177,7 @@ uint32 LockState(guint state) {
 }
 
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
-    auto* peer = static_cast<BWindow::Peer*>(data);
+    auto* peer = KeyWindowFor(static_cast<BWindow::Peer*>(data));
     if (!peer->window) return TRUE;
     const bool down = event->type == GDK_KEY_PRESS;
     const int32 raw =
@@ -236,7 +272,7 @@ gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
 
 gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
     auto* peer = static_cast<BWindow::Peer*>(data);
-    if (peer->window && gtk_widget_get_visible(widget)) {
+    if (peer->window && gtk_widget_get_visible(widget) && WindowPlacesKnown()) {
         gint x = 0, y = 0;
         gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
         peer->window->SystemMoved(BPoint(float(x), float(y)));
@@ -278,6 +314,14 @@ gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data) {
     auto* peer = static_cast<BWindow::Peer*>(data);
     if (!event->in) // keys let go elsewhere are never seen here
         kit::SetModifierState(modifiers() & (B_CAPS_LOCK | B_NUM_LOCK));
+    if (AvoidsFocus(peer)) {
+        // Given the keyboard all the same: its keys go on to the window that
+        // had them, which stays the active one.
+        BWindow::Peer* target = KeyWindowFor(peer);
+        if (target != peer && event->in) target->window->SystemActivated(true);
+        return FALSE;
+    }
+    if (event->in) gKeyWindow = peer;
     if (peer->window) peer->window->SystemActivated(event->in != 0);
     return FALSE;
 }
@@ -353,7 +397,7 @@ void CreateGtkWindow(BWindow::Peer* peer) {
     g_signal_connect(win, "map-event", G_CALLBACK(OnMap), peer);
     gtk_container_add(GTK_CONTAINER(win), area);
     gtk_widget_show(area);
-    gtk_window_move(GTK_WINDOW(win), int(frame.left), int(frame.top));
+    MoveGtkWindow(win, frame.LeftTop());
     peer->gtkWindow = win;
     peer->area = area;
 }
@@ -392,7 +436,7 @@ bool kit::backend::OnInterfaceThread() {
 
 void kit::backend::RunLoop() {
     if (!kit::gtk::EnsureGtk()) {
-        std::fprintf(stderr, "cannot open the display (is DISPLAY set?)\n");
+        std::fprintf(stderr, "cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)\n");
         std::exit(1);
     }
     gtk_main();
@@ -418,6 +462,7 @@ void kit::backend::DeleteWindow(BWindow::Peer* peer) {
     if (!peer) return;
     peer->window = nullptr;
     kit::gtk::RunOnInterface([peer] {
+        if (gKeyWindow == peer) gKeyWindow = nullptr;
         if (peer->pulseSource) g_source_remove(peer->pulseSource);
         if (peer->gtkWindow) gtk_widget_destroy(peer->gtkWindow);
         peer->gtkWindow = peer->area = nullptr;
@@ -430,8 +475,7 @@ void kit::backend::ShowWindow(BWindow::Peer* peer, bool show) {
     kit::gtk::RunOnInterface([peer, show] {
         if (!peer->gtkWindow || !peer->window) return;
         if (show) {
-            const BRect frame = peer->window->Frame();
-            gtk_window_move(GTK_WINDOW(peer->gtkWindow), int(frame.left), int(frame.top));
+            MoveGtkWindow(peer->gtkWindow, peer->window->Frame().LeftTop());
             gtk_widget_show(peer->gtkWindow);
         } else {
             gtk_widget_hide(peer->gtkWindow);
@@ -454,8 +498,7 @@ void kit::backend::SetWindowToolTip(BWindow::Peer* peer, const std::string& text
 
 void kit::backend::MoveWindow(BWindow::Peer* peer, BPoint where) {
     kit::gtk::RunOnInterface([peer, where] {
-        if (peer->gtkWindow)
-            gtk_window_move(GTK_WINDOW(peer->gtkWindow), int(where.x), int(where.y));
+        if (peer->gtkWindow) MoveGtkWindow(peer->gtkWindow, where);
         if (peer->window) peer->window->SystemMoved(where);
     });
 }
