@@ -80,7 +80,7 @@ ZXConfig::ZXConfig(int& argc, char** argv, const char* appDir) {
     }
 
     if (machine != 48 && machine != 128 && machine != 3) {
-        OrvMesg(MESG_WARNING, "invalid emulation mode %d, using 48", machine);
+        OrvMesg(MESG_WARNING, "invalid emulation mode %d, using 48", machine.load());
         machine = 48;
         hint = true;
     }

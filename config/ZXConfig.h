@@ -14,6 +14,7 @@
 
 #include "core/os/os.h"
 
+#include <atomic>
 #include <cstdint>
 #include <getopt.h>
 #include <string>
@@ -109,7 +110,10 @@ class ZXConfig {
     int32_t scale = 2; // the size the main window opens at
     bool flashing = true;
     int32_t refresh = 2;
-    int32_t machine = 48;
+    // The model; SelectModel changes it on the emulation thread while the
+    // window's menu reads it (atomic, like the other settings the menu
+    // shows: sound, joyInterface, joyKeysOnly).
+    std::atomic<int32_t> machine = 48;
     int32_t cycles = 0; // T-states a frame; 0: the model's own (69888, 70908)
     int32_t ms = 20;
     bool tapFormat = true;
@@ -119,11 +123,13 @@ class ZXConfig {
     int32_t tolerance = 20;
     // The joystick interface the keys and the host joystick drive (machine/
     // joystick.h), by its number in kpJoyInterfaceNames: 0 none, 1 Kempston.
-    int32_t joyInterface = 1;
+    // The commands change it on the emulation thread; the window's keys and
+    // menu read it.
+    std::atomic<int32_t> joyInterface = 1;
     // The joystick keys move the joystick only and type nothing else while
     // an interface is on (for games that read both).
-    bool joyKeysOnly = false;
-    bool sound = true;
+    std::atomic<bool> joyKeysOnly = false;
+    std::atomic<bool> sound = true;
     std::string rom48 = "spectrum.rom";
     int32_t issue = 3;
     std::string rom1280 = "128-0.rom";

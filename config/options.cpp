@@ -179,6 +179,12 @@ void SetInteger(int32_t& field, const char* value) {
         field = static_cast<int32_t>(number);
 }
 
+void SetInteger(std::atomic<int32_t>& field, const char* value) {
+    int32_t number = field;
+    SetInteger(number, value);
+    field = number;
+}
+
 // "%f,%f": both numbers or nothing; read in the C locale whatever the
 // desktop's locale says, and only finite values.
 void SetPoint(SettingsPoint& field, const char* value) {

@@ -357,7 +357,7 @@ BPopUpMenu* RecentMenu() {
 BPopUpMenu* JoystickMenu() {
     BPopUpMenu* menu = new BPopUpMenu("Joystick");
     const ZXConfig* c = ZXConfig::smpConf;
-    const int current = c ? c->joyInterface : kKempston;
+    const int current = c ? c->joyInterface.load() : int(kKempston);
     BPopUpMenu* interfaces = new BPopUpMenu("Interface");
     interfaces->SetRadioMode(true);
     for (int i = 0; i < kJoyInterfaceCount; ++i) {

@@ -81,7 +81,7 @@ struct Geometry {
 Geometry geometry;
 
 const Geometry& Current() {
-    const int machine = ZXConfig::smpConf ? ZXConfig::smpConf->machine : 48;
+    const int machine = ZXConfig::smpConf ? ZXConfig::smpConf->machine.load() : 48;
     const int line = cyclesPerLine >= kRowTstates ? cyclesPerLine : kRowTstates;
     if (geometry.machine != machine || geometry.lineTstates != line) {
         const ula::Timing& timing = ula::TimingOf(machine);

@@ -54,9 +54,8 @@ const MatrixKey* KeysOf(JoystickInterface type) {
 
 JoystickInterface CurrentJoystickInterface() {
     const ZXConfig* conf = ZXConfig::smpConf;
-    if (!conf || conf->joyInterface <= kNoJoystick || conf->joyInterface > kFuller)
-        return kNoJoystick;
-    return JoystickInterface(conf->joyInterface);
+    const int type = conf ? conf->joyInterface.load() : kNoJoystick;
+    return type <= kNoJoystick || type > kFuller ? kNoJoystick : JoystickInterface(type);
 }
 
 uint8_t JoystickState() {

@@ -46,7 +46,7 @@ void AyTap(uint32_t tstate, int reg, uint8_t value) {
 
 // Starts or stops the synthesis when the sinks or the model change.
 void Follow() {
-    const int machine = ZXConfig::smpConf ? ZXConfig::smpConf->machine : 48;
+    const int machine = ZXConfig::smpConf ? ZXConfig::smpConf->machine.load() : 48;
     const bool running = !gSinks.empty();
     if (machine != gMachine) {
         gMachine = machine;
@@ -87,7 +87,7 @@ double SoundClockHz(int machine) {
 void SoundInit() {
     const ZXConfig* conf = ZXConfig::smpConf;
     const int stereo = conf && conf->stereo >= 0 && conf->stereo < 3 ? conf->stereo : 1;
-    gMachine = conf ? conf->machine : 48;
+    gMachine = conf ? conf->machine.load() : 48;
     gStereo = stereo;
     gRunning = !gSinks.empty();
     gSynth.Configure(SoundClockHz(gMachine), sound::kSampleRate, stereo == 0 ? 1 : 2);

@@ -34,7 +34,7 @@ namespace {
 // Set by PrepareRun on the main thread before the emulation thread exists.
 RunOptions gOptions;
 std::unique_ptr<KeyPlayer> gPlayer;
-WavRecorder gWav; // listens from the start when --run-wav is given
+WavRecorder gWav;        // listens from the start when --run-wav is given
 bool gLoadHeard = false; // --run-tape: the deck has been heard by a loading loop
 std::vector<ScriptStep> gSteps;
 size_t gNextStep = 0;
@@ -118,7 +118,7 @@ void CollectOutputs(bool withWindow) {
     gFrames = nInterrupts;
     gTstates = TstatesRun();
     gSound = ZXAudio::Output().GetFigures();
-    gMachine = ZXConfig::smpConf ? ZXConfig::smpConf->machine : 48;
+    gMachine = ZXConfig::smpConf ? ZXConfig::smpConf->machine.load() : 48;
     if (withWindow) ShowFrame(); // the picture as the beam has drawn it by now
     if (!gOptions.dump.empty() && WriteScreenDump(gOptions.dump.c_str()) != 0) gOutputFailed = true;
     if (!gOptions.png.empty()) {

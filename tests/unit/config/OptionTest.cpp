@@ -37,7 +37,7 @@ TEST(ProcessOption, Booleans) {
             << c.value;
     EXPECT_TRUE(Applied({"--tapFormat", "on"}, [](ZXConfig& z) { return z.tapFormat; }));
     EXPECT_FALSE(Applied({"--joystick", "off"}, [](ZXConfig& z) { return z.joystick; }));
-    EXPECT_FALSE(Applied({"--sound", "no"}, [](ZXConfig& z) { return z.sound; }));
+    EXPECT_FALSE(Applied({"--sound", "no"}, [](ZXConfig& z) { return z.sound.load(); }));
     EXPECT_FALSE(Applied({"--if1", "no"}, [](ZXConfig& z) { return z.if1; }));
     EXPECT_TRUE(Applied({"--crlf", "true"}, [](ZXConfig& z) { return z.crlf; }));
     EXPECT_TRUE(Applied({"--strcr", "true"}, [](ZXConfig& z) { return z.strcr; }));
@@ -59,7 +59,8 @@ TEST(ProcessOption, JoyInterfaceTakesItsNames) {
             Applied({"--joyInterface", c.value}, [](ZXConfig& z) { return int(z.joyInterface); }),
             c.type)
             << c.value;
-    EXPECT_TRUE(Applied({"--joyKeysOnly", "yes"}, [](ZXConfig& z) { return z.joyKeysOnly; }));
+    EXPECT_TRUE(
+        Applied({"--joyKeysOnly", "yes"}, [](ZXConfig& z) { return z.joyKeysOnly.load(); }));
     // A name of no interface is refused; the default (Kempston) stays.
     ConfigRun run;
     run.Make({"qelo"});

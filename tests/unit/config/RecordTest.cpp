@@ -403,3 +403,33 @@ TEST(ZXConfig, CurrentDirReadsAWholeValueWhileAnotherThreadSetsIt) {
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(run.conf().CurrentDir(), a);
 }
+
+// The commands switch the sound, the joystick interface, its keys-only mode
+// and the model on the emulation thread while the window's menu and keys read
+// them: each read is a value that was written (the sanitizer runs check that
+// no access races).
+TEST(ZXConfig, MenuSettingsReadWholeValuesWhileTheCommandsChangeThem) {
+    ConfigRun run;
+    run.Make({"qelo"});
+    ZXConfig& c = run.conf();
+    std::thread commands([&] {
+        for (int i = 0; i < 2000; i++) {
+            c.sound = !c.sound;
+            c.joyKeysOnly = !c.joyKeysOnly;
+            c.joyInterface = i % kJoyInterfaceCount;
+            c.machine = i % 2 ? 128 : 3;
+        }
+    });
+    int wrong = 0, on = 0;
+    for (int i = 0; i < 2000; i++) {
+        const int type = c.joyInterface, model = c.machine;
+        wrong += type < 0 || type >= kJoyInterfaceCount;
+        wrong += model != 48 && model != 128 && model != 3;
+        on += c.sound + c.joyKeysOnly; // any value is one that was written
+    }
+    commands.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LE(on, 4000);
+    EXPECT_EQ(c.machine, 128);
+    EXPECT_EQ(c.joyInterface, 1999 % kJoyInterfaceCount);
+}
