@@ -74,6 +74,16 @@ class SpectrumBus {
             t -= n;
         }
     }
+    // The passes of a processor sitting on a HALT from t, at least one,
+    // until t reaches limit: opcode fetches of the byte after the HALT
+    // (next), 4 T-states each, which wait in a contended slot; how many.
+    Z80_INLINE unsigned HaltPasses(uint16_t next, int limit, int& t) {
+        if (Z80_UNLIKELY(mBase[next >> 14] & kContended))
+            return ContendedHaltPasses(next, limit, t);
+        const int passes = limit > t ? (limit - t + 3) / 4 : 1;
+        t += 4 * passes;
+        return static_cast<unsigned>(passes);
+    }
     uint8_t In(uint16_t port, int& t);
     void Out(uint16_t port, uint8_t value, int& t);
     // The data bus during an acknowledge: nothing drives it.
@@ -117,6 +127,7 @@ class SpectrumBus {
 
   private:
     static constexpr uintptr_t kContended = 1, kInternalContended = 2, kFlags = 3;
+    unsigned ContendedHaltPasses(uint16_t next, int limit, int& t);
     Z80_INLINE uint8_t ContendedRead(uintptr_t base, uint64_t a, int& t) {
         t += DelayAt(t);
         return mLastContended = *reinterpret_cast<const uint8_t*>((base & ~kFlags) + a);

@@ -33,6 +33,8 @@
 //   void Internal(uint16_t address, int n, int& t);       // n, address on the bus
 //   uint8_t Acknowledge(int& t);                          // interrupt acknowledge (7)
 //   uint8_t Peek(uint16_t address);                       // no cycle (HALT skip, NMI)
+//   unsigned HaltPasses(uint16_t next, int limit, int& t); // optional: a HALT's
+//                                                    // passes (fetches of next) up to limit
 //   bool Hooked(unsigned pc, bool careful);               // the fetch at pc needs a look
 //   void BeforeFetch(uint16_t pc);                        // ...before it (may change PC)
 //   void AfterFetch(uint16_t pc);                         // ...and after it
@@ -73,9 +75,10 @@ template <class Bus> class Processor {
     // reaches limit at the end of one and the bus's Deadline says stop, or a
     // trap has run; with single, one instruction. The plain body (kCareful
     // false) asks the bus for hooks only at the addresses it names with
-    // careful false, and skips the passes of a HALT up to limit at once (each
-    // 4 T-states and one fetch counted into R, as if run). The careful body
-    // asks the bus before every fetch.
+    // careful false. The careful body asks the bus before every fetch. Both
+    // run the passes of a HALT up to limit at once (HaltPasses: each an
+    // opcode fetch of the byte after it, counted into R, 4 T-states and the
+    // bus's waits), unless the bus hooks the HALT's address.
     template <bool kCareful> void Run(int limit, bool single = false);
 
     // Whether a maskable interrupt requested now is accepted: IFF1 set and
@@ -134,6 +137,20 @@ template <class Bus> class Processor {
 // own code in the DD and FD dispatch); any other runs unprefixed.
 constexpr bool IndexPage(int op) {
     return op == 0xCB || HasIndexForm(op);
+}
+
+// The passes of a processor sitting on a HALT from t, at least one, until t
+// reaches limit: opcode fetches of the byte after the HALT (next), 4
+// T-states each; how many. A bus that delays them (memory contention) counts
+// them itself, with the same member.
+template <class Bus> Z80_INLINE unsigned HaltPasses(Bus& bus, uint16_t next, int limit, int& t) {
+    if constexpr (requires { bus.HaltPasses(next, limit, t); }) {
+        return bus.HaltPasses(next, limit, t);
+    } else {
+        const int passes = limit > t ? (limit - t + 3) / 4 : 1;
+        t += 4 * passes;
+        return static_cast<unsigned>(passes);
+    }
 }
 
 template <class Bus> void Processor<Bus>::Interrupt(bool afterHalt) {
@@ -212,19 +229,19 @@ __attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
     C c = Local(self, SelfBus());
     C::passEnd = INT_MIN; // the first pass looks
     unsigned op;
-    goto enter;
+    if (!c.halted) goto enter; // else the HALT's passes first
     for (;;) {
     pass:
         __attribute__((unused));
         if (Z80_UNLIKELY(c.t >= C::passEnd)) {
             if (c.leave) break;
-            if (!kCareful && c.t < limit && !c.bus.Hooked(c.pc, false) &&
+            if (c.halted && (single || c.t < limit) && !c.bus.Hooked(c.pc, kCareful) &&
                 c.bus.Peek(c.pc) == 0x76) {
-                // A HALT is next: its passes up to the limit, at once.
-                const int passes = (limit - c.t + 3) / 4;
-                c.t += 4 * passes;
-                c.fetches += static_cast<unsigned>(passes);
-                c.halted = true;
+                // Sitting on a HALT: its passes up to the limit at once (one
+                // when single), each an opcode fetch of the byte after it.
+                c.fetches += HaltPasses(c.bus, static_cast<uint16_t>(c.pc + 1),
+                                        single ? c.t + 1 : limit, c.t);
+                if (single) break;
             }
             if (c.t >= limit) {
                 limit = c.bus.Deadline(c.t);

@@ -399,10 +399,29 @@ TEST_P(Contention, TheInterruptIsHeldForItsLength) {
     }
 }
 
-// EI, HALT at 0x8000 with IM 2 (the vector at 0x90FF, the bus reading
-// 0xFF, leads to a NOP at 0xA0A0): the HALT's passes of 4 T-states run up to
-// the frame's end; the interrupt is taken at the first boundary after /INT
-// goes low, and the handler's first instruction starts 19 T-states later.
+// EI at `ei` and a HALT after it, IM 2 (the vector at 0x90FF, the bus
+// reading 0xFF, leads to a NOP at 0xA0A0), the HALT starting at frame
+// T-state `halt`: the frame T-state at which the handler starts, stepping.
+int HandlerAfterHalt(Bench& bench, uint16_t ei, int halt) {
+    bench.Poke(ei, {0xFB, 0x76}); // EI; HALT
+    bench.Poke(0x90FF, {0xA0, 0xA0});
+    bench.Poke(0xA0A0, {0x00, 0x76});
+    Cpu.IM = 2;
+    Cpu.I = 0x90;
+    Cpu.SP = 0xBF00;
+    Cpu.PC = ei;
+    SetFrameTstate(halt - 4);
+    const int frames = nInterrupts;
+    while (nInterrupts <= frames + 1) {
+        bench.machine().Step();
+        if (Cpu.PC == 0xA0A1) return Tstates - 4;
+    }
+    return -1;
+}
+
+// In uncontended memory the HALT's passes of 4 T-states run up to the
+// frame's end; the interrupt is taken at the first boundary after /INT goes
+// low, and the handler's first instruction starts 19 T-states later.
 TEST_P(Contention, AHaltWakesAtTheFrameStart) {
     const struct {
         int model;
@@ -416,23 +435,77 @@ TEST_P(Contention, AHaltWakesAtTheFrameStart) {
     for (const auto& c : cases) {
         if (c.model != model) continue;
         SCOPED_TRACE(testing::Message() << c.model << " phase " << c.phase);
-        bench->Poke(0x8000, {0xFB, 0x76}); // EI; HALT
-        bench->Poke(0x90FF, {0xA0, 0xA0});
-        bench->Poke(0xA0A0, {0x00, 0x76});
-        Cpu.IM = 2;
-        Cpu.I = 0x90;
-        Cpu.SP = 0xBF00;
-        Cpu.PC = 0x8000;
         const int frame = ula::TimingOf(c.model).frameTstates;
-        // The HALT starts 4 T-states after the EI.
-        SetFrameTstate(frame - 400 - c.phase - 4);
-        const int frames = nInterrupts;
-        int handler = -1;
-        while (handler < 0 && nInterrupts <= frames + 1) {
-            bench->machine().Step();
-            if (Cpu.PC == 0xA0A1) handler = Tstates - 4;
-        }
-        EXPECT_EQ(handler, c.handler);
+        EXPECT_EQ(HandlerAfterHalt(*bench, 0x8000, frame - 400 - c.phase), c.handler);
+    }
+}
+
+// Halted, the processor fetches the byte after the HALT again and again;
+// where that byte is contended each fetch waits, and through the picture
+// the fetches fall into step with the pattern: the last of the picture's
+// last line starts at its position 6 on the 48K and 128K (after a wait from
+// 2), at 129 on the +3 (from 125, its pattern's position 5), so the
+// 4 T-state passes after it reach the frame's end at a T-state set by the
+// model alone: 69889 on the 48K (frame T-state 1), 70911 on the 128K (3),
+// 70910 on the +3 (2). A HALT at 0x7FFF fetches 0x8000, which is not
+// contended: it wakes as in plain memory, at the frame's end itself from
+// 1000 (a multiple of 4 before it on every model).
+TEST_P(Contention, AHaltInContendedMemoryWakesInStepWithThePattern) {
+    const struct {
+        int model;
+        uint16_t halt;
+        int start;
+        int handler;
+    } cases[] = {
+        {48, 0x6000, 1000, 20},  {48, 0x6000, 1001, 20},  {48, 0x6000, 1003, 20},
+        {48, 0x7FFE, 1000, 20},  {48, 0x7FFF, 1000, 19},  {48, 0x7FFF, 1001, 20},
+        {128, 0x6000, 1000, 22}, {128, 0x6000, 1002, 22}, {128, 0x7FFE, 1000, 22},
+        {128, 0x7FFF, 1000, 19}, {3, 0x6000, 1000, 21},   {3, 0x6000, 1001, 21},
+        {3, 0x7FFE, 1000, 21},   {3, 0x7FFF, 1000, 19},
+    };
+    const int model = GetParam();
+    for (const auto& c : cases) {
+        if (c.model != model) continue;
+        SCOPED_TRACE(testing::Message() << "HALT at " << c.halt << " from " << c.start);
+        EXPECT_EQ(HandlerAfterHalt(*bench, static_cast<uint16_t>(c.halt - 1), c.start), c.handler);
+    }
+}
+
+// tests/asm/halt_contended.asm, HALT at 24602 from frame T-state 1091: the
+// handler starts at the T-state above, stepping; and R, which counts the
+// passes, is the same whether the loop steps (the careful body) or runs
+// the frame at once (the plain body on the 48K and 128K, which runs the
+// HALT's passes up to the frame's end in one go). The passes: 3311 before
+// the picture on the 48K, 40 on each line but the last, 16 on it, 3160
+// after it: 14127, and R = EI + passes + acknowledge + NOP + LD A,R = 14132
+// mod 128 = 52; 128K 3318 + 191 * 41 + 16 + 3218 = 14383, R = 52; +3 3319 +
+// 40 + 190 * 41 + 17 + 3216 = 14382, R = 51.
+TEST_P(Contention, AProgramHaltedInContendedMemory) {
+    const struct {
+        int model;
+        int handler;
+        uint8_t r;
+    } cases[] = {{48, 20, 52}, {128, 22, 52}, {3, 21, 51}};
+    const int model = GetParam();
+    const std::vector<unsigned char> program = ReadAsmBinary("halt_contended");
+    for (const auto& c : cases) {
+        if (c.model != model) continue;
+        const uint16_t woken = static_cast<uint16_t>(program[3] | program[4] << 8);
+        // Stepping: the handler's T-state, then its LD A,R and the store.
+        bench->Poke(0x6000, program);
+        Cpu.PC = 0x6000;
+        SetFrameTstate(1000);
+        ASSERT_TRUE(bench->machine().RunUntilPc(static_cast<uint16_t>(woken + 1), 2));
+        EXPECT_EQ(Tstates - 4, c.handler); // after the handler's NOP
+        bench->machine().Step();
+        bench->machine().Step();
+        EXPECT_EQ(ReadByte(0x6005), c.r);
+        // The frame at once (from where RunFrame ends: /INT over).
+        bench->Poke(0x6000, program);
+        Cpu.PC = 0x6000;
+        SetFrameTstate(1000);
+        EmulateFrames(2); // the store comes after /INT (the first frame's end)
+        EXPECT_EQ(ReadByte(0x6005), c.r);
     }
 }
 
