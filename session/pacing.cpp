@@ -19,6 +19,8 @@ namespace {
 constexpr int64_t kNsPerSecond = 1000000000;
 // While paused, the wait wakes this often even when nobody wakes it.
 constexpr int kPausedPollMs = 100;
+// The most a late frame is made up by: five frames at 50 a second.
+constexpr int64_t kCatchUpNs = 100000000;
 
 // Made by the emulation thread, written by any thread or signal handler:
 // acquired, so that the descriptor's creation is seen before its use.
@@ -150,8 +152,16 @@ void WaitForFrame() {
     }
     const int64_t now = Now();
     gDeadline += period;
-    // Late by more than a frame: start afresh rather than catch up.
-    if (gDeadline < now) gDeadline = now + period;
+    // A frame that ended late (a busy host, a slow first frame) is made up:
+    // the deadlines stay where they were, so the next frames start at once
+    // until they are met again and the machine keeps its real rate. Later
+    // than kCatchUpNs the machine stood still (a file panel, a stopped
+    // process): the deadlines start afresh rather than run a long burst.
+    if (now - gDeadline > kCatchUpNs) gDeadline = now + period;
+}
+
+int64_t FrameDeadlineNs() {
+    return gDeadline;
 }
 
 void WakePacing() {

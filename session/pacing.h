@@ -1,8 +1,11 @@
 // Real-time pacing of the emulated frames. Each frame has an absolute
 // deadline on the monotonic clock, one frame period after the last; the
 // emulation thread waits for it once per frame (WaitForFrame). A frame that
-// ends late moves the deadlines on instead of running the next frames
-// faster, so the machine never catches up in a burst.
+// ends late by up to a tenth of a second is made up (the next frames start
+// at once until the deadlines are met again), so a busy host or a slow
+// frame costs no real time; later than that the machine stood still (a
+// file panel, a stopped process) and the deadlines start afresh, so it
+// never catches up in a long burst.
 //
 // The period is the real machine's: the T-states of a frame at the model's
 // clock (3.5 MHz on the 48K, 3.5469 MHz on the 128K and +3), so 69888
@@ -44,6 +47,9 @@ void SetPacingSpeed(int factor);
 int PacingSpeed();
 void SetPaused(bool paused);
 bool Paused();
+
+// The deadline of the frame now running (monotonic nanoseconds), for tests.
+int64_t FrameDeadlineNs();
 
 // Frames waited for since the start (the machine's frame counter), for
 // figures and tests.

@@ -3,6 +3,7 @@
 #include "session/pacing.h"
 
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -74,4 +75,19 @@ TEST(Pacing, APauseHoldsTheWaitUntilResumed) {
     waiter.join();
     EXPECT_TRUE(returned);
     SetPausedService(nullptr);
+}
+
+TEST(Pacing, AFrameALittleLateIsMadeUpAndAStandStillStartsAfresh) {
+    constexpr int64_t kPeriod = 10000000; // 10 ms
+    StartPacing(kPeriod);
+    const int64_t first = FrameDeadlineNs();
+    // 35 ms into a 10 ms frame: the next deadlines stay on the schedule,
+    // so the frames after it run at once until they are met again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(35));
+    WaitForFrame();
+    EXPECT_EQ(FrameDeadlineNs(), first + kPeriod);
+    // Half a second: the machine stood still; the deadlines start from now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    WaitForFrame();
+    EXPECT_GT(FrameDeadlineNs(), first + 400000000);
 }
