@@ -4,9 +4,22 @@
 // frame, the T-state at which /INT goes low. The loop runs the processor up
 // to the earliest event ("run until T"), makes it happen, and asks again:
 // the frame end (the frame work, then the next frame's events), /INT going
-// low and high again. The beam, the sound and the tape post their own
-// kinds here as they come to need them (a border change to draw up to, a
-// sound or tape edge).
+// low and high again.
+//
+// Only what must happen whether or not the program looks is an event here:
+// the frame work, and the /INT line the processor samples at the end of
+// each instruction. The beam, the sound and the tape are not events: they
+// catch up when an access needs them, at that access's T-state. A border
+// OUT or a screen store reaches the beam before it applies and the beam
+// draws up to it; the speaker and sound-chip OUTs are stamped with their
+// T-state and the frame's samples are made at the frame end; the tape deck
+// is played up to the clock when a program reads the EAR bit and at the
+// frame end. None of them changes anything the processor sees between two
+// of its accesses, so stopping the run loop at each border change or tape
+// edge (a standard loading signal has 30 to 80 a frame) would cost speed and do
+// nothing the next access does not do. A device that changes what the
+// processor sees without an access (an interrupt or wait line of its own)
+// adds its Event kind here (docs/ARCHITECTURE.md, "Time").
 //
 // Events at the same T-state happen in the order they were posted. The
 // schedule is small (a handful of events a frame) and kept sorted, so the
