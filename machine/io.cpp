@@ -185,8 +185,10 @@ void OutByte(uint16_t port, uint8_t value) {
     }
 }
 
-uint8_t InByte(uint16_t port) {
-    const ZXConfig& conf = *ZXConfig::smpConf;
+namespace {
+
+// The byte on the data bus when the processor reads port.
+uint8_t PortValue(uint16_t port, const ZXConfig& conf) {
     if (uint8_t value; JoystickPortRead(port, value)) return value;
     if (!(port & 0x01)) {
         // Bits 7 and 5 are not connected and read 1.
@@ -222,4 +224,21 @@ uint8_t InByte(uint16_t port) {
         }
     }
     return FloatingBus(port, conf);
+}
+
+} // namespace
+
+// The 128K's paging latch is clocked by any I/O cycle that decodes as its
+// port, a read as well as a write (its decode is described as /IORQ with A15
+// and A1 low, without /WR): a read from such an address (0x7FFD itself, but
+// also 0x1FFD, 0x7FFC...) latches the byte on the data bus, for 0x7FFD the
+// floating bus, as a write. This is the 128K's and grey +2's long-known
+// "reading 0x7FFD pages memory" behaviour, as programmers of those machines
+// describe it (recalled, not checked against a schematic here); the
+// +2A/+3's gate array decodes the write strobe and does not do it.
+uint8_t InByte(uint16_t port) {
+    const ZXConfig& conf = *ZXConfig::smpConf;
+    const uint8_t value = PortValue(port, conf);
+    if (conf.machine == 128 && Is128KPagingPort(port)) WritePaging(value, false);
+    return value;
 }

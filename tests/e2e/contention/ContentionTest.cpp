@@ -359,6 +359,42 @@ TEST_P(Contention, AProgramRacingTheBeamSeesTheAttribute) {
     }
 }
 
+// tests/asm/paging_read.asm: an IN from 0x7FFD in the picture and in the
+// border. On the 128K the paging latch takes the byte read: in the picture
+// the screen's 0x13 (bank 3), in the border 0xFF (bank 7, locked). The 48K
+// has no paging port; the +3's gate array pages only on writes (and its
+// floating bus does not answer there). The I/O cycle starts at position 0
+// of the pattern on line 10, on the 48K and 128K waiting at each of its
+// T-states (0x7F is a contended high byte), which on the 48K puts its last
+// T-state on one of the ULA's idle ones (0xFF).
+TEST_P(Contention, ReadingThePagingPortPagesOnThe128K) {
+    const struct {
+        int model;
+        bool picture;
+        int value, bank;
+    } cases[] = {
+        {48, true, 0xFF, 0},   {48, false, 0xFF, 0}, {128, true, 0x13, 3},
+        {128, false, 0xFF, 7}, {3, true, 0xFF, 0},   {3, false, 0xFF, 0},
+    };
+    const int model = GetParam();
+    const std::vector<unsigned char> program = ReadAsmBinary("paging_read");
+    const uint16_t read = static_cast<uint16_t>(program[3] | program[4] << 8);
+    const uint16_t done = static_cast<uint16_t>(program[5] | program[6] << 8);
+    for (const auto& c : cases) {
+        if (c.model != model) continue;
+        SCOPED_TRACE(c.picture ? "in the picture" : "in the border");
+        const ula::Timing& timing = ula::TimingOf(model);
+        bench->Poke(0x8000, program);
+        Cpu.PC = 0x8000;
+        ASSERT_TRUE(bench->machine().RunUntilPc(read, 10));
+        SetFrameTstate(c.picture ? timing.firstContended + 10 * timing.tstatesPerLine + 16 - 7
+                                 : 1000);
+        ASSERT_TRUE(bench->machine().RunUntilPc(done, 10));
+        EXPECT_EQ(ReadByte(0x8007), c.value);
+        EXPECT_EQ(ReadByte(0x8008), c.bank);
+    }
+}
+
 // --- the interrupt ----------------------------------------------------------------
 
 // A run of NOPs at 0x8000 with an EI in it, from before the frame's end:

@@ -439,14 +439,17 @@ TEST_F(Ports, UnhandledPlus3PortsWarnEveryTime) {
 }
 
 // On the 128K these are the paging port (A15 and A1 low), read as the
-// unattached bus: no warning.
+// unattached bus: no warning. The read in the border latches 0xFF into the
+// paging port (the shadow screen shown, the paging locked), so the write
+// after it changes nothing.
 TEST_F(Ports, ThoseAddressesAreNoDiskPortsElsewhere) {
     Boot(128);
     PSG[0] = 0x42;
     Tstates = 0;
     EXPECT_EQ(InByte(0x2FFD), 0xFF);
     OutByte(0x2FFD, 1);
-    EXPECT_EQ(spy::Log(), Lines{});
+    EXPECT_EQ(Last0x7FFD, 0xFF);
+    EXPECT_EQ(spy::Log(), Lines{"Draw(0000-17ff)"}); // the screen switch, no warning
 }
 
 TEST_F(Ports, Interface1PortsAreForwarded) {
@@ -575,6 +578,53 @@ TEST_F(Ports, UnconnectedBusReadsTheDisplayedScreen) {
     EXPECT_EQ(InByte(0x00FF), 0x45);
     OutByte(0x7FFD, 0x08); // the shadow screen, bank 7
     EXPECT_EQ(InByte(0x00FF), 0x71);
+}
+
+// On the 128K a read from an address that decodes as the paging port
+// latches the byte on the data bus as a write: for 0x7FFD the floating bus
+// (a screen byte, or 0xFF in the border, which locks the paging), for
+// 0x7FFC the ULA's keyboard byte. The +3 pages only on writes.
+TEST_F(Ports, ReadingThe128KPagingPortWritesTheBusByteToIt) {
+    struct Case {
+        int model;
+        uint16_t port;
+        int at;       // frame T-state of the read's last T-state
+        int value;    // the byte read
+        int last7ffd; // the paging latch after it
+        int bank;     // page at 0xC000
+    } cases[] = {
+        {128, 0x7FFD, 14366, 0x13, 0x13, 7},  // bitmap byte: bank 3, ROM 1
+        {128, 0x7FFD, 14367, 0x06, 0x06, 10}, // attribute: bank 6, ROM 0
+        {128, 0x3FFD, 14366, 0x13, 0x13, 7},  // A15 and A1 low
+        {128, 0x7FFD, 100, 0xFF, 0xFF, 11},   // the border: bank 7, locked
+        {128, 0x7FFC, 100, 0xBF, 0xBF, 11},   // the keyboard, no key held
+        {128, 0xFFFD, 14366, 0xFF, 0x00, 4},  // A15 high: the sound chip
+        {128, 0x7FFF, 14366, 0x13, 0x00, 4},  // A1 high: no paging
+        {3, 0x7FFD, 14366, 0xFF, 0x00, 4},    // the +3's gate array: no
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.model << " " << std::hex << c.port << std::dec << " at " << c.at);
+        Boot(c.model);
+        PSG[Last0xFFFD] = 0xFF;
+        RealMemory[9][0x0000] = 0x13;
+        RealMemory[9][0x1800] = 0x06;
+        AtFrameTstate(c.model, c.at - 3);
+        EXPECT_EQ(InByte(c.port), c.value);
+        EXPECT_EQ(Last0x7FFD, c.last7ffd);
+        EXPECT_EQ(Map()[3], c.bank);
+        EXPECT_TRUE(MapConsistent());
+    }
+    // Locked: a later read changes nothing. (The shadow screen, bank 7, is
+    // the one the ULA reads now.)
+    Boot(128);
+    AtFrameTstate(128, 100);
+    InByte(0x7FFD);
+    RealMemory[11][0x0000] = 0x13;
+    AtFrameTstate(128, 14366 - 3);
+    EXPECT_EQ(InByte(0x7FFD), 0x13);
+    EXPECT_EQ(Last0x7FFD, 0xFF);
+    EXPECT_EQ(ScreenSelect, 11);
 }
 
 // The +2A/+3: only the printer port's decode with A0 high, while the paging
