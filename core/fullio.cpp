@@ -38,6 +38,11 @@ void FileCloser::operator()(FILE* file) const {
     errno = saved;
 }
 
+bool CloseChecked(FileHandle& file) {
+    FILE* stream = file.release();
+    return !stream || std::fclose(stream) == 0;
+}
+
 void Descriptor::Reset(int fd) {
     const int saved = errno;
     if (mFd >= 0) close(mFd);

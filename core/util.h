@@ -128,6 +128,9 @@ struct FileCloser {
     void operator()(FILE* file) const;
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
+// Closes the stream now (none: true). False when fclose failed, which for a
+// stream written to is the last write check (errno says why).
+bool CloseChecked(FileHandle& file);
 class Descriptor {
   public:
     explicit Descriptor(int fd = -1) : mFd(fd) {}

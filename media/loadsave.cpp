@@ -10,17 +10,18 @@
 #include "machine/screen.h"
 #include "media/tapeport.h"
 
-const header prepared = {3, {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}, 0, 0x8000, 0};
+const TapeHeader kPlainFileHeader = {
+    3, {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'}, 0, 0x8000, 0};
 
-FILE* in = nullptr;
-bool inIsTap = false;
-std::string inName;
-FILE* out = nullptr;
+FileHandle LoadingFile;
+bool LoadingIsTap = false;
+std::string LoadingName;
+SingleBlockSave PendingSave;
 std::string TapeSaveName;
 std::string SaveFolderName;
 char* (*AskTapeName)(const char* prompt, bool save) = Dialog;
 
-void HeaderFromBytes(header& record, const uint8_t* bytes) {
+void HeaderFromBytes(TapeHeader& record, const uint8_t* bytes) {
     record.type = bytes[0];
     for (int i = 0; i < kHeaderNameSize; i++)
         record.name[i] = static_cast<char>(bytes[1 + i]);
@@ -29,7 +30,7 @@ void HeaderFromBytes(header& record, const uint8_t* bytes) {
     record.param2 = static_cast<uint16_t>(bytes[15] | bytes[16] << 8);
 }
 
-void HeaderToBytes(const header& record, uint8_t* bytes) {
+void HeaderToBytes(const TapeHeader& record, uint8_t* bytes) {
     bytes[0] = record.type;
     for (int i = 0; i < kHeaderNameSize; i++)
         bytes[1 + i] = static_cast<uint8_t>(record.name[i]);
@@ -40,14 +41,14 @@ void HeaderToBytes(const header& record, uint8_t* bytes) {
     }
 }
 
-void getHdrFromMemory(header& record, uint16_t address) {
+void HeaderFromMemory(TapeHeader& record, uint16_t address) {
     uint8_t bytes[kHeaderSize];
     for (int i = 0; i < kHeaderSize; i++)
         bytes[i] = ReadByte(static_cast<uint16_t>(address + i));
     HeaderFromBytes(record, bytes);
 }
 
-void putHdrToMemory(const header& record, uint16_t address) {
+void HeaderToMemory(const TapeHeader& record, uint16_t address) {
     uint8_t bytes[kHeaderSize];
     HeaderToBytes(record, bytes);
     for (int i = 0; i < kHeaderSize; i++)
@@ -94,7 +95,7 @@ int TransferBytes(FILE* file, bool load, uint8_t& parity) {
 void Loader() {
     ScreenRefresh();
     if (TapeTrapLoad()) return;
-    if (in && inIsTap)
+    if (LoadingFile && LoadingIsTap)
         LoadTapBlock();
     else if (Cpu.A == 0)
         LoadSingleBlockHeader();

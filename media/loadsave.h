@@ -30,16 +30,19 @@
 // instructions of the execution loop); the file questions block it.
 #pragma once
 
+#include "core/util.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The Spectrum tape header as it lies in memory and in files: type (0
 // program, 1 number array, 2 character array, 3 code), name padded with
 // spaces, then three 16-bit little-endian values.
 constexpr int kHeaderSize = 17;
 constexpr int kHeaderNameSize = 10;
-struct header {
+struct TapeHeader {
     uint8_t type = 0;
     char name[kHeaderNameSize] = {};
     uint16_t length = 0;
@@ -49,13 +52,14 @@ struct header {
 
 // The header presented for a plain file: CODE at 32768, the name and the
 // length filled in from the file.
-extern const header prepared;
+extern const TapeHeader kPlainFileHeader;
 
 // The file loading reads from: kept open after a header until its data is
-// loaded, and for a .TAP file (inIsTap) from block to block until its end.
-extern FILE* in;
-extern bool inIsTap;
-extern std::string inName; // the name `in` was opened under
+// loaded, and for a .TAP file (LoadingIsTap) from block to block until its
+// end.
+extern FileHandle LoadingFile;
+extern bool LoadingIsTap;
+extern std::string LoadingName; // the name LoadingFile was opened under
 // The .TAP file SAVE appends to, chosen at the first SAVE of the run
 // (empty until then).
 extern std::string TapeSaveName;
@@ -63,8 +67,15 @@ extern std::string TapeSaveName;
 // (not the default "."), else asked for at the first such SAVE of the run;
 // empty until then.
 extern std::string SaveFolderName;
-// The file saving writes to: kept open from the header save to the data save.
-extern FILE* out;
+// The single-block file a SAVE is collecting, from its header save to the
+// data save that completes it and writes it (no name: none).
+struct SingleBlockSave {
+    std::string name;
+    bool fromMemory = false; // named from the header: links are not followed
+    std::vector<uint8_t> bytes;
+    bool Pending() const { return !name.empty(); }
+};
+extern SingleBlockSave PendingSave;
 
 // The file question: Dialog (machine/host.h) unless replaced. Returns a
 // name owned by the callee and valid until the next question, or nullptr
@@ -77,10 +88,10 @@ void Saver();            // ED FD
 
 // The 17 header bytes at an emulated address (16-bit wrap); stores go
 // through the memory write rule.
-void getHdrFromMemory(header& record, uint16_t address);
-void putHdrToMemory(const header& record, uint16_t address);
-void HeaderFromBytes(header& record, const uint8_t* bytes);
-void HeaderToBytes(const header& record, uint8_t* bytes);
+void HeaderFromMemory(TapeHeader& record, uint16_t address);
+void HeaderToMemory(const TapeHeader& record, uint16_t address);
+void HeaderFromBytes(TapeHeader& record, const uint8_t* bytes);
+void HeaderToBytes(const TapeHeader& record, uint8_t* bytes);
 
 // --- shared by the loaders and the saver ------------------------------------
 

@@ -24,7 +24,7 @@ constexpr long long kPlainMaxSize = 49152;
 
 // The name in a presented header: the wanted one for a named LOAD, else the
 // first characters of the file name, padded with spaces.
-void SetName(header& record, bool named, const header& wanted, const std::string& name) {
+void SetName(TapeHeader& record, bool named, const TapeHeader& wanted, const std::string& name) {
     if (named) {
         memcpy(record.name, wanted.name, kHeaderNameSize);
         return;
@@ -57,16 +57,15 @@ FILE* OpenNamed(const std::string& name) {
     return OpenUserFile(name.c_str(), "r", kTapeFileType);
 }
 
-void CloseIn() {
-    fclose(in);
-    in = nullptr;
-    inIsTap = false;
+void CloseLoadingFile() {
+    LoadingFile.reset();
+    LoadingIsTap = false;
 }
 
 // The header the ROM wants (17 bytes below IX) and whether the request is a
 // named LOAD from BASIC.
-bool WantedHeader(header& wanted) {
-    getHdrFromMemory(wanted, static_cast<uint16_t>(Cpu.IX - kHeaderSize));
+bool WantedHeader(TapeHeader& wanted) {
+    HeaderFromMemory(wanted, static_cast<uint16_t>(Cpu.IX - kHeaderSize));
     const int trimmed = TrimmedNameLength(wanted.name);
     const uint16_t stkend = ReadWord(kStkend);
     return wanted.type <= 3 && Cpu.IX < stkend && trimmed > 0 &&
@@ -76,14 +75,14 @@ bool WantedHeader(header& wanted) {
 } // namespace
 
 void LoadSingleBlockHeader() {
-    header wanted;
+    TapeHeader wanted;
     const bool named = WantedHeader(wanted);
     const int trimmed = TrimmedNameLength(wanted.name);
 
     std::string name;
     bool fromMemory = false;
-    if (in) {
-        CloseIn();
+    if (LoadingFile) {
+        CloseLoadingFile();
         if (!Ask("Header rejected - enter another file name", name)) {
             TapeErrorExit();
             return;
@@ -98,11 +97,11 @@ void LoadSingleBlockHeader() {
 
     for (;;) {
         if (!fromMemory)
-            in = OpenUserFile(name.c_str(), "r", kTapeFileType);
+            LoadingFile.reset(OpenUserFile(name.c_str(), "r", kTapeFileType));
         else if (!IsRefusedName(name))
-            in = OpenNamed(name);
-        inName = name;
-        if (in) break;
+            LoadingFile.reset(OpenNamed(name));
+        LoadingName = name;
+        if (LoadingFile) break;
         OrvMesg(MESG_WARNING, "can't open %s", name.c_str());
         if (!Ask("Enter another file name", name)) {
             TapeErrorExit();
@@ -110,8 +109,8 @@ void LoadSingleBlockHeader() {
         }
         fromMemory = false;
     }
-    if (IsTapFile(in)) {
-        inIsTap = true;
+    if (IsTapFile(LoadingFile.get())) {
+        LoadingIsTap = true;
         LoadTapBlock();
         return;
     }
@@ -119,29 +118,29 @@ void LoadSingleBlockHeader() {
 }
 
 void PresentFileHeader(const std::string& name) {
-    header wanted;
+    TapeHeader wanted;
     const bool named = WantedHeader(wanted);
     char orvMagic[4];
     uint8_t bytes[kHeaderSize];
-    header found;
-    if (fread(orvMagic, 1, sizeof orvMagic, in) == sizeof orvMagic &&
-        fread(bytes, 1, sizeof bytes, in) == sizeof bytes &&
+    TapeHeader found;
+    if (fread(orvMagic, 1, sizeof orvMagic, LoadingFile.get()) == sizeof orvMagic &&
+        fread(bytes, 1, sizeof bytes, LoadingFile.get()) == sizeof bytes &&
         memcmp(orvMagic, "ZXF1", sizeof orvMagic) == 0) {
         HeaderFromBytes(found, bytes);
         SetName(found, named, wanted, name);
-        putHdrToMemory(found, Cpu.IX);
+        HeaderToMemory(found, Cpu.IX);
         PopPc();
         return;
     }
 
-    rewind(in);
-    found = prepared;
+    rewind(LoadingFile.get());
+    found = kPlainFileHeader;
     SetName(found, named, wanted, name);
-    const long long size = FileSize(in, name);
+    const long long size = FileSize(LoadingFile.get(), name);
     found.length = static_cast<uint16_t>(size);
-    putHdrToMemory(found, Cpu.IX);
+    HeaderToMemory(found, Cpu.IX);
     if (size == kSnaSize) {
-        CloseIn();
+        CloseLoadingFile();
         // The snapshot sets PC. Should it fail, the ROM reports a loading
         // error rather than wait for a tape signal after the trap.
         if (ReadSnaFormat(name.c_str()) < 0) TapeErrorExit();
@@ -150,7 +149,7 @@ void PresentFileHeader(const std::string& name) {
     if (size > kPlainMaxSize) {
         OrvMesg(MESG_ERROR, "%s has length %d!\n", name.c_str(),
                 static_cast<int>(std::min<long long>(size, INT_MAX)));
-        CloseIn();
+        CloseLoadingFile();
         TapeErrorExit();
         return;
     }
@@ -159,26 +158,26 @@ void PresentFileHeader(const std::string& name) {
 
 void LoadSingleBlockData() {
     const bool load = Cpu.Carry() != 0;
-    if (!in) {
+    if (!LoadingFile) {
         std::string name;
         if (!Ask("Enter file name for headerless load", name)) {
             TapeErrorExit();
             return;
         }
-        in = OpenUserFile(name.c_str(), "r", kTapeFileType);
+        LoadingFile.reset(OpenUserFile(name.c_str(), "r", kTapeFileType));
         // The +3 names tape files "t:name".
-        if (!in && ZXConfig::smpConf->machine == 3 && name.size() >= 2 &&
+        if (!LoadingFile && ZXConfig::smpConf->machine == 3 && name.size() >= 2 &&
             (name[0] == 't' || name[0] == 'T') && name[1] == ':')
-            in = OpenUserFile(name.c_str() + 2, "r", kTapeFileType);
-        if (!in) {
+            LoadingFile.reset(OpenUserFile(name.c_str() + 2, "r", kTapeFileType));
+        if (!LoadingFile) {
             OrvMesg(MESG_WARNING, "can't open %s", name.c_str());
             Cpu.SetCarry(0);
             PopPc();
             return;
         }
-        inName = name;
-        if (IsTapFile(in)) {
-            inIsTap = true;
+        LoadingName = name;
+        if (IsTapFile(LoadingFile.get())) {
+            LoadingIsTap = true;
             LoadTapBlock();
             return;
         }
@@ -186,12 +185,13 @@ void LoadSingleBlockData() {
     Cpu.SetCarry(1);
     uint8_t parity = 0;
     const int wanted = Cpu.DE;
-    const int got = TransferBytes(in, load, parity);
-    if (ferror(in))
-        NoteFailedTape(inName.c_str(), std::string("it cannot be read: ") + std::strerror(errno));
-    else if (got < wanted && feof(in))
-        NoteFailedTape(inName.c_str(), "it ends after " + std::to_string(got) + " of the " +
-                                           std::to_string(wanted) + " bytes being loaded");
-    CloseIn();
+    const int got = TransferBytes(LoadingFile.get(), load, parity);
+    if (ferror(LoadingFile.get()))
+        NoteFailedTape(LoadingName.c_str(),
+                       std::string("it cannot be read: ") + std::strerror(errno));
+    else if (got < wanted && feof(LoadingFile.get()))
+        NoteFailedTape(LoadingName.c_str(), "it ends after " + std::to_string(got) + " of the " +
+                                                std::to_string(wanted) + " bytes being loaded");
+    CloseLoadingFile();
     PopPc();
 }

@@ -2,7 +2,7 @@
 // or data, is appended as a .TAP block (length, flag, data, checksum) to the
 // .TAP file chosen at the first SAVE of the run. Without it the ROM's header
 // save (A = 0) starts a single-block file, "ZXF1" and the header, held in
-// memory (`out`) until the data save that follows completes it; a data save
+// memory (PendingSave) until the data save that follows completes it; a data save
 // with no header before it asks for a name and writes the bare bytes.
 //
 // Every file is replaced whole (ReplaceFile): a save the host cannot take
@@ -21,19 +21,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
-
-// The single-block file `out` collects, and where it goes.
-std::string outName;
-bool outFromMemory = false; // named from the header: links are not followed
-char* outBuffer = nullptr;
-size_t outSize = 0;
 
 std::vector<uint8_t> BytesAtIx() {
     std::vector<uint8_t> bytes(Cpu.DE);
@@ -43,39 +37,30 @@ std::vector<uint8_t> BytesAtIx() {
 }
 
 // Writes the collected file; false (reported) when the host refused it.
-bool FlushOut() {
-    fclose(out);
-    out = nullptr;
+bool WritePendingSave() {
+    const SingleBlockSave save = std::move(PendingSave);
+    PendingSave = {};
     std::string made;
-    bool written = true;
-    if (outFromMemory) {
+    if (save.fromMemory) {
         // The older file of the name stays as name.bak.
         struct stat status;
-        const std::string backup = outName + ".bak";
-        if (lstat(outName.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+        const std::string backup = save.name + ".bak";
+        if (lstat(save.name.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
             unlink(backup.c_str());
-            if (link(outName.c_str(), backup.c_str()) == 0) made = backup;
+            if (link(save.name.c_str(), backup.c_str()) == 0) made = backup;
         }
     }
-    if (!ReplaceFile(outName.c_str(), outBuffer, outSize, !outFromMemory)) {
-        OrvMesg(MESG_ERROR_ERRNO, "failed to write file <%s>", outName.c_str());
+    if (!ReplaceFile(save.name.c_str(), save.bytes.data(), save.bytes.size(), !save.fromMemory)) {
+        OrvMesg(MESG_ERROR_ERRNO, "failed to write file <%s>", save.name.c_str());
         if (!made.empty()) unlink(made.c_str());
-        written = false;
-    } else {
-        TagFile(outName.c_str(), kTapeFileType);
+        return false;
     }
-    free(outBuffer);
-    outBuffer = nullptr;
-    outSize = 0;
-    return written;
+    TagFile(save.name.c_str(), kTapeFileType);
+    return true;
 }
 
-bool OpenOut(const std::string& name, bool fromMemory) {
-    out = open_memstream(&outBuffer, &outSize);
-    if (!out) OrvMesg(MESG_FATAL, "no memory for a tape file");
-    outName = name;
-    outFromMemory = fromMemory;
-    return true;
+void StartPendingSave(const std::string& name, bool fromMemory) {
+    PendingSave = {name, fromMemory, {}};
 }
 
 // The folder an answer to the folder question names: the answer itself when
@@ -129,8 +114,8 @@ bool ChooseSaveFolder(const std::string& base) {
 // folder. False (reported) when there is no folder or the name cannot be a
 // file there.
 bool CreateFromHeader() {
-    header record;
-    getHdrFromMemory(record, Cpu.IX);
+    TapeHeader record;
+    HeaderFromMemory(record, Cpu.IX);
     const std::string base = NameFromMemory(record.name, SaveNameLength(record.name));
     if (!ChooseSaveFolder(base)) return false;
     const std::string name = InSaveFolder(base);
@@ -140,8 +125,8 @@ bool CreateFromHeader() {
         OrvMesg(MESG_WARNING_ERRNO, "can't open file <%s>", name.c_str());
         return false;
     }
-    OpenOut(name, true);
-    fputs("ZXF1", out);
+    StartPendingSave(name, true);
+    PendingSave.bytes = {'Z', 'X', 'F', '1'};
     return true;
 }
 
@@ -154,25 +139,26 @@ bool CreateHeaderless() {
         OrvMesg(MESG_WARNING_ERRNO, "can't open file <%s>", name);
         return false;
     }
-    return OpenOut(name, false);
+    StartPendingSave(name, false);
+    return true;
 }
 
 void SaveSingleBlock() {
     if (Cpu.A == 0) {
-        if (out) FlushOut(); // a header save with no data after it
+        if (PendingSave.Pending()) WritePendingSave(); // a header save with no data after it
         if (!CreateFromHeader()) {
             TapeErrorExit();
             return;
         }
-    } else if (!out && !CreateHeaderless()) {
+    } else if (!PendingSave.Pending() && !CreateHeaderless()) {
         TapeErrorExit();
         return;
     }
     const std::vector<uint8_t> bytes = BytesAtIx();
-    fwrite(bytes.data(), 1, bytes.size(), out);
+    PendingSave.bytes.insert(PendingSave.bytes.end(), bytes.begin(), bytes.end());
     Cpu.IX = static_cast<uint16_t>(Cpu.IX + Cpu.DE);
     Cpu.DE = 0;
-    if (Cpu.A != 0 && !FlushOut()) {
+    if (Cpu.A != 0 && !WritePendingSave()) {
         TapeErrorExit();
         return;
     }

@@ -19,23 +19,22 @@ namespace {
 // .TAP file (it is then open as `in`, under name, for the other loaders).
 int NextBlockLength(std::string& name) {
     for (;;) {
-        const int low = getc(in);
-        const int high = low == EOF ? EOF : getc(in);
+        const int low = getc(LoadingFile.get());
+        const int high = low == EOF ? EOF : getc(LoadingFile.get());
         if (high != EOF) return low | high << 8;
-        fclose(in);
-        in = nullptr;
-        inIsTap = false;
+        LoadingFile.reset();
+        LoadingIsTap = false;
         const char* answer = AskTapeName("Enter file name for load", false);
         if (!answer) return -1;
         name = answer;
-        inName = answer;
-        in = OpenUserFile(answer, "r", kTapeFileType);
-        if (!in) {
+        LoadingName = answer;
+        LoadingFile.reset(OpenUserFile(answer, "r", kTapeFileType));
+        if (!LoadingFile) {
             OrvMesg(MESG_WARNING_ERRNO, "can't open %s", answer);
             return -1;
         }
-        if (!IsTapFile(in)) return -2;
-        inIsTap = true;
+        if (!IsTapFile(LoadingFile.get())) return -2;
+        LoadingIsTap = true;
     }
 }
 
@@ -99,7 +98,7 @@ void LoadTapBlock() {
         TapeErrorExit();
         return;
     }
-    LoadTapBlockFrom(in, length, inName.c_str());
+    LoadTapBlockFrom(LoadingFile.get(), length, LoadingName.c_str());
 }
 
 // Why a block that matched the request did not load, or "": the file ended

@@ -15,8 +15,8 @@
 using namespace fdc;
 
 diskDef fdc::drives[2] = {
-    {0, 0, 0, strdup("disk-a.dsk"), nullptr, 0},
-    {0, 0, 0, strdup("disk-b.dsk"), nullptr, 0},
+    {0, 0, 0, "disk-a.dsk", nullptr, 0},
+    {0, 0, 0, "disk-b.dsk", nullptr, 0},
 };
 
 namespace {
@@ -67,8 +67,7 @@ template <typename Work> void WithBank(Work work) {
 } // namespace
 
 std::string DriveImageName(int drive) {
-    const char* path = drive == 0 || drive == 1 ? drives[drive].path : nullptr;
-    return path ? path : "";
+    return drive == 0 || drive == 1 ? drives[drive].path : "";
 }
 
 void InsertDisk(const char* name, char drive) {
@@ -79,10 +78,7 @@ void InsertDisk(const char* name, char drive) {
         n = 1;
     else
         return;
-    char* copy = nullptr;
-    if (name && !(copy = strdup(name))) OrvMesg(MESG_FATAL, "malloc failed in InsertDisk()");
-    free(drives[n].path);
-    drives[n].path = copy;
+    drives[n].path = name ? name : "";
     drives[n].warned = 0;
 }
 

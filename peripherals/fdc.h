@@ -20,6 +20,8 @@
 // events, which run there too).
 #pragma once
 
+#include "core/util.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -41,13 +43,13 @@ void DdCheck();
 namespace fdc {
 
 // One drive. tracks, sides and trackSize are refreshed from the image on
-// every access; path is an owned copy (nullptr: no image).
+// every access; path names the image (empty: none).
 struct diskDef {
     uint8_t tracks;
     uint8_t sides;
     uint16_t trackSize;
-    char* path;
-    FILE* file;      // the image while an access is under way, else nullptr
+    std::string path;
+    FileHandle file; // the image while an access is under way, else none
     unsigned warned; // kWarn* bits: refusals already reported for this image
 };
 extern diskDef drives[2]; // A, B

@@ -51,11 +51,8 @@ bool FirstTime(diskDef& drive, unsigned kind) {
 // A failed close after writing means the sector may not have reached the
 // file: that is a failed write.
 int Finish(diskDef& drive, int mode, int result) {
-    if (drive.file) {
-        const int status = fclose(drive.file);
-        drive.file = nullptr;
-        if (status != 0 && mode == kDiskWrite && result == kDiskOk) return kDiskWriteFailed;
-    }
+    if (!CloseChecked(drive.file) && mode == kDiskWrite && result == kDiskOk)
+        return kDiskWriteFailed;
     return result;
 }
 
@@ -64,16 +61,17 @@ int Finish(diskDef& drive, int mode, int result) {
 // of a sector; bytes beyond the 512 the ROM supplies keep their old values.
 int WriteSector(diskDef& drive, long pos, long size) {
     struct stat st;
-    if (fstat(fileno(drive.file), &st) != 0 || pos + size > st.st_size) return kDiskWriteFailed;
+    if (fstat(fileno(drive.file.get()), &st) != 0 || pos + size > st.st_size)
+        return kDiskWriteFailed;
     if (size > kSectorBytes) {
-        if (fseek(drive.file, pos + kSectorBytes, SEEK_SET) != 0 ||
-            fread(wbuff + kSectorBytes, 1, size - kSectorBytes, drive.file) !=
+        if (fseek(drive.file.get(), pos + kSectorBytes, SEEK_SET) != 0 ||
+            fread(wbuff + kSectorBytes, 1, size - kSectorBytes, drive.file.get()) !=
                 static_cast<size_t>(size - kSectorBytes))
             return kDiskWriteFailed;
     }
     // The same file, now for update; on failure freopen has closed it.
-    FILE* update = freopen(nullptr, "r+b", drive.file);
-    drive.file = update;
+    FILE* update = freopen(nullptr, "r+b", drive.file.release());
+    drive.file.reset(update);
     if (!update) return kDiskWriteFailed;
     if (fseek(update, pos, SEEK_SET) != 0 ||
         fwrite(wbuff, 1, size, update) != static_cast<size_t>(size) || fflush(update) != 0)
@@ -151,9 +149,9 @@ namespace fdc {
 namespace {
 
 int Access(int mode, int track, int sector, diskDef& drive, uint8_t* id) {
-    drive.file = OpenUserFile(drive.path, "rb", kDiskFileType);
+    drive.file.reset(OpenUserFile(drive.path.c_str(), "rb", kDiskFileType));
     if (!drive.file) return kDiskNoImage;
-    if (fread(sbuff, 1, kInfoBlock, drive.file) != kInfoBlock) return kDiskNoImage;
+    if (fread(sbuff, 1, kInfoBlock, drive.file.get()) != kInfoBlock) return kDiskNoImage;
     const bool extended = IsExtended(sbuff);
     if (!extended && memcmp(sbuff, kDiskMagic, sizeof kDiskMagic) != 0) return kDiskBadFormat;
     drive.tracks = sbuff[48];
@@ -166,8 +164,8 @@ int Access(int mode, int track, int sector, diskDef& drive, uint8_t* id) {
     const int blocks = drive.tracks * (drive.sides ? drive.sides : 1);
     if (track < 0 || track >= blocks) {
         if (FirstTime(drive, kWarnTrack))
-            OrvMesg(MESG_WARNING, "disk image <%s>: track %d is beyond its %d tracks", drive.path,
-                    track, blocks);
+            OrvMesg(MESG_WARNING, "disk image <%s>: track %d is beyond its %d tracks",
+                    drive.path.c_str(), track, blocks);
         return kDiskNoSector;
     }
     long trackPos = kInfoBlock + static_cast<long>(track) * drive.trackSize;
@@ -178,15 +176,15 @@ int Access(int mode, int track, int sector, diskDef& drive, uint8_t* id) {
         for (int t = 0; t < track; ++t)
             trackPos += static_cast<long>(trackSizes[t]) << 8;
     }
-    if (fseek(drive.file, trackPos, SEEK_SET) != 0) return kDiskNoSector;
-    if (fread(sbuff, 1, kInfoBlock, drive.file) != kInfoBlock) return kDiskNoTrack;
+    if (fseek(drive.file.get(), trackPos, SEEK_SET) != 0) return kDiskNoSector;
+    if (fread(sbuff, 1, kInfoBlock, drive.file.get()) != kInfoBlock) return kDiskNoTrack;
     if (memcmp(sbuff, kTrackMagic, sizeof kTrackMagic) != 0) return kDiskBadFormat;
     int sizeCode = sbuff[20];
     const int count = sbuff[21];
     if (count > kMaxSectors) {
         if (FirstTime(drive, kWarnSectorCount))
             OrvMesg(MESG_WARNING, "disk image <%s>: track %d lists %d sectors, more than %d",
-                    drive.path, track, count, kMaxSectors);
+                    drive.path.c_str(), track, count, kMaxSectors);
         return kDiskBadFormat;
     }
     uint8_t ids[kMaxSectors];
@@ -222,7 +220,7 @@ int Access(int mode, int track, int sector, diskDef& drive, uint8_t* id) {
     if (sizeCode > (reading ? kMaxReadSizeCode : kMaxWriteSizeCode)) {
         if (FirstTime(drive, kWarnSizeCode))
             OrvMesg(MESG_WARNING, "disk image <%s>: sectors of size code %d cannot be %s",
-                    drive.path, sizeCode, reading ? "read" : "written");
+                    drive.path.c_str(), sizeCode, reading ? "read" : "written");
         return reading ? kDiskReadFailed : kDiskWriteFailed;
     }
     long size = 128L << sizeCode;
@@ -230,8 +228,8 @@ int Access(int mode, int track, int sector, diskDef& drive, uint8_t* id) {
     if (extended && lengths[index] < size) size = lengths[index];
     const long pos = trackPos + kInfoBlock + offset;
     if (!reading) return WriteSector(drive, pos, size);
-    if (fseek(drive.file, pos, SEEK_SET) != 0 ||
-        fread(sbuff, 1, size, drive.file) != static_cast<size_t>(size))
+    if (fseek(drive.file.get(), pos, SEEK_SET) != 0 ||
+        fread(sbuff, 1, size, drive.file.get()) != static_cast<size_t>(size))
         return kDiskReadFailed;
     // A short sector leaves no stale bytes in what the ROM receives.
     if (size < kSectorBytes) memset(sbuff + size, 0, kSectorBytes - size);

@@ -163,7 +163,7 @@ bool WriteChanges(FILE* file, const std::vector<uint8_t>& old, const std::vector
 } // namespace
 
 int FormatTrack(diskDef& drive, int track, const TrackFormat& format) {
-    FileHandle file(OpenUserFile(drive.path, "r+b", kDiskFileType));
+    FileHandle file(OpenUserFile(drive.path.c_str(), "r+b", kDiskFileType));
     if (!file)
         return errno == EACCES || errno == EROFS || errno == EPERM ? kDiskWriteFailed
                                                                    : kDiskNoImage;
@@ -175,15 +175,14 @@ int FormatTrack(diskDef& drive, int track, const TrackFormat& format) {
     if (const std::string problem = FormatTrackBlock(image, track, format); !problem.empty()) {
         if (!(drive.warned & kWarnFormat)) {
             drive.warned |= kWarnFormat;
-            OrvMesg(MESG_WARNING, "disk image <%s>: can't format track %d: %s", drive.path, track,
-                    problem.c_str());
+            OrvMesg(MESG_WARNING, "disk image <%s>: can't format track %d: %s", drive.path.c_str(),
+                    track, problem.c_str());
         }
         return kDiskUnsuitable;
     }
     if (image.size() == old.size()) {
         const bool written = WriteChanges(file.get(), old, image);
-        FILE* stream = file.release();
-        return fclose(stream) == 0 && written ? kDiskOk : kDiskWriteFailed;
+        return CloseChecked(file) && written ? kDiskOk : kDiskWriteFailed;
     }
     // Another size: the image is replaced whole, at the file the name led
     // to (through the library path, or a link).
@@ -193,7 +192,7 @@ int FormatTrack(diskDef& drive, int track, const TrackFormat& format) {
     file.reset();
     if (error) errno = error.value();
     if (error || !ReplaceFile(opened.c_str(), image.data(), image.size())) {
-        OrvMesg(MESG_ERROR_ERRNO, "can't write disk image <%s>", drive.path);
+        OrvMesg(MESG_ERROR_ERRNO, "can't write disk image <%s>", drive.path.c_str());
         return kDiskWriteFailed;
     }
     return kDiskOk;

@@ -91,11 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Request(0xFF, load, 0x9000, length);
         }
         Loader();
-        if (Cpu.PC == 0x0806 && in == nullptr) break;
+        if (Cpu.PC == 0x0806 && !LoadingFile) break;
     }
-    if (in) {
-        fclose(in);
-        in = nullptr;
-    }
+    LoadingFile.reset();
     return 0;
 }

@@ -217,7 +217,7 @@ TEST_P(DamagedImageTest, GivesItsCodeAndClosesTheImage) {
     for (int i = 0; i < 300; i++) {
         uint8_t id;
         ASSERT_EQ(discRW(d.mode, d.track, d.sector, drives[0], &id), d.expected);
-        ASSERT_EQ(drives[0].file, nullptr);
+        ASSERT_FALSE(drives[0].file);
     }
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(OpenFiles(), before);
@@ -236,7 +236,7 @@ TEST_F(DiscRwTest, AMissingOrUnnamedImageGivesCodeZero) {
     InsertDisk(mDir.file("absent.dsk").c_str(), 'A');
     EXPECT_EQ(Read(0, 0), kDiskNoImage);
     InsertDisk(nullptr, 'A');
-    EXPECT_EQ(drives[0].path, nullptr);
+    EXPECT_TRUE(drives[0].path.empty());
     EXPECT_EQ(Read(0, 0), kDiskNoImage);
     EXPECT_EQ(Write(0, 0), kDiskNoImage);
     InsertDisk("", 'A');

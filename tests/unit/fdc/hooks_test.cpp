@@ -306,23 +306,23 @@ TEST_F(HookTest, InsertDiskKeepsItsOwnCopyPerDrive) {
     char name[] = "/tmp/first.dsk";
     InsertDisk(name, 'a');
     name[5] = 'X';
-    EXPECT_STREQ(drives[0].path, "/tmp/first.dsk");
+    EXPECT_EQ(drives[0].path, "/tmp/first.dsk");
     InsertDisk("/tmp/second.dsk", 'B');
-    EXPECT_STREQ(drives[1].path, "/tmp/second.dsk");
+    EXPECT_EQ(drives[1].path, "/tmp/second.dsk");
     for (char letter : {'C', 'c', '1', '\0', ' '})
         InsertDisk("/tmp/other.dsk", letter);
-    EXPECT_STREQ(drives[0].path, "/tmp/first.dsk");
-    EXPECT_STREQ(drives[1].path, "/tmp/second.dsk");
+    EXPECT_EQ(drives[0].path, "/tmp/first.dsk");
+    EXPECT_EQ(drives[1].path, "/tmp/second.dsk");
 }
 
 TEST_F(HookTest, DrivesStartWithTheDefaultNamesAndInitTakesTheSettings) {
-    EXPECT_STREQ(drives[0].path, "disk-a.dsk");
-    EXPECT_STREQ(drives[1].path, "disk-b.dsk");
+    EXPECT_EQ(drives[0].path, "disk-a.dsk");
+    EXPECT_EQ(drives[1].path, "disk-b.dsk");
     mConf->fda = "mine-a.dsk";
     mConf->fdb = "mine-b.dsk";
     InitFDC();
-    EXPECT_STREQ(drives[0].path, "mine-a.dsk");
-    EXPECT_STREQ(drives[1].path, "mine-b.dsk");
+    EXPECT_EQ(drives[0].path, "mine-a.dsk");
+    EXPECT_EQ(drives[1].path, "mine-b.dsk");
 }
 
 } // namespace

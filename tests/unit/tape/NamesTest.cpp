@@ -42,7 +42,7 @@ TEST(TapeNames, TrailingSpacesAreTrimmed) {
 
 TEST(TapeHeader, BytesRoundTripLittleEndian) {
     const Bytes bytes = HeaderBytes(3, "screen", 6912, 16384, 0x8001);
-    header record;
+    TapeHeader record;
     HeaderFromBytes(record, bytes.data());
     EXPECT_EQ(record.type, 3);
     EXPECT_EQ(std::string(record.name, 10), "screen    ");
@@ -55,25 +55,25 @@ TEST(TapeHeader, BytesRoundTripLittleEndian) {
 }
 
 TEST(TapeHeader, PreparedIsCodeAt32768) {
-    EXPECT_EQ(prepared.type, 3);
-    EXPECT_EQ(std::string(prepared.name, 10), "xxxxxxxxxx");
-    EXPECT_EQ(prepared.length, 0);
-    EXPECT_EQ(prepared.param1, 0x8000);
-    EXPECT_EQ(prepared.param2, 0);
+    EXPECT_EQ(kPlainFileHeader.type, 3);
+    EXPECT_EQ(std::string(kPlainFileHeader.name, 10), "xxxxxxxxxx");
+    EXPECT_EQ(kPlainFileHeader.length, 0);
+    EXPECT_EQ(kPlainFileHeader.param1, 0x8000);
+    EXPECT_EQ(kPlainFileHeader.param2, 0);
 }
 
 TEST_F(TapeTest, HeadersInMemoryWrapAndStoresObeyTheWriteRule) {
     const Bytes bytes = HeaderBytes(0, "wrap", 0x1234, 10, 0x5678);
     Poke(0xFFF8, bytes); // 8 bytes at the top of RAM, 9 in the ROM at 0x0000
-    header record;
-    getHdrFromMemory(record, 0xFFF8);
+    TapeHeader record;
+    HeaderFromMemory(record, 0xFFF8);
     uint8_t back[kHeaderSize];
     HeaderToBytes(record, back);
     EXPECT_EQ(Bytes(back, back + kHeaderSize), bytes);
 
     Poke(0xFFF8, Bytes(8, 0));
     Poke(0x0000, Bytes(9, 0));
-    putHdrToMemory(record, 0xFFF8);
+    HeaderToMemory(record, 0xFFF8);
     EXPECT_EQ(Peek(0xFFF8, 8), Bytes(bytes.begin(), bytes.begin() + 8));
     EXPECT_EQ(Peek(0x0000, 9), Bytes(9, 0)) << "ROM bytes stay";
 }

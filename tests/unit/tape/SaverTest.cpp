@@ -53,7 +53,7 @@ TEST_F(SaverTest, HeaderAndDataMakeOneSingleBlockFile) {
     EXPECT_EQ(Cpu.IX, kHeaderAt + 17);
     EXPECT_EQ(Cpu.DE, 0);
     EXPECT_EQ(Cpu.Carry(), 1) << "unchanged";
-    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(PendingSave.Pending());
     Cpu.SetCarry(0);
     Poke(kDataAt, kProgram);
     Cpu.A = 0xFF;
@@ -65,7 +65,7 @@ TEST_F(SaverTest, HeaderAndDataMakeOneSingleBlockFile) {
     EXPECT_EQ(Cpu.Carry(), 0) << "unchanged";
     EXPECT_EQ(Cpu.IX, kDataAt + 123);
     EXPECT_EQ(Cpu.DE, 0);
-    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(PendingSave.Pending());
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(Read("test"), Cat({{'Z', 'X', 'F', '1'}, header, kProgram}));
 }
@@ -105,7 +105,7 @@ TEST_F(SaverTest, DotNamesAndUncreatableFilesTakeTheErrorExit) {
         const std::string messages = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(Mentions(messages, "can't open file <" + File(name) + ">")) << name;
         EXPECT_TRUE(ErrorExit()) << name;
-        EXPECT_EQ(out, nullptr) << name;
+        EXPECT_FALSE(PendingSave.Pending()) << name;
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("dir"))) << "not moved aside";
     EXPECT_FALSE(std::filesystem::exists(dir.file("dir.bak")));
@@ -118,7 +118,7 @@ TEST_F(SaverTest, HeaderlessSaveWritesTheBareBytes) {
     EXPECT_TRUE(promptSave[0]);
     EXPECT_TRUE(Returned());
     EXPECT_EQ(Read("raw"), Pattern(10));
-    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(PendingSave.Pending());
 }
 
 TEST_F(SaverTest, HeaderlessSaveFailures) {
@@ -222,7 +222,7 @@ TEST_F(SaverTest, AWriteTheHostRefusesGivesTheErrorAndKeepsTheOlderFile) {
         const std::string report = "qelo: error: failed to write file <" + File("test") + ">";
         const size_t shown = std::min<size_t>(c.limit, report.size());
         EXPECT_EQ(messages.substr(0, shown), report.substr(0, shown)) << c.what;
-        EXPECT_EQ(out, nullptr) << c.what;
+        EXPECT_FALSE(PendingSave.Pending()) << c.what;
         EXPECT_EQ(Read("test"), (Bytes{1, 2, 3})) << c.what;
         EXPECT_FALSE(std::filesystem::exists(File("test.bak"))) << c.what;
     }
@@ -384,7 +384,7 @@ TEST_F(SaverTest, WithoutAFolderNothingIsSaved) {
         EXPECT_TRUE(Mentions(messages, c.message)) << c.how;
         EXPECT_EQ(UnusableFileCount(), unusable + 1) << c.how;
         EXPECT_EQ(prompts.size(), 1u) << c.how << ": asked each time";
-        EXPECT_EQ(out, nullptr) << c.how;
+        EXPECT_FALSE(PendingSave.Pending()) << c.how;
         EXPECT_TRUE(SaveFolderName.empty()) << c.how;
     }
     EXPECT_FALSE(std::filesystem::exists(File("lost")));

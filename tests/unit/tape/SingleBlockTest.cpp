@@ -49,7 +49,7 @@ TEST_F(SingleBlockTest, NamedLoadOpensTheFileWithoutAsking) {
     EXPECT_EQ(Cpu.Carry(), 1) << "a header load leaves the carry as it was";
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(Loaded(), HeaderBytes(0, "game", 300, 10, 300)) << "named after the wanted name";
-    ASSERT_NE(in, nullptr);
+    ASSERT_NE(LoadingFile.get(), nullptr);
 
     Request(0xFF, true, 0x8000, 300);
     Loader();
@@ -58,7 +58,7 @@ TEST_F(SingleBlockTest, NamedLoadOpensTheFileWithoutAsking) {
     EXPECT_EQ(Peek(0x8000, 300), kData);
     EXPECT_EQ(Cpu.DE, 0xFFFF);
     EXPECT_EQ(Cpu.IX, 0x8000 + 300);
-    EXPECT_EQ(in, nullptr) << "closed after the data";
+    EXPECT_EQ(LoadingFile.get(), nullptr) << "closed after the data";
 }
 
 // A single-block file cut inside its data: the load fails, and says why.
@@ -77,7 +77,7 @@ TEST_F(SingleBlockTest, AFileCutInsideItsDataIsAFailedTape) {
     EXPECT_EQ(UnusableFileCount(), noted + 1);
     EXPECT_TRUE(Returned());
     EXPECT_EQ(Cpu.Carry(), 0);
-    EXPECT_EQ(in, nullptr);
+    EXPECT_EQ(LoadingFile.get(), nullptr);
 }
 
 TEST_F(SingleBlockTest, WhenTheRequestCountsAsANamedLoad) {
@@ -106,8 +106,7 @@ TEST_F(SingleBlockTest, WhenTheRequestCountsAsANamedLoad) {
         if (!c.named) {
             EXPECT_EQ(prompts[0], "Enter file name for load") << c.rule;
         }
-        fclose(in);
-        in = nullptr;
+        LoadingFile.reset();
     }
 }
 
@@ -125,8 +124,7 @@ TEST_F(SingleBlockTest, EmptyNameAsksAndNamesTheHeaderAfterTheAnswer) {
         EXPECT_TRUE(Returned()) << c.answer;
         EXPECT_EQ(prompts, std::vector<std::string>{"Enter file name for load"});
         EXPECT_EQ(Loaded(), HeaderBytes(0, c.name, 300, 10, 300)) << c.answer;
-        fclose(in);
-        in = nullptr;
+        LoadingFile.reset();
     }
 }
 
@@ -159,7 +157,7 @@ TEST_F(SingleBlockTest, CancelledQuestionsTakeTheErrorExit) {
         Loader();
         EXPECT_TRUE(ErrorExit()) << c.rule;
         EXPECT_EQ(prompts.size(), 1u) << c.rule;
-        EXPECT_EQ(in, nullptr);
+        EXPECT_EQ(LoadingFile.get(), nullptr);
     }
 }
 
@@ -168,7 +166,7 @@ TEST_F(SingleBlockTest, RejectedHeaderClosesTheFileAndAsksAgain) {
     Write("code", SingleBlock(HeaderBytes(3, "c", 2, 0x8000, 0), {1, 2}));
     AskHeader(3, "game");
     Loader(); // the ROM wanted CODE and finds a program: it asks for another header
-    ASSERT_NE(in, nullptr);
+    ASSERT_NE(LoadingFile.get(), nullptr);
     answers = {"code"};
     AskHeader(3, "game");
     Loader();
@@ -181,11 +179,11 @@ TEST_F(SingleBlockTest, RejectedHeaderClosesTheFileAndAsksAgain) {
 
     AskHeader(3, "game");
     Loader();
-    ASSERT_NE(in, nullptr);
+    ASSERT_NE(LoadingFile.get(), nullptr);
     AskHeader(3, "game");
     Loader(); // and cancelled
     EXPECT_TRUE(ErrorExit());
-    EXPECT_EQ(in, nullptr);
+    EXPECT_EQ(LoadingFile.get(), nullptr);
 }
 
 TEST_F(SingleBlockTest, PlainFilesArePresentedAsCodeAt32768) {
@@ -213,7 +211,7 @@ TEST_F(SingleBlockTest, PlainFilesArePresentedAsCodeAt32768) {
         Loader();
         EXPECT_EQ(Cpu.Carry(), 1) << c.rule;
         EXPECT_EQ(Peek(0x4000, size), c.content) << c.rule;
-        EXPECT_EQ(in, nullptr);
+        EXPECT_EQ(LoadingFile.get(), nullptr);
     }
 }
 
@@ -234,7 +232,7 @@ TEST_F(SingleBlockTest, PlainFileLongerThan49152IsReportedClosedAndFails) {
         const std::string messages = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(Mentions(messages, "big has length " + std::to_string(size) + "!\n")) << size;
         EXPECT_TRUE(ErrorExit()) << size;
-        EXPECT_EQ(in, nullptr) << size;
+        EXPECT_EQ(LoadingFile.get(), nullptr) << size;
     }
 }
 
@@ -245,7 +243,7 @@ TEST_F(SingleBlockTest, SnapshotSizedFileIsClosedAndGivenToTheSnapshotReader) {
     answers = {"snap"};
     AskAnyHeader(3);
     Loader();
-    EXPECT_EQ(in, nullptr);
+    EXPECT_EQ(LoadingFile.get(), nullptr);
     EXPECT_NE(Cpu.PC, kReturn);
 }
 
@@ -274,7 +272,7 @@ TEST_F(SingleBlockTest, DotNamesFromMemoryAreRefused) {
         EXPECT_TRUE(Mentions(messages, std::string("can't open ") + name));
         EXPECT_EQ(prompts, std::vector<std::string>{"Enter another file name"});
         EXPECT_TRUE(ErrorExit());
-        EXPECT_EQ(in, nullptr);
+        EXPECT_EQ(LoadingFile.get(), nullptr);
     }
 }
 
@@ -315,7 +313,7 @@ TEST_F(SingleBlockTest, HeaderlessLoadAsksAndReadsBareData) {
         EXPECT_TRUE(Returned()) << c.rule;
         EXPECT_EQ(Cpu.Carry(), c.carry) << c.rule;
         EXPECT_EQ(Peek(0x8000, 64), c.load ? data : c.memory) << c.rule;
-        EXPECT_EQ(in, nullptr) << c.rule;
+        EXPECT_EQ(LoadingFile.get(), nullptr) << c.rule;
     }
 }
 

@@ -38,7 +38,7 @@ TEST_F(TapTest, LoadsHeaderThenDataAndKeepsTheFileOpen) {
     EXPECT_EQ(Cpu.DE, 0xFFFF);
     EXPECT_EQ(prompts, std::vector<std::string>{"Enter file name for load"});
     EXPECT_FALSE(promptSave[0]);
-    ASSERT_NE(in, nullptr);
+    ASSERT_NE(LoadingFile.get(), nullptr);
 
     Request(0xFF, true, 0x9000, 5);
     Loader();
@@ -67,7 +67,7 @@ TEST_F(TapTest, EndOfTheFileAsksForTheNextOne) {
     Request(0, true, kData, 17); // the end again, and the question is cancelled
     Loader();
     EXPECT_TRUE(ErrorExit());
-    EXPECT_EQ(in, nullptr);
+    EXPECT_EQ(LoadingFile.get(), nullptr);
     EXPECT_EQ(prompts.size(), 3u);
 }
 
@@ -97,8 +97,7 @@ TEST_F(TapTest, MismatchedBlocksAreSkippedWholeWithCarryClear) {
         Loader();
         EXPECT_EQ(Cpu.Carry(), 1) << c.rule;
         EXPECT_EQ(Peek(0x9000, 5), kData5) << c.rule;
-        fclose(in);
-        in = nullptr;
+        LoadingFile.reset();
     }
 }
 
@@ -189,7 +188,7 @@ TEST_F(TapTest, FileEndingInsideABlockFails) {
         Request(0xFF, true, kData, 100);
         Loader();
         EXPECT_TRUE(ErrorExit()) << c.rule << ": then the end of the file";
-        EXPECT_EQ(in, nullptr);
+        EXPECT_EQ(LoadingFile.get(), nullptr);
     }
 }
 
@@ -215,7 +214,7 @@ TEST_F(TapTest, TapeAndSingleBlockFilesLoadWhateverTapFormatSays) {
         Loader();
         EXPECT_EQ(Cpu.Carry(), 1);
         EXPECT_EQ(Peek(0x9000, 2), (Bytes{7, 8}));
-        EXPECT_EQ(in, nullptr);
+        EXPECT_EQ(LoadingFile.get(), nullptr);
         EXPECT_EQ(prompts, std::vector<std::string>(2, "Enter file name for load"));
     }
 }
@@ -237,8 +236,7 @@ TEST_F(TapTest, BlocksShorterThanTwoBytesAreReportedAndSkipped) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "reported once";
         EXPECT_EQ(Cpu.Carry(), 1);
         EXPECT_EQ(Peek(kData, 5), kData5);
-        fclose(in);
-        in = nullptr;
+        LoadingFile.reset();
     }
 }
 
@@ -250,7 +248,7 @@ TEST_F(TapTest, CancelOrUnopenableFileTakesTheErrorExit) {
         Request(0, true, kData, 17);
         Loader();
         EXPECT_TRUE(ErrorExit()) << answer.value_or("(cancel)");
-        EXPECT_EQ(in, nullptr);
+        EXPECT_EQ(LoadingFile.get(), nullptr);
     }
 }
 

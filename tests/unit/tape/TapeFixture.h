@@ -79,9 +79,8 @@ class TapeTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        if (in) fclose(in);
-        if (out) fclose(out);
-        in = out = nullptr;
+        LoadingFile.reset();
+        PendingSave = {};
         TapeSaveName.clear();
         SaveFolderName.clear();
         ZXConfig::smpConf = nullptr;
