@@ -126,8 +126,8 @@ const char kUsageText[] =
     "Microdrive emulation reads and writes .MDR files.\n"
     "Qelo reads and writes .SNA & .Z80 format snapshots.\n";
 
-void PrintUsage(FILE* out = stderr) {
-    std::fprintf(out, "Usage: %s [options] [snapshot file]\n", ZXConfig::smpProgName);
+void PrintUsage(FILE* out = stderr, const char* name = ZXConfig::smpProgName) {
+    std::fprintf(out, "Usage: %s [options] [snapshot file]\n", name);
     std::fputs(kUsageText, out);
 }
 
@@ -157,10 +157,7 @@ bool PrintInformationOptions(int argc, char** argv) {
         if (code == 'h' || code == 'v') {
             if (!asked) std::fflush(stdout);
             asked = true;
-            const char* saved = ZXConfig::smpProgName;
-            ZXConfig::smpProgName = name;
-            code == 'h' ? PrintUsage(stdout) : PrintVersion(stdout);
-            ZXConfig::smpProgName = saved;
+            code == 'h' ? PrintUsage(stdout, name) : PrintVersion(stdout);
         }
     optind = 0;
     opterr = 1;

@@ -23,13 +23,13 @@
 
 namespace {
 
-void AskAndRun(const char* prompt, bool save, void (*action)(char* name)) {
-    if (char* name = Dialog(prompt, save)) action(name);
+void AskAndRun(const char* prompt, bool save, void (*action)(const char* name)) {
+    if (const char* name = Dialog(prompt, save)) action(name);
 }
 
 // The chosen image goes in whatever it holds (the drive reports it to the
 // ROM), and one that cannot be used is also noted.
-void InsertCheckedDisk(char* name, char drive) {
+void InsertCheckedDisk(const char* name, char drive) {
     InsertDisk(name, drive);
     if (!DiskImageUsable(name))
         NoteUnusableFile(std::string("disk image <") + name + "> for drive " + drive);
@@ -45,7 +45,7 @@ bool EndsWith(const std::string& name, const char* extension) {
 // A file dropped on the window, by its kind: a disk image goes into drive A
 // of the +3, a snapshot is loaded and a tape goes into the deck; a
 // cartridge is explained in the notice.
-void OpenDroppedFile(char* path) {
+void OpenDroppedFile(const char* path) {
     const std::string name = path;
     if (EndsWith(name, ".dsk")) {
         if (ZXConfig::smpConf->machine == 3)
@@ -72,20 +72,22 @@ bool ZXHost::RunCommand() {
     case kCmdOpenFile: OpenDroppedFile(data); break;
     case kCmdNmi: Z80_NMI(); break;
     case kCmdSaveSnapshot:
-        AskAndRun("Name of snapshot to save", true, [](char* n) {
+        AskAndRun("Name of snapshot to save", true, [](const char* n) {
             if (WriteSnapshot(n) != 0) NoteUnusableFile(std::string("snapshot <") + n + ">");
         });
         break;
     case kCmdLoadSnapshot:
-        AskAndRun("Name of snapshot to load", false, [](char* n) { OpenSnapshotOrTape(n); });
+        AskAndRun("Name of snapshot to load", false, [](const char* n) { OpenSnapshotOrTape(n); });
         break;
     case kCmdDiskA:
         if (ZXConfig::smpConf->machine == 3)
-            AskAndRun("Disk image for drive A", false, [](char* n) { InsertCheckedDisk(n, 'A'); });
+            AskAndRun("Disk image for drive A", false,
+                      [](const char* n) { InsertCheckedDisk(n, 'A'); });
         break;
     case kCmdDiskB:
         if (ZXConfig::smpConf->machine == 3)
-            AskAndRun("Disk image for drive B", false, [](char* n) { InsertCheckedDisk(n, 'B'); });
+            AskAndRun("Disk image for drive B", false,
+                      [](const char* n) { InsertCheckedDisk(n, 'B'); });
         break;
     case kCmdSelectModel: {
         BAlert* alert = new BAlert("", "Select memory model.", "48", "128", "+3", B_WIDTH_AS_USUAL,
@@ -96,7 +98,7 @@ bool ZXHost::RunCommand() {
         break;
     }
     case kCmdScreenDump:
-        AskAndRun("Name of screen dump to save", true, [](char* n) {
+        AskAndRun("Name of screen dump to save", true, [](const char* n) {
             if (WriteScreenDump(n) != 0) NoteUnusableFile(std::string("screen dump <") + n + ">");
         });
         break;

@@ -41,9 +41,9 @@ void CheckEvents() {
     }
 }
 
-char* Dialog(const char* prompt, bool save) {
+const char* Dialog(const char* prompt, bool save) {
     static std::string answer;
     // Once shutdown is under way no question is asked: the answer is "none".
     answer = kill_requested() ? std::string() : host->AskFileName(prompt, save);
-    return answer.empty() ? nullptr : answer.data();
+    return answer.empty() ? nullptr : answer.c_str();
 }

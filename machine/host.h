@@ -49,4 +49,4 @@ void CheckEvents();
 
 // Asks the user for a file name through the host. The result is owned here
 // and valid until the next call; none (nullptr) when cancelled or empty.
-char* Dialog(const char* prompt, bool save);
+const char* Dialog(const char* prompt, bool save);

@@ -19,7 +19,7 @@ std::string LoadingName;
 SingleBlockSave PendingSave;
 std::string TapeSaveName;
 std::string SaveFolderName;
-char* (*AskTapeName)(const char* prompt, bool save) = Dialog;
+const char* (*AskTapeName)(const char* prompt, bool save) = Dialog;
 
 void HeaderFromBytes(TapeHeader& record, const uint8_t* bytes) {
     record.type = bytes[0];

@@ -80,7 +80,7 @@ extern SingleBlockSave PendingSave;
 // The file question: Dialog (machine/host.h) unless replaced. Returns a
 // name owned by the callee and valid until the next question, or nullptr
 // for a cancelled or empty answer.
-extern char* (*AskTapeName)(const char* prompt, bool save);
+extern const char* (*AskTapeName)(const char* prompt, bool save);
 
 void SetLoadSaveTraps(); // patches the BASIC ROM page of the current model
 void Loader();           // ED FC

@@ -153,7 +153,7 @@ bool IsTapeFile(const char* name) {
     return probe.Insert(bytes.data(), bytes.size(), name, error);
 }
 
-int OpenSnapshotOrTape(char* name) {
+int OpenSnapshotOrTape(const char* name) {
     if (IsTapeFile(name)) {
         if (!InsertTape(name)) return -1;
         NoteFileUsed(name, kTapeFileType);

@@ -58,7 +58,7 @@ bool IsTapeFile(const char* name);
 // The snapshot argument and the snapshot panel: a tape file goes into the
 // deck, anything else to ReadSnapshot. 0, or -1 with the file reported
 // and noted as unusable.
-int OpenSnapshotOrTape(char* name);
+int OpenSnapshotOrTape(const char* name);
 
 // Port 0xFE: the ULA's byte for a read (bit 6 replaced while the deck
 // plays); the loop watch and auto start happen here.

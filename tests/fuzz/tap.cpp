@@ -22,7 +22,7 @@ std::string gDir;
 std::string gFile;
 int gAnswers = 0; // how many questions get the file as their answer
 
-char* Answer(const char*, bool) {
+const char* Answer(const char*, bool) {
     return gAnswers-- > 0 ? gFile.data() : nullptr;
 }
 

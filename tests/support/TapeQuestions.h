@@ -21,7 +21,7 @@ struct TapeQuestions {
     static inline std::vector<bool> saves; // the save flag of each question
     static inline std::string last;
 
-    static char* Answer(const char* prompt, bool save) {
+    static const char* Answer(const char* prompt, bool save) {
         prompts.push_back(prompt);
         saves.push_back(save);
         if (answers.empty()) return nullptr;

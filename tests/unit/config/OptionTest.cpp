@@ -372,3 +372,18 @@ TEST(ProcessOption, HelpAndVersionPrintTheirTextsAndTheProgramGoesOn) {
         EXPECT_EQ(run.Args().size(), c.args.size() == 3 && c.args[2] == "game.sna" ? 2u : 1u);
     }
 }
+
+// The program's start asks for the usage text before any record exists: the
+// text names the program by its argument 0, and the message prefix stays
+// the record's own (never a pointer into the argument vector).
+TEST(PrintInformationOptions, NamesTheProgramWithoutTakingItsArgumentAsPrefix) {
+    std::string name = "/opt/games/qelo-copy", help = "--help", other = "--scale";
+    char* argv[] = {name.data(), help.data(), other.data(), nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(PrintInformationOptions(3, argv));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("Usage: qelo-copy [options] [snapshot file]\n", 0), 0u) << printed;
+    EXPECT_STREQ(ZXConfig::smpProgName, "qelo");
+    char* plain[] = {name.data(), other.data(), nullptr};
+    EXPECT_FALSE(PrintInformationOptions(2, plain));
+}
