@@ -42,7 +42,6 @@ constexpr Rgb Hex(unsigned v) {
 const Rgb kWhite = Hex(0xF4F4F0);
 const Rgb kRed = Hex(0xFF5F4E);
 const Rgb kGreen = Hex(0x4CD964);
-const Rgb kGrey = Hex(0x9A9A9A);
 
 // The colours the digits select, and whether their name reads in black.
 struct Patch {

@@ -28,7 +28,10 @@ namespace {
 
 template <typename... Args> void Record(const char* format, Args... args) {
     char text[64];
-    std::snprintf(text, sizeof text, format, args...);
+    if constexpr (sizeof...(args) == 0)
+        std::snprintf(text, sizeof text, "%s", format);
+    else
+        std::snprintf(text, sizeof text, format, args...);
     Calls().push_back(text);
 }
 
