@@ -35,43 +35,65 @@ std::string NewTemporary(const std::string& target) {
 
 } // namespace
 
-bool CanReplaceFile(const char* path, size_t count, bool followLink) {
-    const std::string temporary = NewTemporary(Target(path, followLink));
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+namespace {
+
+bool OpenNew(const std::string& target, Replacement& r, mode_t mode) {
+    r.target = target;
+    r.temporary = NewTemporary(target);
+    r.fd = open(r.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    return r.fd >= 0;
+}
+
+} // namespace
+
+bool ReserveReplacement(const char* path, size_t count, Replacement& r, bool followLink) {
+    DropReplacement(r);
+    if (!OpenNew(Target(path, followLink), r, 0600)) return false;
     const std::vector<char> zeros(std::min<size_t>(count, 65536));
     bool ok = true;
     for (size_t left = count; ok && left > 0; left -= std::min(left, zeros.size()))
-        ok = WriteAll(fd, zeros.data(), std::min(left, zeros.size()));
-    const int saved = errno;
-    close(fd);
-    unlink(temporary.c_str());
+        ok = WriteAll(r.fd, zeros.data(), std::min(left, zeros.size()));
+    ok = ok && fsync(r.fd) == 0;
+    if (!ok) {
+        const int saved = errno;
+        DropReplacement(r);
+        errno = saved;
+    }
+    return ok;
+}
+
+bool FinishReplacement(Replacement& r, const void* buffer, size_t count) {
+    struct stat old;
+    bool ok = stat(r.target.c_str(), &old) != 0 || fchmod(r.fd, old.st_mode & 07777) == 0;
+    ok = ok && lseek(r.fd, 0, SEEK_SET) == 0 && WriteAll(r.fd, buffer, count) &&
+         ftruncate(r.fd, off_t(count)) == 0 && fsync(r.fd) == 0;
+    int saved = errno;
+    if (close(r.fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    r.fd = -1;
+    if (ok && rename(r.temporary.c_str(), r.target.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) unlink(r.temporary.c_str());
+    r.temporary.clear();
     errno = saved;
     return ok;
 }
 
+void DropReplacement(Replacement& r) {
+    if (r.fd < 0) return;
+    close(r.fd);
+    unlink(r.temporary.c_str());
+    r.fd = -1;
+    r.temporary.clear();
+}
+
 bool ReplaceFile(const char* path, const void* buffer, size_t count, bool followLink) {
-    const std::string target = Target(path, followLink);
-    const std::string temporary = NewTemporary(target);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    struct stat old;
-    bool ok = stat(target.c_str(), &old) != 0 || fchmod(fd, old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, buffer, count) && fsync(fd) == 0;
-    int saved = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
-        errno = saved;
-    }
-    return ok;
+    Replacement r;
+    return OpenNew(Target(path, followLink), r, 0666) && FinishReplacement(r, buffer, count);
 }
 
 int RemoveStaleReplacements(const char* path, bool followLink) {

@@ -161,10 +161,21 @@ bool WriteAll(int fd, const void* buffer, size_t count);
 // false a symbolic link at path is itself replaced and nothing is created
 // outside path's folder.
 bool ReplaceFile(const char* path, const void* buffer, size_t count, bool followLink = true);
-// Whether ReplaceFile could replace path by count bytes now (the folder
-// takes a new file of that size beside the old one): writes such a file and
-// removes it again. False with errno set (ENOSPC, EROFS, EACCES, ...).
-bool CanReplaceFile(const char* path, size_t count, bool followLink = true);
+// ReplaceFile in two steps, for a file to be replaced later by at most
+// count bytes whatever the disk does meanwhile: ReserveReplacement writes the
+// new file beside path (count zero bytes, flushed), so the folder has taken
+// it now; FinishReplacement writes the bytes over the reserved ones and
+// renames the file into place as ReplaceFile does; DropReplacement removes
+// an unused reservation. False with errno set (ENOSPC, EROFS, EACCES, ...)
+// when a step failed, nothing then left beside path.
+struct Replacement {
+    int fd = -1; // the new file while reserved
+    std::string temporary;
+    std::string target;
+};
+bool ReserveReplacement(const char* path, size_t count, Replacement& r, bool followLink = true);
+bool FinishReplacement(Replacement& r, const void* buffer, size_t count);
+void DropReplacement(Replacement& r);
 // Removes the new files ReplaceFile left beside path (path.new-PID-N, the
 // link followed as ReplaceFile follows it) when no process PID is running
 // any more: what a kill during a replacement leaves. Returns how many went.

@@ -26,10 +26,15 @@
 // The Interface 1 ROM reads the write-protect line before every block it
 // writes and stops with "Drive 'write' protected" when it is set; that is
 // the one failed write a real Interface 1 tells the program of. So when a
-// drive starts, Qelo checks that the cartridge file could be replaced now
-// (and writes pending changes): when it could not (a full disk, a read-only
-// folder or file system) the drive reads as write-protected, and the program
-// is told before it writes, rather than "OK" for changes the file never gets.
+// drive starts, Qelo writes pending changes and reserves the room for the
+// drive's write-back: the new file of a cartridge's size beside it, which
+// the write-back then fills and renames into place, so a disk that fills up
+// while the drive runs cannot fail it. When there is no room (a full disk, a
+// read-only folder or file system) the drive reads as write-protected, and
+// the program is told before it writes, rather than "OK" for changes the file
+// never gets. A write-back that still fails (the folder made read-only
+// meanwhile) keeps the changes in memory, is reported, and makes the exit
+// status 1.
 //
 // Threads: everything runs on the emulation thread.
 #pragma once
@@ -112,8 +117,9 @@ int loadCartridgeFile(int drive); // 1 read, 0 failed (reported)
 // unwritten, 0 when the changes stay pending in memory (reported).
 int unloadCartridgeFile(int drive);
 // When its drive starts: writes changes still pending from a failed
-// write-back, else checks that the file could take one; sets writeRefused
-// from the answer (reported when it becomes set).
+// write-back, then reserves the room for the next one (kept until the drive
+// stops); sets writeRefused when either failed (reported when it becomes
+// set).
 void checkCartridgeWritable(int drive);
 void startDrive(int drive);
 void stopDrive(int drive);

@@ -17,6 +17,11 @@ using namespace mdr;
 
 namespace {
 
+// The running drive's room for its write-back: the new file of a
+// cartridge's size, written when the drive started, so a disk that fills up
+// while the drive runs cannot fail the write-back.
+Replacement reserved[kNumDrives + 1];
+
 const char* NameOf(int n) {
     return drives[n].fileName ? drives[n].fileName : "";
 }
@@ -31,20 +36,29 @@ bool IsCartridge(int fd, const char* name) {
 
 } // namespace
 
+namespace {
+
+// The renamed file is a new one: give it the cartridge file type again.
+void TagCartridge(const char* name) {
+    int tag = topen(name, O_RDONLY | O_NONBLOCK, kCartridgeFileType);
+    if (tag >= 0) close(tag);
+}
+
+} // namespace
+
 // Writes the image over the cartridge file whole (a failure at any point
 // leaves the old cartridge as it was), keeping its permission bits.
 bool ReplaceCartridgeFile(const char* name, const uint8_t* image) {
     struct stat st;
     if (stat(name, &st) != 0 || !ReplaceFile(name, image, kMdrFileSize)) return false;
-    // The renamed file is a new one: give it the cartridge file type again.
-    int tag = topen(name, O_RDONLY | O_NONBLOCK, kCartridgeFileType);
-    if (tag >= 0) close(tag);
+    TagCartridge(name);
     return true;
 }
 
 void setupCartridgeFiles(const char* const names[8]) {
     for (int n = 1; n <= kNumDrives; n++) {
         DriveRecord& d = drives[n];
+        DropReplacement(reserved[n]);
         d.lastUse = 0;
         d.writeProtected = 1;
         d.writeRefused = 0;
@@ -138,7 +152,13 @@ bool WriteBack(int n) {
         NoteUnusableFile(std::string("cartridge <") + NameOf(n) + "> (changes kept in memory)");
         return false;
     }
-    if (!ReplaceCartridgeFile(NameOf(n), d.image)) {
+    // Into the room reserved when the drive started, else a new file now.
+    Replacement& room = reserved[n];
+    const bool intoRoom = room.fd >= 0;
+    const bool written = intoRoom ? FinishReplacement(room, d.image, kMdrFileSize)
+                                  : ReplaceCartridgeFile(NameOf(n), d.image);
+    if (written && intoRoom) TagCartridge(NameOf(n));
+    if (!written) {
         OrvMesg(MESG_ERROR_ERRNO, "failed to write cart file %s", NameOf(n));
         NoteUnusableFile(std::string("cartridge <") + NameOf(n) + "> (changes kept in memory)");
         return false;
@@ -152,22 +172,27 @@ bool WriteBack(int n) {
 int unloadCartridgeFile(int n) {
     DriveRecord& d = drives[n];
     d.ready = 0;
-    if (!d.modified || d.writeProtected || !d.image) {
-        d.modified = 0;
-        return 1;
-    }
-    return WriteBack(n) ? 1 : 0;
+    const bool written = !d.modified || d.writeProtected || !d.image || WriteBack(n);
+    DropReplacement(reserved[n]);
+    if (written) d.modified = 0;
+    return written ? 1 : 0;
 }
 
 void checkCartridgeWritable(int n) {
     DriveRecord& d = drives[n];
     const int before = d.writeRefused;
     d.writeRefused = 0;
-    if (d.writeProtected || !d.image) return;
-    if (d.modified) {
-        d.writeRefused = !WriteBack(n);
-    } else if (!Descriptor(open(NameOf(n), O_WRONLY | O_NONBLOCK)) ||
-               !CanReplaceFile(NameOf(n), kMdrFileSize)) {
+    if (d.writeProtected || !d.image) {
+        DropReplacement(reserved[n]);
+        return;
+    }
+    if (d.modified && !WriteBack(n)) {
+        d.writeRefused = 1;
+        return;
+    }
+    if (reserved[n].fd >= 0) return; // restarted while running: the room is kept
+    if (!Descriptor(open(NameOf(n), O_WRONLY | O_NONBLOCK)) ||
+        !ReserveReplacement(NameOf(n), kMdrFileSize, reserved[n])) {
         d.writeRefused = 1;
         if (!before)
             OrvMesg(MESG_ERROR_ERRNO,

@@ -491,3 +491,53 @@ TEST_F(CartridgeFiles, TheNextStartRemovesWhatAKilledWriteBackLeft) {
     EXPECT_TRUE(fs::exists(other)) << "not a name ReplaceFile makes";
     EXPECT_TRUE(drives[1].ready);
 }
+
+namespace {
+
+// Fills the file system that holds path: a file of zeros beside it, grown
+// until the system takes no more. True when the last write failed for lack
+// of room.
+bool FillUp(const std::string& path) {
+    const Descriptor fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    const std::vector<char> zeros(4096);
+    while (fd && write(fd.get(), zeros.data(), zeros.size()) > 0) {
+    }
+    return errno == ENOSPC;
+}
+
+} // namespace
+
+// The disk fills up while the drive runs, after its start found room: the
+// write-back at the stop goes into the room the start reserved, so the
+// change reaches the file and nothing is reported or left beside it. When
+// the disk is full at the next start, it finds no room and the drive reads
+// as write-protected. Needs a file system of
+// its own (a file size limit applies to rewriting reserved bytes too).
+TEST_F(CartridgeFiles, ADiskThatFillsWhileTheDriveRunsStillTakesTheWriteBack) {
+    TinyFileSystem tiny(dir.file("tiny"), "400k"); // a cartridge, its room and a little more
+    if (!tiny.mounted()) GTEST_SKIP() << "needs the right to mount a tmpfs";
+    const std::string path = dir.file("tiny/fills.mdr");
+    WriteFile(path, Cartridge(7));
+    SetupDrives({path});
+    SelectDrive(1);
+    ASSERT_EQ(InPortEF() & 0x01, 1) << "writable: the start found room";
+    Scribble(0x5a);
+    ASSERT_TRUE(FillUp(dir.file("tiny/filler")));
+    const int noted = UnusableFileCount();
+    std::string err = Stderr([] { SelectDrive(0); });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(UnusableFileCount(), noted);
+    EXPECT_EQ(ReadFile(path)[20], 0x5a) << "written into the reserved room";
+    EXPECT_EQ(drives[1].modified, 0);
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+        files += entry.path().filename().string().rfind("fills.mdr", 0) == 0;
+    EXPECT_EQ(files, 1u) << "nothing left beside it";
+
+    // The old cartridge's space came free with the rename: take it too.
+    ASSERT_TRUE(FillUp(dir.file("tiny/filler2")));
+    err = Stderr([] { SelectDrive(1); });
+    EXPECT_EQ(InPortEF() & 0x01, 0) << "no room now: write-protected";
+    EXPECT_TRUE(Has(err, "drive 1 reads as write-protected")) << err;
+    SelectDrive(0);
+}
