@@ -1,6 +1,7 @@
 # Compiles a one-line source that includes HEADER with a layer's include root
 # ROOT alone (cmake -P, run by ctest). EXPECT "builds": it must compile;
-# EXPECT "fails": it must fail because the header is not there for that layer.
+# EXPECT "fails": it must fail because the header is not there for that layer
+# (GCC says "No such file or directory", clang "file not found").
 file(MAKE_DIRECTORY ${WORK})
 string(MAKE_C_IDENTIFIER "${HEADER}" probe)
 set(source ${WORK}/${probe}.cpp)
@@ -16,6 +17,6 @@ if(EXPECT STREQUAL "builds")
     endif()
 elseif(status EQUAL 0)
     message(FATAL_ERROR "${HEADER} built with ${ROOT}, against the layers")
-elseif(NOT output MATCHES "No such file or directory")
+elseif(NOT output MATCHES "No such file or directory|file not found")
     message(FATAL_ERROR "${HEADER} failed for another reason:\n${output}")
 endif()

@@ -1,6 +1,6 @@
 // A FIFO (with no writer), a device or a directory given where a file is
 // read (the command-line snapshot, before any signal handler exists; a ROM
-// image; a tape file; a Microdrive cartridge) is refused at once with a
+// image; a tape file; a +3 disk image; a Microdrive cartridge) is refused at once with a
 // message that names what it is; qelo-run then ends with status 1 for a
 // file named on its command line.
 #include "tests/support/QeloRun.h"
@@ -86,6 +86,16 @@ TEST_P(NotRegular, AsAMicrodriveCartridge) {
     const std::string thing = GetParam().make(dir);
     const RunResult r = QeloRun({"--run-fast", "--run-frames", "5", "-L", OriginalRomDir(), "--if1",
                                  "true", "--if1Rom", if1, "--m1", thing});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(Says(r, thing, GetParam().kind)) << r.err;
+}
+
+TEST_P(NotRegular, AsADiskImage) {
+    QELO_SKIP_MISSING_ROM(MissingOriginalRom({"pl3-0.rom", "pl3-1.rom", "pl3-2.rom", "pl3-3.rom"}));
+    TempDir dir;
+    const std::string thing = GetParam().make(dir);
+    const RunResult r = QeloRun({"--run-fast", "--run-frames", "5", "--machine", "3", "-L",
+                                 OriginalRomDir(), "--if1", "false", "--fda", thing});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_TRUE(Says(r, thing, GetParam().kind)) << r.err;
 }
