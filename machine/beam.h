@@ -40,9 +40,13 @@
 // loading-stripe and raster-bar measurements of real 48K and 128K
 // machines).
 //
-// Not modelled: the +2A/+3's own border and picture pipeline (they are
-// drawn with the 128K's rules at the +3's T-states), the ULA's snow with
-// the I register in screen memory, the lines of the vertical blank.
+// The +2A/+3's picture starts one T-state after the 128K's (14365), so its
+// border blocks lie one T-state later; its gate array does not hold an OUT
+// to the ULA port (no I/O contention). Not modelled: any other difference
+// of the gate array's border and picture pipeline (the latch and the
+// 8-pixel blocks are the 128K's, the cell reads the 128K's T-states, none
+// measured on a +3 here), the ULA's snow with the I register in screen
+// memory, the lines of the vertical blank.
 //
 // Threads: emulation thread only; the host reads the image when it is
 // handed over, on the same thread.

@@ -54,9 +54,14 @@ inline constexpr Timing kTiming48 = {
 inline constexpr Timing kTiming128 = {
     228, 311, 70908, 14364, 14366, 14361, {6, 5, 4, 3, 2, 1, 0, 0}, 36, true, true};
 // +2A and +3: the 128K's frame, their own gate array's pattern, which
-// delays memory requests only, and no I/O contention.
+// delays memory requests only, and no I/O contention. Their picture starts
+// one T-state after the 128K's, at 14365 (the figure Debian's libspectrum
+// gives for both, libspectrum_timings_top_left_pixel; it gives 14336 for
+// the 48K as here, and 14362 for the 128K where the 128K's published
+// timing table, used here, has 14364). The cell reads are the 128K's, not
+// measured for the gate array.
 inline constexpr Timing kTiming3 = {
-    228, 311, 70908, 14364, 14366, 14365, {1, 0, 7, 6, 5, 4, 3, 2}, 32, false, false};
+    228, 311, 70908, 14365, 14366, 14365, {1, 0, 7, 6, 5, 4, 3, 2}, 32, false, false};
 
 static_assert(kTiming48.frameTstates == kTiming48.linesPerFrame * kTiming48.tstatesPerLine);
 static_assert(kTiming128.frameTstates == kTiming128.linesPerFrame * kTiming128.tstatesPerLine);

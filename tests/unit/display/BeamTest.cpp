@@ -7,6 +7,7 @@
 #include "machine/io.h"
 #include "machine/mem.h"
 #include "machine/screen.h"
+#include "machine/ulatiming.h"
 #include "tests/support/Settings.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +43,7 @@ class Beam : public ::testing::Test {
         BeamHandover();
     }
     // The clock at frame T-state t.
-    static void At(int t) {
-        Tstates = t;
-    }
+    static void At(int t) { Tstates = t; }
     std::unique_ptr<Settings> mSettings;
 };
 
@@ -57,8 +56,8 @@ constexpr uint8_t kWhite = BorderCode(7);
 // T-state into the cycle and shows it from the next block of 8 pixels
 // (4 T-states) lined up with the picture's columns. 48K: the picture's top
 // left pixel at 14336, 224 T-states a line, image row 0 is line 16 and a
-// row starts 24 T-states (48 pixels) before its picture; 128K and +3: 14364,
-// 228, line 15.
+// row starts 24 T-states (48 pixels) before its picture; 128K: 14364, 228,
+// line 15; +3: 14365, 228, line 15.
 TEST_F(Beam, AnOutChangesTheBorderFromTheNextBlock) {
     struct Case {
         int machine, out, row, x;
@@ -70,7 +69,10 @@ TEST_F(Beam, AnOutChangesTheBorderFromTheNextBlock) {
         {48, 14488, 49, 0},   // 14489 is past row 48's last border pixel (14488): row 49
         {48, 3565, 0, 16},    // the top border: image row 0 (line 16) starts at 3560
         {128, 16619, 58, 0},  // 14364 + 10 * 228 - 24
+        {128, 16620, 58, 8},  // latched at 16621: the block at 16624
         {128, 16622, 58, 8},  {3, 16619, 58, 0},
+        {3, 16620, 58, 0}, // latched at 16621, where the +3's row 58 starts (14365 + 2280 - 24)
+        {3, 16621, 58, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.machine << " out at " << c.out);
@@ -88,7 +90,8 @@ TEST_F(Beam, AnOutChangesTheBorderFromTheNextBlock) {
         EXPECT_EQ(FrameImage[c.row + 1][0], red);
         EXPECT_EQ(FrameImage[kFrameHeight - 1][kFrameWidth - 1], red);
         EXPECT_EQ(FrameImage[0][0], c.row == 0 && c.x == 0 ? red : kWhite);
-        EXPECT_EQ(BeamTstateOf(c.x, c.row) % 4, 0) << "a block's first pixel";
+        EXPECT_EQ((BeamTstateOf(c.x, c.row) - ula::TimingOf(c.machine).firstPixel) % 4, 0)
+            << "a block's first pixel";
         // The next frame is red from end to end.
         FrameEnd();
         EXPECT_EQ(FrameImage[0][0], red);
