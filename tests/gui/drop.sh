@@ -8,19 +8,8 @@ need_rom spectrum.rom
 cc -o "$TMP/xdnd_drop" "$SUPPORT/xdnd_drop.c" -lX11 2>"$TMP/cc.log" ||
     skip "cannot build the drop helper (libX11 headers missing?)"
 
-# A 48K SNA: red paper everywhere, a red border, and a program that stands
-# still (DI; JR $) at 0x8000, popped from the stack as the PC.
-python3 - "$TMP/red.sna" <<'PY'
-import struct, sys
-ram = bytearray(49152)
-ram[0x8000 - 0x4000:0x8000 - 0x4000 + 3] = bytes([0xF3, 0x18, 0xFE])
-for a in range(0x5800, 0x5B00):
-    ram[a - 0x4000] = 0x10  # red paper, black ink, no pixels set
-sp = 0x7F00
-ram[sp - 0x4000:sp - 0x4000 + 2] = struct.pack("<H", 0x8000)
-header = struct.pack("<B7HHHBBHHBB", 0x3F, 0, 0, 0, 0, 0, 0, 0, 0x5C3A, 0, 0, 0, 0, sp, 1, 2)
-open(sys.argv[1], "wb").write(header + bytes(ram))
-PY
+# A 48K SNA: red paper everywhere and a red border, standing still.
+python3 "$SUPPORT/sna.py" "$TMP/red.sna" 0x10 2
 
 red() { # RRGGBB: a red, not a grey or white
     local r=$((16#${1:0:2})) g=$((16#${1:2:2})) b=$((16#${1:4:2}))

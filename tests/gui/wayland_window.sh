@@ -12,18 +12,8 @@ need_rom spectrum.rom
 
 WHITE=BFBFBF BLUE=0000BF
 
-# A 48K SNA: blue border, white paper, no ink, standing still (DI; JR $).
-python3 - "$TMP/frame.sna" <<'PY'
-import struct, sys
-ram = bytearray(49152)
-ram[0x8000 - 0x4000:0x8000 - 0x4000 + 3] = bytes([0xF3, 0x18, 0xFE])
-for a in range(0x5800, 0x5B00):
-    ram[a - 0x4000] = 0x38  # white paper, black ink
-sp = 0x7F00
-ram[sp - 0x4000:sp - 0x4000 + 2] = struct.pack("<H", 0x8000)
-header = struct.pack("<B7HHHBBHHBB", 0x3F, 0, 0, 0, 0, 0, 0, 0, 0x5C3A, 0, 0, 0, 0, sp, 1, 1)
-open(sys.argv[1], "wb").write(header + bytes(ram))
-PY
+# A still screen: blue border, white paper.
+python3 "$SUPPORT/sna.py" "$TMP/frame.sna" 0x38 1
 
 # --- the ready screen at scale 2, the title, the place left alone ---
 start_wl_qelo -L "$ROMS" --scale 2 --location 40,60

@@ -2,8 +2,8 @@
  * filled with one colour (#FF00FF) so that a test finds it on a screenshot,
  * and a drag started anywhere in it carries the file named on the command
  * line as text/uri-list. It runs on whichever display GTK opens (Wayland
- * with GDK_BACKEND=wayland) and ends when its window is closed or after a
- * minute. Usage: drag_source FILE */
+ * with GDK_BACKEND=wayland) and ends when its window is closed or after five
+ * minutes. Usage: drag_source FILE */
 #include <gtk/gtk.h>
 
 static void on_get(GtkWidget *widget, GdkDragContext *context, GtkSelectionData *data,
@@ -34,7 +34,7 @@ int main(int argc, char **argv) {
     g_signal_connect(area, "drag-data-get", G_CALLBACK(on_get), uri);
     g_signal_connect(area, "draw", G_CALLBACK(on_draw), NULL);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
-    g_timeout_add_seconds(60, (GSourceFunc)gtk_main_quit, NULL);
+    g_timeout_add_seconds(300, (GSourceFunc)gtk_main_quit, NULL);
     gtk_widget_show_all(window);
     gtk_main();
     return 0;

@@ -56,10 +56,12 @@ export GSETTINGS_BACKEND=memory
 # A screenshot of everything the compositor shows.
 wl_shot() { import -window "$OUTPUT" "$1"; }
 
-# "W H X Y" of the pixels of a colour (RRGGBB) in a screenshot.
+# "W H X Y" of the smallest rectangle holding every pixel of a colour
+# (RRGGBB) in a screenshot; nothing when no pixel has it. (The frame of
+# black keeps the rest from counting as background.)
 box_of() {
-    convert "$1" -depth 8 "rgb:$TMP/box.rgb"
-    python3 "$SUPPORT/find_box.py" "$TMP/box.rgb" "$SCREEN_W" "$SCREEN_H" "$2"
+    convert "$1" -fill black +opaque "#$2" -bordercolor black -border 1 -format '%@' info: 2>/dev/null |
+        tr 'x+' '  ' | awk '$1 > 0 { print $1, $2, $3 - 1, $4 - 1 }'
 }
 
 # Waits until a colour covers a rectangle of this size ("W H"): sets BOX to
