@@ -19,6 +19,8 @@ constexpr size_t kDeviceFrames = 480; // the device's buffer: 10 ms
 constexpr double kTarget = 1728;
 constexpr size_t kStartFill = 1200;
 constexpr int kFade = 48; // frames: 1 ms
+// Below this (of 32767) a sample is silence: the device is not opened for it.
+constexpr int kQuiet = 16;
 
 } // namespace
 
@@ -71,7 +73,18 @@ void ZXAudio::SoundSamples(const int16_t* samples, int count, int channels, int 
         mLastTime = 0; // muted: the queue runs dry and fades out
         return;
     }
-    if (!mPlayer && (mFailed || !Open())) return;
+    if (!mPlayer) {
+        // The device opens with the machine's first sound: a run that stays
+        // silent (a program at its prompt, a game without sound) never loads
+        // the audio libraries nor keeps the device from others.
+        if (mFailed) return;
+        if (Silent(samples, count * channels)) {
+            mBeforeOpen += count;
+            return;
+        }
+        if (!Open()) return;
+        mOpened = true;
+    }
     // Fast loading: silent from its first frame, and back at real speed at
     // once after its last (the speed is measured anew).
     if (conf->tapeFastLoad && TapeFastLoading()) {
@@ -81,6 +94,12 @@ void ZXAudio::SoundSamples(const int16_t* samples, int count, int channels, int 
     }
     if (Unpaced || !RealSpeed(count, rate)) return;
     Push(samples, count, channels);
+}
+
+bool ZXAudio::Silent(const int16_t* samples, int count) const {
+    for (int i = 0; i < count; ++i)
+        if (std::abs(samples[i]) > kQuiet) return false;
+    return true;
 }
 
 void ZXAudio::Push(const int16_t* samples, int count, int channels) {
@@ -156,6 +175,6 @@ void ZXAudio::Fill(int16_t* out, size_t frames) {
 }
 
 ZXAudio::Figures ZXAudio::GetFigures() const {
-    return {mQueued.load(), mPlayed.load(), mUnderruns.load(), mFastLoadMuted.load(),
-            mPlayer != nullptr};
+    return {mQueued.load(),        mPlayed.load(),     mUnderruns.load(),
+            mFastLoadMuted.load(), mBeforeOpen.load(), mOpened.load()};
 }

@@ -13,8 +13,9 @@
 // deck loads fast (media/tapeport.h; back at once when the load ends), while
 // the machine runs unpaced or not at its real speed (the frames' real time
 // differs from their emulated time by more than a quarter). The device is opened when the
-// first frame arrives with `sound` on; when it cannot be, one warning says
-// why and the machine runs on silently.
+// first frame with a sound in it arrives with `sound` on (a run that stays silent never loads
+// the audio libraries); when it cannot be, one warning says why and the machine runs on
+// silently.
 //
 // Threads: SoundSamples and Close run on the emulation thread; the device's
 // thread reads the queue. The queue is a single-producer single-consumer
@@ -40,10 +41,11 @@ class ZXAudio : public SoundSink {
     void Close();
 
     // Figures for --run-stats: sample frames queued for the device and
-    // played by it, the times the queue ran dry while playing, and the
-    // sample frames left out while the tape loaded fast.
+    // played by it, the times the queue ran dry while playing, the sample
+    // frames left out while the tape loaded fast and those of the silence
+    // before the device opened, and whether it opened.
     struct Figures {
-        long long queued, played, underruns, fastLoadMuted;
+        long long queued, played, underruns, fastLoadMuted, beforeOpen;
         bool open;
     };
     Figures GetFigures() const;
@@ -57,6 +59,8 @@ class ZXAudio : public SoundSink {
     bool Open();
     void Push(const int16_t* samples, int count, int channels);
     bool RealSpeed(int count, int rate);
+    // Whether every sample is below kQuiet: nothing to open the device for.
+    bool Silent(const int16_t* samples, int count) const;
 
     std::unique_ptr<BSoundPlayer> mPlayer;
     bool mFailed = false; // the device could not be opened: warned once
@@ -79,5 +83,6 @@ class ZXAudio : public SoundSink {
     bool mStarved = true;
     int mFade = 0;
     int16_t mHeld[2] = {};
-    std::atomic<long long> mQueued{0}, mPlayed{0}, mUnderruns{0}, mFastLoadMuted{0};
+    std::atomic<long long> mQueued{0}, mPlayed{0}, mUnderruns{0}, mFastLoadMuted{0}, mBeforeOpen{0};
+    std::atomic<bool> mOpened{false}; // the device was opened (it closes at the end)
 };

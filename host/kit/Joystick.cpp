@@ -4,19 +4,35 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #ifdef QELO_HAVE_SDL2
-#include <SDL.h>
+#include "host/kit/Sdl.h"
 #endif
 
 namespace {
 
 std::atomic<kit::JoystickOpener> gOpener{nullptr};
+
+// Whether bit `bit` is set in a bitmap as the kernel lists it: hexadecimal
+// words of a long each, the most significant first.
+bool BitmapHas(const char* words, int bit) {
+    std::vector<unsigned long> list;
+    for (char* end = nullptr;; words = end) {
+        const unsigned long word = std::strtoul(words, &end, 16);
+        if (end == words) break;
+        list.push_back(word);
+    }
+    constexpr int kBits = int(sizeof(unsigned long)) * 8;
+    const size_t index = size_t(bit / kBits);
+    return index < list.size() && (list[list.size() - 1 - index] >> (bit % kBits) & 1);
+}
 
 #ifdef QELO_HAVE_SDL2
 
@@ -59,19 +75,26 @@ std::string EventPathForJs(const char* path) {
 // The subsystem is reference counted by SDL itself: each user starts it and
 // stops it once.
 bool StartSubsystem() {
+    const kit::SdlFunctions* sdl = kit::Sdl();
+    if (!sdl) return false;
     // The emulator handles termination signals itself.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
+    sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl->InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
     // Readings are taken by polling; no joystick events pile up unread.
-    SDL_JoystickEventState(SDL_IGNORE);
+    sdl->JoystickEventState(SDL_IGNORE);
     return true;
+}
+
+// SDL's functions, once StartSubsystem has succeeded.
+const kit::SdlFunctions& Sdl() {
+    return *kit::Sdl();
 }
 
 // When no part of SDL is left in use (the sound may still use it), SDL_Quit
 // frees what SDL keeps for the whole library too (hints, device lists).
 void StopSubsystem() {
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-    if (SDL_WasInit(0) == 0) SDL_Quit();
+    Sdl().QuitSubSystem(SDL_INIT_JOYSTICK);
+    if (Sdl().WasInit(0) == 0) Sdl().Quit();
 }
 
 // SDL's axes grow to the right and downward; the kit's grow the other way.
@@ -83,18 +106,18 @@ class SdlJoystick : public kit::JoystickDevice {
   public:
     explicit SdlJoystick(SDL_Joystick* joystick) : mJoystick(joystick) {}
     ~SdlJoystick() override {
-        SDL_JoystickClose(mJoystick);
+        Sdl().JoystickClose(mJoystick);
         StopSubsystem();
     }
     bool Poll(int16& horizontal, int16& vertical, bool& button1, bool& button2) override {
-        SDL_JoystickUpdate();
-        if (!SDL_JoystickGetAttached(mJoystick)) return false;
-        const int axes = SDL_JoystickNumAxes(mJoystick);
-        const int buttons = SDL_JoystickNumButtons(mJoystick);
-        horizontal = axes > 0 ? Negated(SDL_JoystickGetAxis(mJoystick, 0)) : 0;
-        vertical = axes > 1 ? Negated(SDL_JoystickGetAxis(mJoystick, 1)) : 0;
-        button1 = !(buttons > 0 && SDL_JoystickGetButton(mJoystick, 0));
-        button2 = !(buttons > 1 && SDL_JoystickGetButton(mJoystick, 1));
+        Sdl().JoystickUpdate();
+        if (!Sdl().JoystickGetAttached(mJoystick)) return false;
+        const int axes = Sdl().JoystickNumAxes(mJoystick);
+        const int buttons = Sdl().JoystickNumButtons(mJoystick);
+        horizontal = axes > 0 ? Negated(Sdl().JoystickGetAxis(mJoystick, 0)) : 0;
+        vertical = axes > 1 ? Negated(Sdl().JoystickGetAxis(mJoystick, 1)) : 0;
+        button1 = !(buttons > 0 && Sdl().JoystickGetButton(mJoystick, 0));
+        button2 = !(buttons > 1 && Sdl().JoystickGetButton(mJoystick, 1));
         return true;
     }
 
@@ -104,25 +127,37 @@ class SdlJoystick : public kit::JoystickDevice {
 
 // The device index SDL gives the name, or -1.
 int FindIndex(const char* name) {
-    const int count = SDL_NumJoysticks();
+    const int count = Sdl().NumJoysticks();
     if (const long n = JoystickNumber(name)) return n <= count ? int(n - 1) : -1;
 #if SDL_VERSION_ATLEAST(2, 24, 0)
     std::string path = name;
     if (const std::string event = EventPathForJs(name); !event.empty()) path = event;
     for (int i = 0; i < count; ++i) {
-        const char* p = SDL_JoystickPathForIndex(i);
+        const char* p = Sdl().JoystickPathForIndex ? Sdl().JoystickPathForIndex(i) : nullptr;
         if (p && path == p) return i;
     }
 #endif
     for (int i = 0; i < count; ++i) {
-        const char* n = SDL_JoystickNameForIndex(i);
+        const char* n = Sdl().JoystickNameForIndex(i);
         if (n && std::strcmp(n, name) == 0) return i;
     }
     return -1;
 }
 
+// Whether the system may have a joystick (see InputDevicesListAJoystick).
+bool MayHaveJoystick() {
+    FILE* file = std::fopen("/proc/bus/input/devices", "re");
+    if (!file) return true;
+    std::string list;
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        list.append(chunk, got);
+    std::fclose(file);
+    return kit::InputDevicesListAJoystick(list);
+}
+
 std::unique_ptr<kit::JoystickDevice> OpenSystemDevice(const char* name) {
-    if (!StartSubsystem()) {
+    if (!MayHaveJoystick() || !StartSubsystem()) {
         errno = ENODEV;
         return nullptr;
     }
@@ -133,7 +168,7 @@ std::unique_ptr<kit::JoystickDevice> OpenSystemDevice(const char* name) {
         return nullptr;
     }
     errno = 0;
-    SDL_Joystick* joystick = SDL_JoystickOpen(index);
+    SDL_Joystick* joystick = Sdl().JoystickOpen(index);
     if (!joystick) {
         const int reason = errno ? errno : EIO; // the open(2) inside SDL, if any
         StopSubsystem();
@@ -156,6 +191,29 @@ std::unique_ptr<kit::JoystickDevice> OpenSystemDevice(const char*) {
 
 void kit::SetJoystickOpener(JoystickOpener opener) {
     gOpener = opener;
+}
+
+bool kit::InputDevicesListAJoystick(const std::string& list) {
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find('\n', start);
+        if (end == std::string::npos) end = list.size();
+        const std::string line = list.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind("H: Handlers=", 0) == 0) {
+            const std::string handlers = " " + line.substr(12);
+            if (handlers.find(" js") != std::string::npos) return true;
+        } else if (line.rfind("B: KEY=", 0) == 0) {
+            // BTN_JOYSTICK (0x120) to the last game pad button (0x13E), and
+            // the extra buttons of pads and wheels (BTN_TRIGGER_HAPPY,
+            // 0x2C0-0x2E7).
+            for (int bit = 0x120; bit <= 0x13E; ++bit)
+                if (BitmapHas(line.c_str() + 7, bit)) return true;
+            for (int bit = 0x2C0; bit <= 0x2E7; ++bit)
+                if (BitmapHas(line.c_str() + 7, bit)) return true;
+        }
+    }
+    return false;
 }
 
 BJoystick::BJoystick() = default;
@@ -196,7 +254,7 @@ status_t BJoystick::Update() {
 int32 BJoystick::CountDevices() {
 #ifdef QELO_HAVE_SDL2
     if (!StartSubsystem()) return 0;
-    const int32 count = SDL_NumJoysticks();
+    const int32 count = Sdl().NumJoysticks();
     StopSubsystem();
     return count > 0 ? count : 0;
 #else
@@ -209,8 +267,8 @@ status_t BJoystick::GetDeviceName(int32 index, char* name, size_t bufferSize) {
 #ifdef QELO_HAVE_SDL2
     if (!StartSubsystem()) return B_ERROR;
     status_t result = B_BAD_INDEX;
-    if (index >= 0 && index < SDL_NumJoysticks()) {
-        const char* n = SDL_JoystickNameForIndex(index);
+    if (index >= 0 && index < Sdl().NumJoysticks()) {
+        const char* n = Sdl().JoystickNameForIndex(index);
         std::strncpy(name, n ? n : "", bufferSize - 1);
         name[bufferSize - 1] = '\0';
         result = B_OK;

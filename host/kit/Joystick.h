@@ -42,6 +42,12 @@ typedef std::unique_ptr<JoystickDevice> (*JoystickOpener)(const char* name);
 // are tried before the system's. One opener at a time; null removes it.
 void SetJoystickOpener(JoystickOpener opener);
 
+// Whether the kernel's list of input devices (the text of
+// /proc/bus/input/devices) has one that may be a joystick: a joystick
+// handler (jsN), or a joystick's or game pad's buttons. The system's devices
+// are looked for (loading SDL) only then, or when the list cannot be read.
+bool InputDevicesListAJoystick(const std::string& list);
+
 } // namespace kit
 
 class BJoystick {

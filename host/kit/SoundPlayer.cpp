@@ -1,7 +1,7 @@
 #include "host/kit/SoundPlayer.h"
 
 #ifdef QELO_HAVE_SDL2
-#include <SDL2/SDL.h>
+#include "host/kit/Sdl.h"
 
 namespace {
 
@@ -10,8 +10,9 @@ namespace {
 // library and for this thread (its error text and thread-local table, which
 // SDL frees only for its own threads otherwise).
 void StopAudio() {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (SDL_WasInit(0) == 0) SDL_Quit();
+    const kit::SdlFunctions& sdl = *kit::Sdl();
+    sdl.QuitSubSystem(SDL_INIT_AUDIO);
+    if (sdl.WasInit(0) == 0) sdl.Quit();
 }
 
 } // namespace
@@ -23,9 +24,14 @@ BSoundPlayer::BSoundPlayer(const media_raw_audio_format* format, const char* nam
       mCookie(cookie) {
 #ifdef QELO_HAVE_SDL2
     (void)name;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        mError = SDL_GetError();
-        if (SDL_WasInit(0) == 0) SDL_Quit();
+    const kit::SdlFunctions* sdl = kit::Sdl();
+    if (!sdl) {
+        mError = kit::SdlLoadError();
+        return;
+    }
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        mError = sdl->GetError();
+        if (sdl->WasInit(0) == 0) sdl->Quit();
         return;
     }
     SDL_AudioSpec want = {};
@@ -40,9 +46,9 @@ BSoundPlayer::BSoundPlayer(const media_raw_audio_format* format, const char* nam
     };
     SDL_AudioSpec have = {};
     // The device converts to whatever it plays, so the format stays ours.
-    mDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    mDevice = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!mDevice) {
-        mError = SDL_GetError();
+        mError = sdl->GetError();
         StopAudio();
         return;
     }
@@ -56,7 +62,7 @@ BSoundPlayer::BSoundPlayer(const media_raw_audio_format* format, const char* nam
 BSoundPlayer::~BSoundPlayer() {
 #ifdef QELO_HAVE_SDL2
     if (mDevice) {
-        SDL_CloseAudioDevice(mDevice);
+        kit::Sdl()->CloseAudioDevice(mDevice);
         StopAudio();
     }
 #endif
@@ -65,7 +71,7 @@ BSoundPlayer::~BSoundPlayer() {
 status_t BSoundPlayer::Start() {
 #ifdef QELO_HAVE_SDL2
     if (!mDevice) return B_ERROR;
-    SDL_PauseAudioDevice(mDevice, 0);
+    kit::Sdl()->PauseAudioDevice(mDevice, 0);
     return B_OK;
 #else
     return B_ERROR;
@@ -74,6 +80,6 @@ status_t BSoundPlayer::Start() {
 
 void BSoundPlayer::Stop() {
 #ifdef QELO_HAVE_SDL2
-    if (mDevice) SDL_PauseAudioDevice(mDevice, 1);
+    if (mDevice) kit::Sdl()->PauseAudioDevice(mDevice, 1);
 #endif
 }

@@ -436,8 +436,10 @@ int FinishRun(int emulatorStatus) {
         if (gSound.open)
             std::fprintf(stderr,
                          "sound frames queued: %lld\nsound frames played: %lld\n"
-                         "sound underruns: %lld\nsound frames muted for fast loading: %lld\n",
-                         gSound.queued, gSound.played, gSound.underruns, gSound.fastLoadMuted);
+                         "sound underruns: %lld\nsound frames muted for fast loading: %lld\n"
+                         "sound frames before the device opened: %lld\n",
+                         gSound.queued, gSound.played, gSound.underruns, gSound.fastLoadMuted,
+                         gSound.beforeOpen);
     }
     int status = emulatorStatus;
     if ((gOutputFailed || UnusableFileCount() > 0) && status == 0) status = kStatusFailed;

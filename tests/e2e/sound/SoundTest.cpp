@@ -297,7 +297,10 @@ TEST(Sound, TheWindowPlaysAtTheEmulatedRateOnADevice) {
                                  "--run-frames", "150", "--run-stats"});
     ASSERT_EQ(r.status, 0) << r.err;
     const double seconds = Figure(r.err, "T-states") / 3500000.0;
-    const double queued = Figure(r.err, "sound frames queued");
+    // The device opens with the first sound (the click of the first key):
+    // the silence before it is not queued.
+    const double queued = Figure(r.err, "sound frames queued") +
+                          Figure(r.err, "sound frames before the device opened");
     EXPECT_NEAR(queued, seconds * 48000, seconds * 48000 * 0.05) << r.err;
     EXPECT_GT(Figure(r.err, "sound frames played"), 0) << r.err;
     EXPECT_EQ(r.err.find("no sound"), std::string::npos) << r.err;
@@ -306,13 +309,26 @@ TEST(Sound, TheWindowPlaysAtTheEmulatedRateOnADevice) {
 TEST(Sound, NoDeviceIsOneWarningAndTheMachineRunsOn) {
     QELO_REQUIRE_ROM(rom, "spectrum.rom");
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    const RunResult r = QeloRun({"--sound", "true", "--run-frames", "150", "--run-fast",
-                                 "--run-text", "-L", OriginalRomDir()});
+    // The device is opened for the first sound: the keys' clicks once
+    // the ROM has booted.
+    const RunResult r =
+        QeloRun({"--sound", "true", "--run-frames", "250", "--run-fast", "--run-keys", "p2+2\\n",
+                 "--run-keys-at", "100", "--run-text", "-L", OriginalRomDir()});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string warning = "warning: no sound: the audio device could not be opened";
     const size_t at = r.err.find(warning);
     EXPECT_NE(at, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << "only once";
+    EXPECT_NE(r.out.find("0 OK"), std::string::npos) << r.out;
+}
+
+TEST(Sound, ASilentRunOpensNoDevice) {
+    QELO_REQUIRE_ROM(rom, "spectrum.rom");
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    const RunResult r = QeloRun({"--sound", "true", "--run-frames", "150", "--run-fast",
+                                 "--run-text", "-L", OriginalRomDir()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("no sound"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("1982"), std::string::npos) << r.out;
 }
 
