@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,12 @@ int ReadROMs() {
     for (RomHook hook : romHooks)
         hook();
     return 0;
+}
+
+void InstallRomImage(int page, const uint8_t* image, size_t size) {
+    memcpy(RealMemory[page], image, size < kPageSize ? size : kPageSize);
+    for (RomHook hook : romHooks)
+        hook();
 }
 
 void OnRomsLoaded(RomHook hook) {

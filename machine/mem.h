@@ -25,6 +25,7 @@
 #include "config/ZXConfig.h"
 #include "machine/screen.h"
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kPageSize = 16384;
@@ -48,6 +49,9 @@ void InitPages();
 void PageIn(int slot, int page);
 int SelectModel(int model, int reset); // 0 switched, -1 unknown/same/failed
 int ReadROMs();                        // 0, or -1 when a model image failed
+// Puts a ROM image given as bytes (a snapshot's own, up to 16 KB) into a
+// page, as ReadROMs puts a file's, and runs the ROM hooks.
+void InstallRomImage(int page, const uint8_t* image, size_t size);
 
 // The devices that patch ROM images with trap opcodes (the tape traps, the
 // Interface 1's RS232) register here: after every ReadROMs that succeeded,

@@ -16,6 +16,14 @@
 
 namespace {
 
+// The Interface 1 ROM a snapshot brought, while it is in its page (a later
+// ReadROMs puts the configured one back), so that a save keeps it.
+SnapshotBytes if1RomInUse;
+
+void ForgetIf1Rom() {
+    if1RomInUse.clear();
+}
+
 // Whether each ROM image of a model can be opened, so that a snapshot never
 // switches to a model whose ROMs are missing.
 bool RomsReadable(int model) {
@@ -109,6 +117,7 @@ SnapshotImage CaptureSnapshot() {
     // 2 as well) is no Interface 1 ROM.
     image.if1 = conf.if1 && conf.machine != 3;
     image.if1Paged = image.if1 && RealPageNumbers[0] == 2;
+    if (image.if1) image.if1Rom = if1RomInUse;
     image.last7ffd = Last0x7FFD;
     image.last1ffd = Last0x1FFD;
     image.lastfffd = Last0xFFFD;
@@ -129,6 +138,17 @@ int ApplySnapshot(const SnapshotImage& image) {
     // A model switch loads the Interface 1 ROM; without one it is loaded
     // here, or the snapshot could page in a page that holds no ROM.
     if (image.if1 && !if1Before && !switched) ReadROMs();
+    // A ROM an earlier snapshot brought gives way to the configured one.
+    if (image.if1 && image.if1Rom.empty() && !if1RomInUse.empty()) ReadROMs();
+    if (image.if1 && conf.if1 && !image.if1Rom.empty()) {
+        static bool hooked = false;
+        if (!hooked) OnRomsLoaded(ForgetIf1Rom);
+        hooked = true;
+        InstallRomImage(2, image.if1Rom.data(), image.if1Rom.size());
+        if1RomInUse = image.if1Rom;
+        OrvMesg(MESG_INFO, "the snapshot's own Interface 1 ROM (%zu bytes) is in use",
+                image.if1Rom.size());
+    }
 
     for (int bank = 0; bank < 8; ++bank) {
         uint8_t* page = RealMemory[bank + 4];

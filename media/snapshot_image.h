@@ -27,6 +27,9 @@ struct SnapshotImage {
     int border = 7;
     int issue = 0; // keyboard issue 2 or 3; 0 leaves the setting
     bool if1 = false, if1Paged = false;
+    // An Interface 1 ROM of the file's own (SZX; 8 or 16 KB), used in place of
+    // `if1Rom` until the ROMs are next loaded; empty: the configured one.
+    SnapshotBytes if1Rom;
     uint8_t last7ffd = 0, last1ffd = 0, lastfffd = 0;
     uint8_t psg[16] = {};
     // RAM banks 0..7 of 16 KB each; an empty one is not in the snapshot.

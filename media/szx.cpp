@@ -5,9 +5,9 @@
 // SPCR (border and paging), KEYB (keyboard issue), AY (128K and +3), IF1
 // (when the Interface 1 is on), +3 and DSK (the +3's drives) and one RAMP
 // per RAM bank, its 16 KB compressed with zlib or stored. Read: the same
-// (a disk image embedded in a DSK block is named, not used); other blocks
-// are passed over. A page never expands beyond its 16 KB, so a
-// hostile stream costs at most that much work per block.
+// (an Interface 1 ROM of the file's own is used; a disk image embedded in
+// a DSK block is named, not used); other blocks are passed over. A page never expands beyond its 16
+// KB, so a hostile stream costs at most that much work per block.
 #include "core/util.h"
 #include "media/snapshot.h"
 #include "media/snapshot_image.h"
@@ -37,7 +37,7 @@ enum : uint8_t {
 // Flags of the blocks.
 constexpr uint8_t kEiLast = 1, kHalted = 2, kFlagsSet = 4; // Z80R
 constexpr uint16_t kCompressed = 1;                        // RAMP
-constexpr uint16_t kIf1Enabled = 1, kIf1Paged = 4;
+constexpr uint16_t kIf1Enabled = 1, kIf1Compressed = 2, kIf1Paged = 4;
 constexpr uint16_t kDskEmbedded = 2; // DSK
 constexpr uint32_t kIssue2 = 1;      // KEYB
 
@@ -62,15 +62,16 @@ bool IsId(const uint8_t* p, const char id[4]) {
     return memcmp(p, id, 4) == 0;
 }
 
-// Inflates a page: true only when the stream ends with exactly 16 KB.
-bool Inflate(const uint8_t* data, size_t size, SnapshotBytes& page) {
-    page.assign(kBankSize, 0);
+// Inflates a page (or a ROM): true only when the stream ends with exactly
+// `expected` bytes.
+bool Inflate(const uint8_t* data, size_t size, SnapshotBytes& page, size_t expected = kBankSize) {
+    page.assign(expected, 0);
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return false;
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(size);
     z.next_out = page.data();
-    z.avail_out = static_cast<uInt>(kBankSize);
+    z.avail_out = static_cast<uInt>(expected);
     const int result = inflate(&z, Z_FINISH);
     const bool whole = result == Z_STREAM_END && z.avail_out == 0;
     inflateEnd(&z);
@@ -78,9 +79,10 @@ bool Inflate(const uint8_t* data, size_t size, SnapshotBytes& page) {
 }
 
 SnapshotBytes Deflate(const SnapshotBytes& page) {
-    uLongf size = compressBound(kBankSize);
+    uLongf size = compressBound(page.size());
     SnapshotBytes out(size);
-    if (compress2(out.data(), &size, page.data(), kBankSize, Z_BEST_COMPRESSION) != Z_OK) return {};
+    if (compress2(out.data(), &size, page.data(), page.size(), Z_BEST_COMPRESSION) != Z_OK)
+        return {};
     out.resize(size);
     return out;
 }
@@ -108,6 +110,28 @@ int ParseRamp(const uint8_t* p, size_t size, const char* name, SnapshotImage& im
     } else {
         page.assign(p + 3, p + 3 + kBankSize);
     }
+    return 0;
+}
+
+// The Interface 1 ROM an IF1 block may carry after its 40 bytes: its size
+// (8 or 16 KB) at 38, the image stored or compressed.
+int ParseIf1Rom(const uint8_t* p, size_t size, const char* name, SnapshotImage& image) {
+    const size_t romSize = static_cast<size_t>(p[38] | p[39] << 8);
+    if (romSize == 0) return 0;
+    const uint8_t* rom = p + kIf1Size;
+    const size_t stored = size - kIf1Size;
+    if (romSize != 8192 && romSize != 16384) {
+        OrvMesg(MESG_ERROR, "the Interface 1 ROM in <%s> is of %zu bytes, not 8192 or 16384", name,
+                romSize);
+        return -1;
+    }
+    if ((p[0] & kIf1Compressed) ? !Inflate(rom, stored, image.if1Rom, romSize)
+                                : stored != romSize) {
+        OrvMesg(MESG_ERROR, "the Interface 1 ROM in <%s> does not hold its %zu bytes", name,
+                romSize);
+        return -1;
+    }
+    if (!(p[0] & kIf1Compressed)) image.if1Rom.assign(rom, rom + romSize);
     return 0;
 }
 
@@ -219,10 +243,8 @@ int ParseSzx(const SnapshotBytes& bytes, const char* name, SnapshotImage& image)
             const uint16_t flags = static_cast<uint16_t>(p[0] | p[1] << 8);
             image.if1 = (flags & kIf1Enabled) && image.machine != 3;
             image.if1Paged = image.if1 && (flags & kIf1Paged);
-            if (image.if1 && length >= kIf1Size && (p[38] | p[39] << 8) != 0)
-                OrvMesg(MESG_WARNING,
-                        "<%s> holds an Interface 1 ROM of its own; the one set in if1Rom is used",
-                        name);
+            if (image.if1 && length >= kIf1Size && ParseIf1Rom(p, length, name, image) < 0)
+                return -1;
         } else if (IsId(head, "+3\0\0")) {
             if (image.machine == 3) image.hasDrives = true;
         } else if (IsId(head, "DSK\0")) {
@@ -291,6 +313,14 @@ void BuildSzx(const SnapshotImage& image, SnapshotBytes& bytes, bool compress) {
         SnapshotBytes if1(kIf1Size, 0);
         if1[0] = static_cast<uint8_t>(kIf1Enabled | (image.if1Paged ? kIf1Paged : 0));
         if1[2] = 8; // Microdrives
+        if (const SnapshotBytes& rom = image.if1Rom; !rom.empty()) {
+            const SnapshotBytes packed = compress ? Deflate(rom) : SnapshotBytes();
+            if (!packed.empty()) if1[0] |= kIf1Compressed;
+            if1[38] = static_cast<uint8_t>(rom.size()),
+            if1[39] = static_cast<uint8_t>(rom.size() >> 8);
+            const SnapshotBytes& data = packed.empty() ? rom : packed;
+            if1.insert(if1.end(), data.begin(), data.end());
+        }
         PutBlock(bytes, "IF1\0", if1);
     }
     if (image.machine == 3) {

@@ -2,6 +2,7 @@
 // libspectrum's snapconv (fuse-emulator-utils) into Z80 version 3, SZX
 // (compressed and not) and SNA, loaded back with the same registers and
 // memory. snapconv is only a test tool here; without it the tests skip.
+#include "media/snapshot_image.h"
 #include "tests/unit/snapshot/SnapshotFixture.h"
 
 #include <cstdlib>
@@ -21,17 +22,6 @@ bool Convert(const std::string& from, const std::string& to, const char* options
     const std::string command =
         std::string("snapconv ") + options + " '" + from + "' '" + to + "' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
-}
-
-bool HaveSnapdump() {
-    return std::system("snapdump --version >/dev/null 2>&1") == 0;
-}
-
-// What snapdump says of a file ("" when it failed).
-std::string Snapdump(const std::string& file, const std::string& report) {
-    if (std::system(("snapdump '" + file + "' >'" + report + "' 2>&1").c_str()) != 0) return "";
-    const Bytes text = ReadFile(report);
-    return std::string(text.begin(), text.end());
 }
 
 TEST_F(Interop, LibspectrumFilesLoadWithTheSameState) {
@@ -160,6 +150,54 @@ TEST_F(Interop, TheInterface1CrossesBothWays) {
     ASSERT_EQ(ReadSnapshot(std::string(theirs).data()), 0);
     EXPECT_TRUE(conf().if1);
     EXPECT_EQ(RealPageNumbers[0], 2);
+}
+
+// An Interface 1 ROM of the file's own as libspectrum reads our SZX and
+// writes it again (compressed): the machine runs with it either way.
+TEST_F(Interop, AnInterface1RomOfTheFileCrossesBothWays) {
+    if (!HaveSnapconv() || !HaveSnapdump())
+        GTEST_SKIP() << "snapconv and snapdump (fuse-emulator-utils) are not installed";
+    Boot(48);
+    ProvideIf1Rom();
+    conf().if1 = true;
+    ASSERT_EQ(ReadROMs(), 0);
+    FillState(9);
+    SnapshotImage image = CaptureSnapshot();
+    image.if1Paged = true;
+    image.if1Rom.assign(8192, 0x5A);
+    image.if1Rom[0x100] = 0xC3;
+    SnapshotBytes bytes;
+    BuildSzx(image, bytes, true);
+    const std::string ours = File("rom.szx");
+    WriteFile(ours, Bytes(bytes.begin(), bytes.end()));
+    EXPECT_NE(Snapdump(ours, File("dump.txt")).find("Interface I custom rom: 1"),
+              std::string::npos);
+    const std::string theirs = File("theirs.szx");
+    ASSERT_TRUE(Convert(ours, theirs));
+    Boot(48);
+    ProvideIf1Rom();
+    ASSERT_EQ(ReadSnapshot(std::string(theirs).data()), 0);
+    EXPECT_EQ(RealPageNumbers[0], 2);
+    EXPECT_EQ(ReadByte(0x0000), 0x5A);
+    EXPECT_EQ(ReadByte(0x0100), 0xC3);
+}
+
+// The +3's disk motor is bit 3 of port 0x1FFD, which SPCR keeps (our +3
+// block says the same); libspectrum reads and writes it there.
+TEST_F(Interop, ThePlus3DiskMotorCrossesBothWays) {
+    if (!HaveSnapconv() || !HaveSnapdump())
+        GTEST_SKIP() << "snapconv and snapdump (fuse-emulator-utils) are not installed";
+    Boot(3);
+    FillState(10);
+    OutBank678(0x0C); // motor on, printer strobe high
+    std::string ours = File("motor.szx");
+    ASSERT_EQ(WriteSnapshot(ours.data()), 0);
+    EXPECT_NE(Snapdump(ours, File("dump.txt")).find("+3 mem: 0x0C"), std::string::npos);
+    const std::string theirs = File("theirs.szx");
+    ASSERT_TRUE(Convert(ours, theirs));
+    Boot(3);
+    ASSERT_EQ(ReadSnapshot(std::string(theirs).data()), 0);
+    EXPECT_EQ(Last0x1FFD, 0x0C);
 }
 
 } // namespace

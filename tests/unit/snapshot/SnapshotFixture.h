@@ -14,6 +14,7 @@
 #include "tests/support/TapeBytes.h"
 #include "tests/support/spies/Spies.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -240,6 +241,18 @@ inline Bytes FilledBlock(int number, uint8_t value) {
     PutWord(block, 0, static_cast<uint16_t>(data.size()));
     block.insert(block.end(), data.begin(), data.end());
     return block;
+}
+
+// libspectrum's snapdump (fuse-emulator-utils), an independent reader of
+// the files: whether it is installed, and what it says of a file ("" when
+// it failed), by way of a report file.
+inline bool HaveSnapdump() {
+    return std::system("snapdump --version >/dev/null 2>&1") == 0;
+}
+inline std::string Snapdump(const std::string& file, const std::string& report) {
+    if (std::system(("snapdump '" + file + "' >'" + report + "' 2>&1").c_str()) != 0) return "";
+    const Bytes text = ReadFile(report);
+    return std::string(text.begin(), text.end());
 }
 
 } // namespace qelo::test

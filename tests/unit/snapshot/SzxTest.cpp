@@ -225,35 +225,90 @@ Bytes Assemble(const std::vector<Block>& blocks, Bytes head = {'Z', 'X', 'S', 'T
     return head;
 }
 
-// A file with an Interface 1 ROM of its own loads with the one set up here,
-// and says so.
-TEST_F(Szx, AnInterface1RomOfTheFileIsNamedAndNotUsed) {
+// A file with an Interface 1 ROM of its own (8 KB, stored or compressed)
+// runs with it in place of the configured one, and a save keeps it, until
+// the ROMs are loaded again; a later snapshot without one gets the
+// configured ROM back. libspectrum reads the ROM we write (snapdump).
+TEST_F(Szx, AnInterface1RomOfTheFileIsUsedAndKept) {
+    Bytes rom(8192);
+    for (size_t i = 0; i < rom.size(); ++i)
+        rom[i] = static_cast<unsigned char>(i * 7 + 3);
+    for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "stored");
+        Boot(48);
+        ProvideIf1Rom();
+        conf().if1 = true;
+        ASSERT_EQ(ReadROMs(), 0);
+        FillState(2);
+        PageIn(0, 2);
+        std::vector<Block> blocks = Blocks(Build(CaptureSnapshot(), false));
+        for (Block& b : blocks)
+            if (b.id == std::string("IF1\0", 4)) {
+                b.data[38] = 0x00, b.data[39] = 0x20; // 8 KB
+                Bytes data = rom;
+                if (compressed) {
+                    b.data[0] |= 2;
+                    uLongf size = compressBound(rom.size());
+                    data.resize(size);
+                    ASSERT_EQ(compress2(data.data(), &size, rom.data(), rom.size(), 9), Z_OK);
+                    data.resize(size);
+                }
+                b.data.insert(b.data.end(), data.begin(), data.end());
+            }
+        const std::string path = File("rom.szx");
+        WriteFile(path, Assemble(blocks));
+        Boot(48);
+        ProvideIf1Rom();
+        ASSERT_EQ(readSzxFormat(path.c_str()), 0);
+        EXPECT_EQ(ReadByte(0x0000), rom[0]);
+        EXPECT_EQ(ReadByte(0x1ABC), rom[0x1ABC]);
+        // Saved again, the ROM goes with it (compressed as the other pages).
+        const SnapshotImage again = CaptureSnapshot();
+        EXPECT_EQ(Bytes(again.if1Rom.begin(), again.if1Rom.end()), rom);
+        for (bool compress : {false, true}) {
+            const Bytes f = Build(again, compress);
+            SnapshotImage back;
+            ASSERT_EQ(ParseSzx(SnapshotBytes(f.begin(), f.end()), "again", back), 0);
+            EXPECT_EQ(Bytes(back.if1Rom.begin(), back.if1Rom.end()), rom);
+            if (compress && HaveSnapdump()) {
+                const std::string saved = File("again.szx");
+                WriteFile(saved, f);
+                EXPECT_NE(
+                    Snapdump(saved, File("dump.txt")).find("Interface_I_rom size: 0x2000, sha1: "),
+                    std::string::npos);
+            }
+        }
+        // A later file without a ROM of its own runs with the configured one.
+        const std::string plain = File("plain.szx");
+        ProvideIf1Rom();
+        FillState(4);
+        SnapshotImage without = CaptureSnapshot();
+        without.if1Rom.clear();
+        WriteFile(plain, Build(without, true));
+        ASSERT_EQ(readSzxFormat(plain.c_str()), 0);
+        EXPECT_EQ(ReadByte(0x0000), 0x1F);
+        EXPECT_TRUE(CaptureSnapshot().if1Rom.empty());
+    }
+}
+
+// Reloading the ROMs (a model switch does) puts the configured Interface 1
+// ROM back, and the next save no longer carries the file's.
+TEST_F(Szx, ReloadedRomsReplaceTheFilesInterface1Rom) {
     Boot(48);
     ProvideIf1Rom();
     conf().if1 = true;
     ASSERT_EQ(ReadROMs(), 0);
-    FillState(2);
-    PageIn(0, 2);
-    std::vector<Block> blocks = Blocks(Build(CaptureSnapshot(), false));
-    for (Block& b : blocks)
-        if (b.id == std::string("IF1\0", 4)) {
-            b.data[38] = 0x00, b.data[39] = 0x20; // 8 KB
-            b.data.insert(b.data.end(), 8192, 0xC9);
-        }
-    Bytes f = Assemble(blocks);
-    const std::string path = File("rom.szx");
-    WriteFile(path, f);
-    Boot(48);
-    ProvideIf1Rom();
-    spy::Clear();
+    FillState(3);
+    SnapshotImage image = CaptureSnapshot();
+    image.if1Rom.assign(8192, 0xAA);
+    image.if1Paged = true;
+    const std::string path = File("custom.szx");
+    WriteFile(path, Build(image, true));
     ASSERT_EQ(readSzxFormat(path.c_str()), 0);
-    EXPECT_EQ(ReadByte(0x0000), 0x1F);
-    bool said = false;
-    for (const std::string& m : spy::Messages())
-        said = said || m == "OrvMesg(1): <" + path +
-                                "> holds an Interface 1 ROM of its own; the one set in if1Rom "
-                                "is used";
-    EXPECT_TRUE(said);
+    EXPECT_EQ(ReadByte(0x0000), 0xAA);
+    ASSERT_EQ(ReadROMs(), 0);
+    EXPECT_EQ(RealMemory[2][0], 0x1F);
+    EXPECT_TRUE(CaptureSnapshot().if1Rom.empty());
 }
 
 // The +3's drives: the image names go into DSK blocks and come back into
@@ -329,12 +384,28 @@ TEST_F(Szx, BadFilesAreRefusedWhole) {
     Bytes bomb(bombSize);
     ASSERT_EQ(compress2(bomb.data(), &bombSize, zeros.data(), zeros.size(), 9), Z_OK);
     bomb.resize(bombSize);
+    // An Interface 1 block carrying a ROM of `size` bytes, stored as given.
+    auto withIf1Rom = [&](uint16_t size, const Bytes& stored, bool compressed) {
+        Bytes if1(40, 0);
+        if1[0] = compressed ? 3 : 1, if1[2] = 8;
+        if1[38] = static_cast<unsigned char>(size), if1[39] = static_cast<unsigned char>(size >> 8);
+        if1.insert(if1.end(), stored.begin(), stored.end());
+        std::vector<Block> copy = blocks;
+        copy.insert(copy.begin() + 1, Block{std::string("IF1\0", 4), if1});
+        return Assemble(copy);
+    };
     const std::string p = "<PATH>";
     struct Case {
         const char* rule;
         Bytes file;
         std::string message;
     } cases[] = {
+        {"an Interface 1 ROM of an absurd size", withIf1Rom(1000, Bytes(1000, 1), false),
+         "the Interface 1 ROM in <PATH> is of 1000 bytes, not 8192 or 16384"},
+        {"an Interface 1 ROM of a lying length", withIf1Rom(8192, Bytes(100, 1), false),
+         "the Interface 1 ROM in <PATH> does not hold its 8192 bytes"},
+        {"an Interface 1 ROM that is a zlib bomb", withIf1Rom(8192, bomb, true),
+         "the Interface 1 ROM in <PATH> does not hold its 8192 bytes"},
         {"not an SZX", Bytes{'Z', 'X', 'S', 'X', 1, 4, 1, 0},
          "<PATH> is no SZX snapshot: it does not begin with ZXST"},
         {"header cut short", Bytes{'Z', 'X', 'S', 'T', 1},
