@@ -213,8 +213,8 @@ bool IsTrap(uint8_t op) {
 }
 
 struct Instruction {
-    Page page;
-    uint8_t op; // the opcode within its page
+    Page page = kBase;
+    uint8_t op = 0; // the opcode within its page
     std::vector<uint8_t> bytes;
     int extraPrefixes = 0; // DD/FD bytes put in front of the instruction
 };
@@ -360,7 +360,9 @@ TEST_F(Reference, MillionsOfRandomInstructionsAgreeWithZ80ex) {
         SetOurs(start);
         SetRef(mRef, start, true);
 
-        uint16_t lastStart = 0xFFFF;
+        // The address of the instruction run last; none yet (a stream may
+        // start at any address, 0xFFFF included).
+        int lastStart = -1;
         int repeats = 0;
         Instruction in;
         for (int n = 0; n < kPerStream; ++n) {
