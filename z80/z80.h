@@ -277,8 +277,8 @@ __attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
     prefix_fd:
         op = c.FetchOpcode();
         goto* kDispatchFD[op];
-// The end of an unprefixed instruction. The plain body goes on to the next
-// one from here, so that each has a dispatch of its own (which the host
+// The end of an unprefixed or CB instruction. The plain body goes on to the
+// next one from here, so that each has a dispatch of its own (which the host
 // predicts far better than one shared dispatch); whatever needs a look
 // (the limit, a hook address) goes back to the top of the pass.
 #define Z80_NEXT                                                                                   \
@@ -289,13 +289,14 @@ __attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
         op = c.FetchOpcode();                                                                      \
         goto* kDispatch[op];                                                                       \
     }
-// The prefixed pages share the dispatch at the top of the pass: giving them
-// their own would add much compile time for little speed.
+// The ED, DD and FD pages share the dispatch at the top of the pass: their
+// own made the body larger and no faster (the CB page, a tenth of the
+// instructions of the ROM's arithmetic, gains from its own).
 #define Z80_LABEL_CASES(n)                                                                         \
     op_##n : Exec<kHL, (n)>(c);                                                                    \
     Z80_NEXT                                                                                       \
     cb_##n : CbOp<(n)>(c);                                                                         \
-    goto executed;                                                                                 \
+    Z80_NEXT                                                                                       \
     ed_##n : EdOp<(n)>(c);                                                                         \
     goto executed;                                                                                 \
     dd_##n : if constexpr (IndexPage(n)) Exec<kIX, (n)>(c);                                        \
