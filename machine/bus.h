@@ -78,8 +78,11 @@ class SpectrumBus {
     // until t reaches limit: opcode fetches of the byte after the HALT
     // (next), 4 T-states each, which wait in a contended slot; how many.
     Z80_INLINE unsigned HaltPasses(uint16_t next, int limit, int& t) {
-        if (Z80_UNLIKELY(mBase[next >> 14] & kContended))
-            return ContendedHaltPasses(next, limit, t);
+        if (Z80_UNLIKELY(mBase[next >> 14] & kContended)) {
+            const HaltRun run = ContendedHaltPasses(next, limit, t);
+            t = run.t;
+            return run.passes;
+        }
         const int passes = limit > t ? (limit - t + 3) / 4 : 1;
         t += 4 * passes;
         return static_cast<unsigned>(passes);
@@ -94,7 +97,7 @@ class SpectrumBus {
     // careful body also looks at every fetch while page 2 is at 0x0000 (the
     // +3 disk hook) and at StopAtPc and WatchPc.
     static constexpr unsigned kHookMask = 0xE891;
-    static constexpr bool IsHookAddress(unsigned pc) {
+    Z80_INLINE static constexpr bool IsHookAddress(unsigned pc) {
         return pc == 0x0008 || pc == 0x0066 || pc == 0x0700 || pc == 0x1708;
     }
     Z80_INLINE bool Hooked(unsigned pc, bool careful) const {
@@ -127,7 +130,14 @@ class SpectrumBus {
 
   private:
     static constexpr uintptr_t kContended = 1, kInternalContended = 2, kFlags = 3;
-    unsigned ContendedHaltPasses(uint16_t next, int limit, int& t);
+    // The T-state after the passes and how many. (t goes in and out by
+    // value: a reference into a call would make the processor's loop keep
+    // its T-state counter in memory.)
+    struct HaltRun {
+        int t;
+        unsigned passes;
+    };
+    HaltRun ContendedHaltPasses(uint16_t next, int limit, int t);
     Z80_INLINE uint8_t ContendedRead(uintptr_t base, uint64_t a, int& t) {
         t += DelayAt(t);
         return mLastContended = *reinterpret_cast<const uint8_t*>((base & ~kFlags) + a);

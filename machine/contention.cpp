@@ -51,12 +51,12 @@ int SpectrumBus::IoDelay(uint16_t port, int t) const {
 
 // Each pass waits for the ULA at its start; the byte fetched is the last
 // the processor read in contended memory.
-unsigned SpectrumBus::ContendedHaltPasses(uint16_t next, int limit, int& t) {
+SpectrumBus::HaltRun SpectrumBus::ContendedHaltPasses(uint16_t next, int limit, int t) {
     unsigned passes = 0;
     do {
         t += DelayAt(t) + 4;
         ++passes;
     } while (t < limit);
     mLastContended = Peek(next);
-    return passes;
+    return {t, passes};
 }

@@ -153,16 +153,20 @@ template <class Bus> struct Core {
         return value;
     }
     // The ports, with the loop's state written back first (the bus may look).
+    // The bus gets a copy of t: were t's own address passed to a call the
+    // compiler does not inline, the loop would keep all of this in memory.
     Z80_INLINE uint8_t In(uint16_t port) {
         Flush();
-        const uint8_t v = bus.In(port, t);
-        t += 4;
+        int at = t;
+        const uint8_t v = bus.In(port, at);
+        t = at + 4;
         return v;
     }
     Z80_INLINE void Out(uint16_t port, uint8_t value) {
         Flush();
-        bus.Out(port, value, t);
-        t += 4;
+        int at = t;
+        bus.Out(port, value, at);
+        t = at + 4;
     }
 };
 

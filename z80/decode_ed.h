@@ -21,8 +21,14 @@ namespace z80 {
 template <int op> constexpr int kBlockStep = (op & 0x08) ? -1 : 1;
 
 // Bits 5 and 3 of LDI/LDD and CPI/CPD: bits 1 and 3 of n.
-constexpr unsigned BlockBits53(unsigned n) {
+Z80_INLINE constexpr unsigned BlockBits53(unsigned n) {
     return (n & kFlag3) | ((n << 4) & kFlag5);
+}
+
+// The P/V flip of a repeating I/O step: set when the parity of the three
+// low bits of n is odd.
+Z80_INLINE unsigned ParityFlip(unsigned n) {
+    return szpTbl[n & 7] & kFlagV ? 0u : kFlagV;
 }
 
 template <int op, class C> Z80_INLINE void BlockOp(C& c) {
@@ -42,8 +48,7 @@ template <int op, class C> Z80_INLINE void BlockOp(C& c) {
         r.DE = static_cast<uint16_t>(de + step);
         r.HL = static_cast<uint16_t>(hl + step);
         r.BC = bc;
-        c.SetF((c.f & (kFlagS | kFlagZ | kFlagC)) | (bc != 0 ? kFlagV : 0) |
-               BlockBits53(v + r.A));
+        c.SetF((c.f & (kFlagS | kFlagZ | kFlagC)) | (bc != 0 ? kFlagV : 0) | BlockBits53(v + r.A));
         again = bc != 0;
     } else if constexpr (kind == 1) {
         const uint16_t hl = Alone(r.HL);
@@ -96,18 +101,16 @@ template <int op, class C> Z80_INLINE void BlockOp(C& c) {
         unsigned f = (c.f & ~(kFlag5 | kFlag3)) | ((c.pc >> 8) & (kFlag5 | kFlag3));
         if constexpr (kind >= 2) {
             const unsigned b = r.B;
-            // P/V is flipped when the parity of the three bits is odd.
-            auto flip = [](unsigned n) { return szpTbl[n & 7] & kFlagV ? 0u : kFlagV; };
             if (f & kFlagC) {
                 if (f & kFlagN) {
-                    f ^= flip(b - 1);
+                    f ^= ParityFlip(b - 1);
                     f = (f & ~kFlagH) | ((b & 0x0F) == 0x00 ? kFlagH : 0);
                 } else {
-                    f ^= flip(b + 1);
+                    f ^= ParityFlip(b + 1);
                     f = (f & ~kFlagH) | ((b & 0x0F) == 0x0F ? kFlagH : 0);
                 }
             } else {
-                f ^= flip(b);
+                f ^= ParityFlip(b);
             }
         }
         c.SetF(f);

@@ -239,8 +239,10 @@ __attribute__((noinline)) void Processor<Bus>::Run(int limit, bool single) {
                 c.bus.Peek(c.pc) == 0x76) {
                 // Sitting on a HALT: its passes up to the limit at once (one
                 // when single), each an opcode fetch of the byte after it.
+                int at = c.t; // a copy, as for the ports (z80/core.h)
                 c.fetches += HaltPasses(c.bus, static_cast<uint16_t>(c.pc + 1),
-                                        single ? c.t + 1 : limit, c.t);
+                                        single ? c.t + 1 : limit, at);
+                c.t = at;
                 if (single) break;
             }
             if (c.t >= limit) {
