@@ -158,6 +158,50 @@ TEST_F(Z80Read, Version3HeadersOf54And55Bytes) {
     }
 }
 
+// Both header lengths on every model: the 0x7FFD paging from byte 35, and
+// the 0x1FFD byte, which only the 55-byte header holds (byte 86), on the
+// +2A and +3.
+TEST_F(Z80Read, Version3HeadersOfBothLengthsOnEveryModel) {
+    struct Case {
+        int type;
+        const char* name;
+        int machine;
+    } cases[] = {{0, "48k", 48}, {4, "128k", 128}, {13, "+2A", 3}, {7, "+3", 3}};
+    for (const Case& c : cases) {
+        for (uint16_t length : {54, 55}) {
+            SCOPED_TRACE(testing::Message() << c.name << " " << length);
+            Boot(48);
+            Bytes h = PagedHeader(3, c.type);
+            PutWord(h, 30, length);
+            h.resize(32 + length);
+            if (c.machine != 48) h[35] = 0x13; // bank 3 at 0xC000, ROM 1
+            if (length == 55) h[86] = 0x04;    // on the +2A/+3: ROM 2/3 by 0x1FFD bit 2
+            Bytes f = h;
+            if (c.machine == 48)
+                f = Cat({f, FilledBlock(4, 0x44), FilledBlock(5, 0x55), FilledBlock(8, 0x88)});
+            else
+                for (int n = 3; n <= 10; ++n)
+                    f = Cat({f, FilledBlock(n, static_cast<uint8_t>(0x30 + n))});
+            const std::string path = File("both.z80");
+            WriteFile(path, f);
+            ASSERT_EQ(readZ80Format(path.c_str()), 0);
+            EXPECT_EQ(spy::Messages(),
+                      (Lines{"OrvMesg(0): snapshot format is Z80 v3.0",
+                             std::string("OrvMesg(0): hardware type is ") + c.name}));
+            EXPECT_EQ(conf().machine, c.machine);
+            if (c.machine == 48) {
+                EXPECT_EQ(ReadByte(0xC000), 0x55);
+                continue;
+            }
+            EXPECT_EQ(Last0x7FFD, 0x13);
+            EXPECT_EQ(ReadByte(0xC000), 0x36); // bank 3 is block 6
+            EXPECT_EQ(Last0x1FFD, c.machine == 3 && length == 55 ? 0x04 : 0x00);
+            const int rom = c.machine == 128 ? 1 : length == 55 ? 3 : 1;
+            EXPECT_EQ(RealPageNumbers[0], rom);
+        }
+    }
+}
+
 TEST_F(Z80Read, OtherAdditionalHeaderLengthsAreRefused) {
     for (uint16_t length : {0, 22, 24, 53, 56, 0xFFFF}) {
         SCOPED_TRACE(length);
