@@ -29,7 +29,13 @@ appstreamcli validate --no-net "$prefix/share/metainfo/org.qelo.Qelo.metainfo.xm
     fail "metainfo: $(cat "$tmp/as.log")"
 grep -q '^\.SH OPTIONS' "$prefix/share/man/man1/qelo.1" || fail "qelo.1 has no options"
 grep -q 'run\\-frames' "$prefix/share/man/man1/qelo-run.1" || fail "qelo-run.1 lacks the run options"
-"$prefix/bin/qelo" --help | grep -q -- '--scale' || fail "the installed qelo --help"
+# --help and --version print and exit 0 with no display to open a window on.
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/qelo" --help >"$tmp/help.txt" 2>&1 ||
+    fail "qelo --help with no display: $(cat "$tmp/help.txt")"
+grep -q -- '--scale' "$tmp/help.txt" || fail "the installed qelo --help"
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/qelo" --version >"$tmp/version.txt" 2>&1 ||
+    fail "qelo --version with no display: $(cat "$tmp/version.txt")"
+grep -qi 'qelo' "$tmp/version.txt" || fail "the installed qelo --version: $(cat "$tmp/version.txt")"
 echo "  desktop entry and metainfo valid, manual pages made from the option texts"
 
 # The file types, in a private data folder only.
