@@ -29,6 +29,10 @@ int gTimerFd = -1;
 int64_t gPeriodNs = 20000000;
 int64_t gDeadline = 0;
 int64_t gStart = 0;
+// The frames whose wait has ended, and when the last one's did (emulation
+// thread): the rate counts whole frames, not the one still waiting.
+uint64_t gFramesEnded = 0;
+int64_t gLastEnd = 0;
 uint64_t gFramesAtStart = 0;
 std::atomic<int> gSpeed{1};
 std::atomic<bool> gPaused{false};
@@ -102,8 +106,8 @@ void StartPacing(int64_t periodNs) {
     if (gWakeFd.load() < 0) gWakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (gTimerFd < 0) gTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     gPeriodNs = periodNs > 0 ? periodNs : 1;
-    gStart = Now();
-    gFramesAtStart = gFrames;
+    gStart = gLastEnd = Now();
+    gFramesAtStart = gFramesEnded;
     gDeadline = gStart + gPeriodNs;
     gCountedSpeed = gSpeed.load(std::memory_order_relaxed);
 }
@@ -114,8 +118,8 @@ namespace {
 // so that it is the rate of the speed in use.
 void CountFrom(int speed) {
     gCountedSpeed = speed;
-    gStart = Now();
-    gFramesAtStart = gFrames;
+    gStart = gLastEnd = Now();
+    gFramesAtStart = gFramesEnded;
 }
 
 } // namespace
@@ -139,7 +143,8 @@ void WaitForFrame() {
     const int speed = gSpeed.load(std::memory_order_relaxed);
     if (speed != gCountedSpeed) CountFrom(speed);
     if (speed <= 0) { // unlimited: no wait, the deadlines follow the clock
-        gDeadline = Now();
+        gDeadline = gLastEnd = Now();
+        ++gFramesEnded;
         return;
     }
     const int64_t period = gPeriodNs / speed;
@@ -147,10 +152,13 @@ void WaitForFrame() {
         // Woken: a signal ends the run now; a command or a change of speed
         // or pause acts at this frame's end, and the deadlines start afresh.
         CheckSignals();
-        gDeadline = Now() + period;
+        ++gFramesEnded;
+        gLastEnd = Now();
+        gDeadline = gLastEnd + period;
         return;
     }
-    const int64_t now = Now();
+    ++gFramesEnded;
+    const int64_t now = gLastEnd = Now();
     gDeadline += period;
     // A frame that ended late (a busy host, a slow first frame) is made up:
     // the deadlines stay where they were, so the next frames start at once
@@ -193,8 +201,8 @@ bool Paused() {
 }
 
 double PacedFrameRate() {
-    const int64_t elapsed = Now() - gStart;
-    return elapsed > 0 ? double(gFrames - gFramesAtStart) * kNsPerSecond / double(elapsed) : 0;
+    const int64_t elapsed = gLastEnd - gStart;
+    return elapsed > 0 ? double(gFramesEnded - gFramesAtStart) * kNsPerSecond / double(elapsed) : 0;
 }
 
 uint64_t PacedFrames() {

@@ -56,5 +56,6 @@ int64_t FrameDeadlineNs();
 uint64_t PacedFrames();
 // The frames waited for a second by the monotonic clock, since StartPacing
 // or since the speed last changed or a pause ended: the rate of the speed
-// in use.
+// in use. Whole frames: up to the end of the last frame's wait (the frame
+// still waiting for its deadline is not counted yet).
 double PacedFrameRate();
