@@ -10,6 +10,7 @@
 #include "host/ZXView.h"
 #include "host/ZXWindow.h"
 #include "machine/cpu.h"
+#include "tests/e2e/desktop/DesktopApp.h"
 #include "tests/support/TestSupport.h"
 
 #include <atomic>
@@ -20,6 +21,8 @@
 #include <string>
 
 namespace {
+
+using desktop_test::MainWindow;
 
 enum class Way { QuitKey, CloseWindow, Signal };
 
@@ -34,12 +37,6 @@ void TestHook() {
     gHookRan = true;
     if (gLoseChanges) NoteUnusableFile("cartridge <lost.mdr> (changes kept in memory)");
     gSettingsExistedAtHook = std::filesystem::exists(gSettingsFile);
-}
-
-ZXWindow* MainWindow() {
-    for (int32 i = 0; i < be_app->CountWindows(); ++i)
-        if (auto* w = dynamic_cast<ZXWindow*>(be_app->WindowAt(i))) return w;
-    return nullptr;
 }
 
 // On the emulation thread, once per frame.
@@ -58,9 +55,7 @@ class Shutdown : public ::testing::TestWithParam<std::pair<Way, int>> {};
 // Runs the program in the folder's settings until the way out, which the
 // frame hook takes at frame 50; its exit status.
 int RunTheProgram(const qelo::test::TempDir& dir, Way way) {
-    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", dir.file("xdg").c_str(), 1);
-    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    desktop_test::UseScratchSettings(dir);
     gSettingsFile = dir.file("config/Qelo_settings");
     gWay = way;
     FrameHook = Frame;

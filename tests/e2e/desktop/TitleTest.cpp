@@ -7,6 +7,7 @@
 #include "host/ZXWindow.h"
 #include "host/kit/headless/Headless.h"
 #include "machine/cpu.h"
+#include "tests/e2e/desktop/DesktopApp.h"
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
@@ -16,13 +17,9 @@
 
 namespace {
 
-int gFrames = 0;
+using desktop_test::MainWindow;
 
-ZXWindow* MainWindow() {
-    for (int32 i = 0; i < be_app->CountWindows(); ++i)
-        if (auto* w = dynamic_cast<ZXWindow*>(be_app->WindowAt(i))) return w;
-    return nullptr;
-}
+int gFrames = 0;
 
 // On the emulation thread, once per frame, as the loaders and savers there
 // report their files.
@@ -38,9 +35,7 @@ void Frame() {
 
 TEST(Title, NamesTheTapeSaveAppendsTo) {
     qelo::test::TempDir dir;
-    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", dir.file("xdg").c_str(), 1);
-    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    desktop_test::UseScratchSettings(dir);
     FrameHook = Frame;
     ZXApplication* app = new ZXApplication();
     const char* argv[] = {"qelo"};

@@ -8,6 +8,7 @@
 #include "host/kit/headless/Headless.h"
 #include "machine/cpu.h"
 #include "machine/mem.h"
+#include "tests/e2e/desktop/DesktopApp.h"
 #include "tests/support/TapeBytes.h"
 #include "tests/support/TestSupport.h"
 
@@ -18,16 +19,12 @@
 
 namespace {
 
+using desktop_test::MainWindow;
+
 int gFrames = 0;
 std::vector<std::string> gAlerts;
 bool gMarkerKept = false;
 int gModelAtEnd = 0;
-
-ZXWindow* MainWindow() {
-    for (int32 i = 0; i < be_app->CountWindows(); ++i)
-        if (auto* w = dynamic_cast<ZXWindow*>(be_app->WindowAt(i))) return w;
-    return nullptr;
-}
 
 // On the emulation thread, once per frame: a marker in RAM, the two
 // commands (their file questions answered in advance), then the checks.
@@ -51,9 +48,7 @@ void Frame() {
 TEST(UnusableFile, TheAlertNamesTheFileAndTheReasonAndTheMachineStays) {
     QELO_REQUIRE_ROM(rom, "pl3-0.rom");
     qelo::test::TempDir dir;
-    setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-    setenv("XDG_CONFIG_DIRS", dir.file("xdg").c_str(), 1);
-    setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+    desktop_test::UseScratchSettings(dir);
     const std::string snapshot = dir.file("cut.szx"), disk = dir.file("bad.dsk");
     qelo::test::WriteFile(snapshot, {'Z', 'X', 'S', 'T', 1});
     qelo::test::WriteFile(disk, qelo::test::Bytes(300, 0x42));

@@ -132,9 +132,7 @@ TEST_F(Interop, TheInterface1CrossesBothWays) {
     if (!HaveSnapconv() || !HaveSnapdump())
         GTEST_SKIP() << "snapconv and snapdump (fuse-emulator-utils) are not installed";
     Boot(48);
-    ProvideIf1Rom();
-    conf().if1 = true;
-    ASSERT_EQ(ReadROMs(), 0);
+    SwitchOnIf1();
     FillState(8);
     PageIn(0, 2);
     std::string ours = File("if1.szx");
@@ -158,9 +156,7 @@ TEST_F(Interop, AnInterface1RomOfTheFileCrossesBothWays) {
     if (!HaveSnapconv() || !HaveSnapdump())
         GTEST_SKIP() << "snapconv and snapdump (fuse-emulator-utils) are not installed";
     Boot(48);
-    ProvideIf1Rom();
-    conf().if1 = true;
-    ASSERT_EQ(ReadROMs(), 0);
+    SwitchOnIf1();
     FillState(9);
     SnapshotImage image = CaptureSnapshot();
     image.if1Paged = true;

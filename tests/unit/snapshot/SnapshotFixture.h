@@ -119,6 +119,12 @@ class SnapshotTest : public ::testing::Test {
         WriteFile(path, Bytes(8192, 0x1F));
         conf().if1Rom = path;
     }
+    // The Interface 1 switched on, with that ROM image loaded.
+    void SwitchOnIf1() {
+        ProvideIf1Rom();
+        conf().if1 = true;
+        ASSERT_EQ(ReadROMs(), 0);
+    }
 
     // A state of its own in registers, flags, border, sound chip (unless
     // left out) and all eight RAM banks. IFF1 equals IFF2 (an SNA file keeps

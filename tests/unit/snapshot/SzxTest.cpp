@@ -236,9 +236,7 @@ TEST_F(Szx, AnInterface1RomOfTheFileIsUsedAndKept) {
     for (bool compressed : {false, true}) {
         SCOPED_TRACE(compressed ? "compressed" : "stored");
         Boot(48);
-        ProvideIf1Rom();
-        conf().if1 = true;
-        ASSERT_EQ(ReadROMs(), 0);
+        SwitchOnIf1();
         FillState(2);
         PageIn(0, 2);
         std::vector<Block> blocks = Blocks(Build(CaptureSnapshot(), false));
@@ -295,9 +293,7 @@ TEST_F(Szx, AnInterface1RomOfTheFileIsUsedAndKept) {
 // ROM back, and the next save no longer carries the file's.
 TEST_F(Szx, ReloadedRomsReplaceTheFilesInterface1Rom) {
     Boot(48);
-    ProvideIf1Rom();
-    conf().if1 = true;
-    ASSERT_EQ(ReadROMs(), 0);
+    SwitchOnIf1();
     FillState(3);
     SnapshotImage image = CaptureSnapshot();
     image.if1Rom.assign(8192, 0xAA);

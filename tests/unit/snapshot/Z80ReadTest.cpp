@@ -350,9 +350,7 @@ TEST_F(Z80Read, Interface1SnapshotPagesItsRomIn) {
 
 TEST_F(Z80Read, SnapshotWithoutInterface1PagesTheModelRomBack) {
     Boot(48);
-    ProvideIf1Rom();
-    conf().if1 = true;
-    ASSERT_EQ(ReadROMs(), 0);
+    SwitchOnIf1();
     PageIn(0, 2); // the Interface 1 ROM is in while the snapshot is loaded
     const std::string path = File("plain.z80");
     WriteFile(path,

@@ -145,9 +145,7 @@ TEST_F(Z80Write, HardwareTypeAndInterface1Paging) {
         SCOPED_TRACE(testing::Message() << c.model << " if1 " << c.if1 << " paged " << c.paged);
         Boot(c.model);
         if (c.if1) {
-            ProvideIf1Rom();
-            conf().if1 = true;
-            ASSERT_EQ(ReadROMs(), 0);
+            SwitchOnIf1();
         }
         if (c.paged) PageIn(0, 2);
         if (c.model == 3) OutBank678(0x04); // ROM 2 (+3DOS), page 2 of the table
