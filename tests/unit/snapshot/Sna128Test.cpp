@@ -69,5 +69,33 @@ TEST_F(Sna128, SizeThatDoesNotFitTheTopBankIsRefusedWhole) {
     EXPECT_EQ(Capture(), before);
 }
 
+// Truncated files and sizes no SNA has: a clear message, nothing loaded.
+TEST_F(Sna128, FilesOfOtherSizesAreRefusedWhole) {
+    const std::string path = File("bad.sna");
+    const std::string any = "an SNA file has 49179, 131103 or 147487";
+    const struct {
+        size_t size;
+        std::string message;
+    } cases[] = {
+        {20, "couldn't read snapshot header: <" + path + "> has only 20 bytes"},
+        {1000, "premature EOF on <" + path + ">: 1000 of 49179 bytes"},
+        {49178, "premature EOF on <" + path + ">: 49178 of 49179 bytes"},
+        {49180, "<" + path + "> has 49180 bytes: " + any},
+        {131102, "<" + path + "> has 131102 bytes: " + any},
+        {131104, "<" + path + "> has 131104 bytes: " + any},
+        {147488, "<" + path + "> is larger than any snapshot (over 147487 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        Boot(128);
+        FillState(5);
+        const MachineState before = Capture();
+        WriteFile(path, Bytes(c.size, 0x01));
+        EXPECT_EQ(ReadSnaFormat(path.c_str()), -1);
+        EXPECT_EQ(spy::Messages().back(), "OrvMesg(3): " + c.message);
+        EXPECT_EQ(Capture(), before);
+    }
+}
+
 } // namespace
 } // namespace qelo::test
