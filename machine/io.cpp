@@ -89,11 +89,23 @@ constexpr bool IsPlus3FloatingBusPort(uint16_t port) {
 // that T-state (a bitmap byte or an attribute), 0xFF when it reads none
 // (the border, the idle half of each 8 T-states).
 //
-// +2A/+3, after Ast A. Moore's measurements of the real machines (published
-// on the World of Spectrum forums, 2017): only the ports above, and not
-// once the paging is locked (0xFF then and for every other port). The gate
-// array latches the bus, so outside its screen reads the port gives the
-// last byte the processor read or wrote in contended memory; bit 0 reads 1.
+// +2A/+3: the gate array's own floating bus, as Ast A. Moore measured it on
+// real machines and described it (World of Spectrum forums, 2017). That
+// description could not be read while this was written: the rule here is
+// how two of this program's developers recalled it, independently and
+// alike, and its parts are not equally sure.
+// - More sure: only ports decoded as the printer port with A0 high answer,
+//   (port & 0xF003) == 0x0001 (0x0FFD, 0x0001...); every other unattached
+//   port reads 0xFF. In the picture the port gives the byte of the gate
+//   array's screen read; outside its reads the gate array holds the last
+//   byte that crossed the contended memory bus (the processor's read or
+//   write in banks 4-7, opcode fetches and a HALT's passes included).
+// - Less sure: bit 0 reads 1; with the paging locked the port reads 0xFF;
+//   the held byte in the border (a third recollection has 0xFF there) and
+//   in the picture's idle T-states (if the gate array's own reads are held
+//   too, the last of them would come instead of the processor's byte).
+// - Not measured at all: the T-states of the gate array's screen reads,
+//   taken as the 128K's (machine/ulatiming.h).
 uint8_t FloatingBus(uint16_t port, const ZXConfig& conf) {
     const ula::Timing& timing = ula::TimingOf(conf.machine);
     const int at = ula::ReadAt(timing, static_cast<int>(FrameTstate()) + 3);

@@ -395,6 +395,34 @@ TEST_P(Contention, ReadingThePagingPortPagesOnThe128K) {
     }
 }
 
+// tests/asm/floating_bus_plus3.asm: the +2A/+3's floating bus on port
+// 0x0FFD gives the gate array's attribute of the top row (with bit 0 set)
+// just after it reads one, on one of the row's eight lines; with the paging
+// locked the port reads 0xFF and the wait goes on.
+TEST_P(Contention, APlus3ProgramRacingTheBeamSeesTheAttribute) {
+    const int model = GetParam();
+    if (model != 3) GTEST_SKIP() << "the +2A/+3's own floating bus";
+    const std::vector<unsigned char> program = ReadAsmBinary("floating_bus_plus3");
+    const uint16_t done = static_cast<uint16_t>(program[3] | program[4] << 8);
+    bench->Poke(0x8000, program);
+    Cpu.PC = 0x8000;
+    ASSERT_TRUE(bench->machine().RunUntilPc(done, 100));
+    const ula::Timing& timing = ula::TimingOf(model);
+    // The IN ends one T-state after the read; CP B and the JR not taken.
+    const int read = Tstates - 1 - 4 - 7;
+    const int from = read - timing.firstCellRead;
+    ASSERT_GE(from, 0);
+    const int line = from / timing.tstatesPerLine, at = from % timing.tstatesPerLine;
+    EXPECT_LT(line, 8);
+    EXPECT_LT(at, ula::kPictureLineTstates);
+    EXPECT_TRUE(at % 8 == 1 || at % 8 == 3) << "at " << at;
+    // Locked (bank 0, ROM 1, the normal screen): the wait never ends.
+    bench->Poke(0x8000, program);
+    OutByte(0x7FFD, 0x30);
+    Cpu.PC = 0x8000;
+    EXPECT_FALSE(bench->machine().RunUntilPc(done, 3));
+}
+
 // --- the interrupt ----------------------------------------------------------------
 
 // A run of NOPs at 0x8000 with an EI in it, from before the frame's end:
