@@ -33,11 +33,19 @@ int RomIndex(int model) {
 #define CONTENTION_REQUIRE_ROMS(model)                                                             \
     QELO_SKIP_MISSING_ROM(MissingOriginalRom(kRoms[RomIndex(model)]))
 
-// A machine of the model, booted past its start-up, interrupts off.
+// A machine of the model, booted past its start-up, interrupts off; with
+// more options if given.
+std::vector<std::string> BenchOptions(int model, const std::vector<std::string>& more) {
+    std::vector<std::string> options = {
+        "--machine", std::to_string(model), "-L", OriginalRomDir(), "--if1", "off"};
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
+
 class Bench {
   public:
-    explicit Bench(int model)
-        : mMachine({"--machine", std::to_string(model), "-L", OriginalRomDir(), "--if1", "off"}) {}
+    explicit Bench(int model, const std::vector<std::string>& more = {})
+        : mMachine(BenchOptions(model, more)) {}
     bool Start() {
         if (!mMachine.Start() || !mMachine.RunFrames(20)) return false;
         Cpu.IFF1 = Cpu.IFF2 = 0;
@@ -421,6 +429,27 @@ TEST_P(Contention, APlus3ProgramRacingTheBeamSeesTheAttribute) {
     OutByte(0x7FFD, 0x30);
     Cpu.PC = 0x8000;
     EXPECT_FALSE(bench->machine().RunUntilPc(done, 3));
+}
+
+// A `cycles` set by the user still sets the frame: the 48K boots with 80000
+// (312 lines of 256 T-states, 79872 a frame), each frame takes that long, and
+// memory is contended by the model's figures from the frame's start.
+TEST(Cycles, ASetFrameLengthKeepsWorking) {
+    CONTENTION_REQUIRE_ROMS(48);
+    Bench bench(48, {"--cycles", "80000"});
+    ASSERT_TRUE(bench.Start());
+    ASSERT_TRUE(bench.machine().RunUntilText("© 1982 Sinclair Research Ltd", 200));
+    EXPECT_EQ(cyclesPerLine, 256);
+    EXPECT_EQ(cyclesPerFrame, 312 * 256);
+    const int64_t before = TstatesRun();
+    const int frames = nInterrupts;
+    ASSERT_TRUE(bench.machine().RunFrames(10));
+    EXPECT_EQ(nInterrupts - frames, 10);
+    EXPECT_NEAR(static_cast<double>(TstatesRun() - before), 10.0 * 79872, 100);
+    Cpu.IFF1 = Cpu.IFF2 = 0;
+    bench.Poke(0x8000, {0x3A, 0x00, 0x40}); // LD A,(0x4000), its read 10 T-states in
+    EXPECT_EQ(bench.Time(0x8000, 14335 - 10), 13 + 6);
+    EXPECT_EQ(bench.Time(0x8000, 14335 + 128 - 10), 13);
 }
 
 // --- the interrupt ----------------------------------------------------------------
