@@ -11,5 +11,9 @@ namespace kit::gtk {
 bool EnsureGtk();
 // Runs fn on the interface thread: at once when called there, later otherwise.
 void RunOnInterface(std::function<void()> fn);
+// The program's window that last had the keyboard (null for none): the
+// parent of dialogs, which compositors then place over it and give the
+// keyboard back to when they close (interface thread).
+GtkWindow* KeyWindow();
 
 } // namespace kit::gtk

@@ -45,8 +45,8 @@ GtkWidget* MakeAlert(const BAlert* alert) {
     case B_STOP_ALERT: type = GTK_MESSAGE_ERROR; break;
     default: break;
     }
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), type, GTK_BUTTONS_NONE,
-                                               "%s", alert->Text().c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(kit::gtk::KeyWindow(), GtkDialogFlags(0), type,
+                                               GTK_BUTTONS_NONE, "%s", alert->Text().c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), alert->Title().c_str());
     for (int32 i = 0; i < alert->CountButtons(); ++i)
         gtk_dialog_add_button(GTK_DIALOG(dialog), alert->ButtonLabel(i).c_str(), i);
@@ -215,7 +215,7 @@ void kit::backend::ShowFilePanel(BFilePanel* panel) {
         }
         const bool save = state->save;
         GtkWidget* dialog = gtk_file_chooser_dialog_new(
-            title.c_str(), nullptr,
+            title.c_str(), kit::gtk::KeyWindow(),
             save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
             GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
@@ -378,8 +378,8 @@ void kit::backend::ShowNotice(const std::string& text) {
         for (const std::string& t : gNoticeTexts)
             all += (all.empty() ? "" : "\n\n") + t;
         if (!gNotice) {
-            gNotice = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), GTK_MESSAGE_WARNING,
-                                             GTK_BUTTONS_OK, "%s", "");
+            gNotice = gtk_message_dialog_new(kit::gtk::KeyWindow(), GtkDialogFlags(0),
+                                             GTK_MESSAGE_WARNING, GTK_BUTTONS_OK, "%s", "");
             gtk_window_set_title(GTK_WINDOW(gNotice), "Qelo message");
             gtk_window_set_position(GTK_WINDOW(gNotice), GTK_WIN_POS_CENTER);
             g_signal_connect(gNotice, "response", G_CALLBACK(OnNoticeResponse), nullptr);

@@ -418,6 +418,12 @@ bool kit::gtk::EnsureGtk() {
     return true;
 }
 
+GtkWindow* kit::gtk::KeyWindow() {
+    return gKeyWindow && gKeyWindow->window && gKeyWindow->gtkWindow
+               ? GTK_WINDOW(gKeyWindow->gtkWindow)
+               : nullptr;
+}
+
 void kit::gtk::RunOnInterface(std::function<void()> fn) {
     if (kit::backend::OnInterfaceThread())
         fn();

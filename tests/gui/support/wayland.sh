@@ -27,6 +27,10 @@ cat >"$TMP/weston.ini" <<'INI'
 idle-time=0
 [shell]
 panel-position=none
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
 background-color=0xff103050
 locking=false
 INI
@@ -93,7 +97,19 @@ start_wl_qelo() {
 
 # The title qelo last gave its main window (the first toplevel it made).
 wl_title() {
-    grep -o 'xdg_toplevel@[0-9]*\.set_title("[^"]*")' "$TMP/stderr" | tail -1 | sed 's/.*set_title("\(.*\)")/\1/'
+    local id
+    id=$(grep -o -m1 'get_toplevel(new id xdg_toplevel@[0-9]*' "$TMP/stderr" | sed 's/.*@//')
+    grep -o "xdg_toplevel@$id\.set_title(\"[^\"]*\")" "$TMP/stderr" | tail -1 |
+        sed 's/.*set_title("\(.*\)")/\1/'
+}
+
+# Waits until qelo gives a window this title (default 20 s); false on time-out.
+wait_toplevel() {
+    for _ in $(seq "${2:-200}"); do
+        grep -qF "set_title(\"$1\")" "$TMP/stderr" && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # qelo's messages without the protocol log.
