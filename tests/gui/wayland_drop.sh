@@ -12,34 +12,16 @@ cc -o "$TMP/drag_source" "$SUPPORT/drag_source.c" $(pkg-config --cflags --libs g
 python3 "$SUPPORT/sna.py" "$TMP/red.sna" 0x10 2
 WHITE=BFBFBF RED=BF0000 MAGENTA=FF00FF
 
-# Drags with the left button held from one point to another.
-drag() { # x0 y0 x1 y1
-    xdotool mousemove "$1" "$2" sleep 0.3 mousemove $(($1 + 1)) $(($2 + 1)) sleep 0.2 mousedown 1 sleep 0.3
-    local i
-    for i in 1 2 3 4 5 6 7 8; do
-        xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8)) sleep 0.15
-    done
-    xdotool sleep 0.4 mouseup 1
-}
-
 start_wl_qelo -L "$ROMS" --scale 2
-wait_box "$WHITE" "632 504" || fail "no 632 x 504 picture (white: ${BOX:-none})"
-read -r w h x y <<<"$BOX"
 # qelo to the right, the drag source to the left, so that neither covers the other.
-drag $((x + 60)) $((y - 15)) 700 300
-wait_box "$WHITE" "632 504" && read -r w h x y <<<"$BOX"
-[ "$x" -ge 500 ] || fail "qelo's window did not move out of the way (at $x,$y)"
-note "qelo's window at $x,$y"
-
+move_window "$WHITE" "632 504" 700 300
+read -r w h x y <<<"$BOX"
 env -u DISPLAY GDK_BACKEND=wayland "$TMP/drag_source" "$TMP/red.sna" 2>"$TMP/source.log" &
 SOURCE=$!
-wait_box "$MAGENTA" "200 150" || fail "the drag source did not appear (${BOX:-none})"
+move_window "$MAGENTA" "200 150" 100 80
 read -r _ _ sx sy <<<"$BOX"
-drag $((sx + 60)) $((sy - 15)) 160 65
-wait_box "$MAGENTA" "200 150" && read -r _ _ sx sy <<<"$BOX"
-[ "$sx" -lt 300 ] || fail "the drag source did not move out of the way (at $sx,$sy)"
-note "the drag source at $sx,$sy"
 wait_box "$WHITE" "632 504" || fail "qelo's window is covered (${BOX:-none})"
+note "qelo's window at $x,$y, the drag source at $sx,$sy"
 
 drag $((sx + 100)) $((sy + 75)) $((x + w / 2)) $((y + h / 2))
 wait_box "$RED" "632 504" || fail "the dropped snapshot did not load (red: ${BOX:-none})"

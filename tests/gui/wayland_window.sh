@@ -52,11 +52,8 @@ wait_box "$BLUE" "632 504" || fail "the snapshot's picture is not 632 x 504 (blu
 read -r w h x y <<<"$BOX"
 wait_box "$WHITE" "512 384" || fail "the paper is not 512 x 384 (white: ${BOX:-none})"
 [ "$(wl_title)" = "Qelo — frame.sna" ] || fail "title '$(wl_title)'"
-# Out of the way first, by the title bar, so that the corner can go far.
-xdotool mousemove $((x + 60)) $((y - 15)) sleep 0.2 mousedown 1 sleep 0.2 \
-    mousemove $((x + 40)) $((y - 10)) sleep 0.2 mousemove 80 60 sleep 0.3 mouseup 1
-sleep 0.5
-wait_box "$BLUE" "632 504" || fail "moving changed the picture (blue: ${BOX:-none})"
+# Out of the way first, so that the corner can go far.
+move_window "$BLUE" "632 504" 80 60
 read -r w h x y <<<"$BOX"
 resize_to() { # content width and height: drags the lower right corner there
     xdotool mousemove $((x + w + 2)) $((y + h + 2)) sleep 0.3 mousedown 1 sleep 0.2 \

@@ -81,6 +81,32 @@ wait_box() {
     return 1
 }
 
+# Drags with the left button held from one point to another, in steps.
+drag() { # x0 y0 x1 y1
+    xdotool mousemove $(($1 - 1)) $(($2 - 1)) sleep 0.3 mousemove "$1" "$2" sleep 0.2 mousedown 1 sleep 0.3
+    local i
+    for i in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8)) sleep 0.15
+    done
+    xdotool sleep 0.4 mouseup 1
+}
+
+# Moves the window whose content is a box of this colour and size by its
+# title bar, so that the content's upper left corner comes to x, y (within
+# a few pixels): sets BOX, or fails.
+move_window() { # colour "W H" x y
+    wait_box "$1" "$2" || fail "no $2 window of #$1 to move (${BOX:-none})"
+    local bx by
+    read -r _ _ bx by <<<"$BOX"
+    drag $((bx + 60)) $((by - 15)) $(($3 + 60)) $(($4 - 15))
+    for _ in $(seq 20); do
+        wait_box "$1" "$2" 10 && read -r _ _ bx by <<<"$BOX" &&
+            [ $((bx - $3)) -ge -3 ] && [ $((bx - $3)) -le 3 ] && [ $((by - $4)) -ge -3 ] && [ $((by - $4)) -le 3 ] &&
+            return 0
+    done
+    fail "the window of #$1 did not move to $3,$4 (${BOX:-none})"
+}
+
 # Starts qelo as a Wayland client with the arguments (its protocol log in
 # $TMP/stderr with its messages) and waits for its first frame.
 start_wl_qelo() {
