@@ -51,6 +51,10 @@
         db "daa_half_9b", 0
         dw scf_ccf
         db "scf_ccf", 0
+        dw scf_only
+        db "scf_only", 0
+        dw ccf_only
+        db "ccf_only", 0
         dw cpl_a
         db "cpl_a", 0
         dw rlca_a
@@ -116,6 +120,10 @@ daa_half_9b:    daa
                 halt
 scf_ccf:        scf
                 ccf
+                halt
+scf_only:       scf
+                halt
+ccf_only:       ccf
                 halt
 cpl_a:            cpl
                 halt

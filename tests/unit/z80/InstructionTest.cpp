@@ -236,6 +236,41 @@ TEST_F(Instructions, ExtendedGroup) {
     RunTable(cases);
 }
 
+// Bits 5 and 3 of F where the NMOS Z80 takes them from elsewhere than the
+// result (the whole F checked): SCF and CCF from A ORed with F when the
+// instruction before did not set the flags (Q), else from A alone; BIT
+// n,(HL) from MEMPTR's high byte, BIT n,(IX+d) from the address's; LDI from
+// bits 1 and 3 of A + the byte, CPI from A - the byte - H.
+TEST_F(Instructions, BitsFiveAndThreeAsTheNmosChipSetsThem) {
+    LoadProgram("alu");
+    const Case alu[] = {
+        {"scf_only", "A=00 F=28 Q=00", "F=29", 4}, {"scf_only", "A=00 F=28 Q=28", "F=01", 4},
+        {"scf_only", "A=08 F=20 Q=20", "F=09", 4}, {"ccf_only", "A=00 F=29 Q=00", "F=38", 4},
+        {"ccf_only", "A=00 F=29 Q=29", "F=10", 4},
+    };
+    RunTable(alu);
+    LoadProgram("cb");
+    const Case cb[] = {
+        {"bit3_mem", "HL=9000 (9000)=08 WZ=2800", "F=38 WZ=2800", 12},
+        {"bit3_mem", "HL=9000 (9000)=F7 WZ=0800", "F=5C", 12},
+    };
+    RunTable(cb);
+    LoadProgram("index");
+    const Case index[] = {
+        {"bit_ix_46", "IX=07FB (0800)=01", "F=18 WZ=0800", 20},
+        {"bit_ix_46", "IX=9000 (9005)=00", "F=54 WZ=9005", 20},
+    };
+    RunTable(index);
+    LoadProgram("ed");
+    const Case ed[] = {
+        {"ldi", "A=00 HL=9000 DE=A000 BC=0002 (9000)=5A", "F=2C", 16},
+        {"ldi", "A=00 HL=9000 DE=A000 BC=0001 (9000)=08", "F=08", 16},
+        {"cpi", "A=3A HL=9000 BC=0002 (9000)=10", "F=2E", 16},
+        {"cpi", "A=20 HL=9000 BC=0001 (9000)=01", "F=3A", 16},
+    };
+    RunTable(ed);
+}
+
 TEST_F(Instructions, TrapRoutineReturnsByPoppingPc) {
     LoadProgram("ed");
     // The routine stands in for a subroutine: it performs the RET itself.

@@ -1,6 +1,8 @@
 // State strings for the processor's and the loop's tests: registers, flags
 // and memory set and checked by one token each:
-//   "A=7F BC=1234 IX=8000 F'=00 R=05 IM=2 IFF1=1"  registers (hex values)
+//   "A=7F BC=1234 IX=8000 F'=00 R=05 IM=2 IFF1=1"  registers (hex values;
+//               also WZ, MEMPTR, and Q: Q equal to F says the instruction
+//               before set the flags)
 //   "f=SZHVNC"  the six flags of F: the letters given are 1, the others 0
 //   "(9000)=12" a memory byte
 // Check compares only what the string names. Memory is reached through a
@@ -34,17 +36,17 @@ struct Field {
 #define QELO_FIELD(name, member, bits)                                                             \
     { name, bits, offsetof(::z80::Registers, member) }
 inline const Field kFields[] = {
-    QELO_FIELD("A", A, 8),      QELO_FIELD("F", F, 8),      QELO_FIELD("B", B, 8),
-    QELO_FIELD("C", C, 8),      QELO_FIELD("D", D, 8),      QELO_FIELD("E", E, 8),
-    QELO_FIELD("H", H, 8),      QELO_FIELD("L", L, 8),      QELO_FIELD("AF", AF, 16),
-    QELO_FIELD("BC", BC, 16),   QELO_FIELD("DE", DE, 16),   QELO_FIELD("HL", HL, 16),
-    QELO_FIELD("AF'", AF_, 16), QELO_FIELD("BC'", BC_, 16), QELO_FIELD("DE'", DE_, 16),
-    QELO_FIELD("HL'", HL_, 16), QELO_FIELD("F'", F_, 8),    QELO_FIELD("A'", A_, 8),
-    QELO_FIELD("IX", IX, 16),   QELO_FIELD("IY", IY, 16),   QELO_FIELD("IXH", IXH, 8),
-    QELO_FIELD("IXL", IXL, 8),  QELO_FIELD("IYH", IYH, 8),  QELO_FIELD("IYL", IYL, 8),
-    QELO_FIELD("SP", SP, 16),   QELO_FIELD("PC", PC, 16),   QELO_FIELD("I", I, 8),
-    QELO_FIELD("R", R, 8),      QELO_FIELD("IM", IM, 8),    QELO_FIELD("IFF1", IFF1, 8),
-    QELO_FIELD("IFF2", IFF2, 8)};
+    QELO_FIELD("A", A, 8),       QELO_FIELD("F", F, 8),      QELO_FIELD("B", B, 8),
+    QELO_FIELD("C", C, 8),       QELO_FIELD("D", D, 8),      QELO_FIELD("E", E, 8),
+    QELO_FIELD("H", H, 8),       QELO_FIELD("L", L, 8),      QELO_FIELD("AF", AF, 16),
+    QELO_FIELD("BC", BC, 16),    QELO_FIELD("DE", DE, 16),   QELO_FIELD("HL", HL, 16),
+    QELO_FIELD("AF'", AF_, 16),  QELO_FIELD("BC'", BC_, 16), QELO_FIELD("DE'", DE_, 16),
+    QELO_FIELD("HL'", HL_, 16),  QELO_FIELD("F'", F_, 8),    QELO_FIELD("A'", A_, 8),
+    QELO_FIELD("IX", IX, 16),    QELO_FIELD("IY", IY, 16),   QELO_FIELD("IXH", IXH, 8),
+    QELO_FIELD("IXL", IXL, 8),   QELO_FIELD("IYH", IYH, 8),  QELO_FIELD("IYL", IYL, 8),
+    QELO_FIELD("SP", SP, 16),    QELO_FIELD("PC", PC, 16),   QELO_FIELD("I", I, 8),
+    QELO_FIELD("R", R, 8),       QELO_FIELD("IM", IM, 8),    QELO_FIELD("IFF1", IFF1, 8),
+    QELO_FIELD("IFF2", IFF2, 8), QELO_FIELD("WZ", WZ, 16),   QELO_FIELD("Q", Q, 8)};
 #undef QELO_FIELD
 
 inline const Field& FieldNamed(const std::string& name) {
