@@ -37,6 +37,16 @@ std::string MissingOriginalRom(const std::vector<std::string>& names) {
     return "";
 }
 
+std::vector<std::string> OriginalRomsOf(int model) {
+    if (model == 48) return {"spectrum.rom"};
+    if (model == 128) return {"128-0.rom", "128-1.rom"};
+    return {"pl3-0.rom", "pl3-1.rom", "pl3-2.rom", "pl3-3.rom"};
+}
+
+std::string ModelTestName(int model) {
+    return model == 48 ? "Spectrum48" : model == 128 ? "Spectrum128" : "Plus3";
+}
+
 std::string FreeRom(const std::string& name) {
     return std::string(QELO_FREE_ROM_DIR) + "/" + name;
 }

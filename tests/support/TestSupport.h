@@ -23,6 +23,11 @@ std::string OriginalRom(const std::string& name);
 // there.
 std::string MissingOriginalRom(const std::vector<std::string>& names);
 
+// The original ROM images of a model (48, 128 or 3), and the model as a
+// test's name (Spectrum48, Spectrum128, Plus3) for tests run per model.
+std::vector<std::string> OriginalRomsOf(int model);
+std::string ModelTestName(int model);
+
 // Full path of a free ROM from Debian's opense-basic package ("opense.rom",
 // "opense-stub.rom"); always present where ./test ran.
 std::string FreeRom(const std::string& name);

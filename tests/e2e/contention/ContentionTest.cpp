@@ -22,16 +22,8 @@
 namespace qelo::test {
 namespace {
 
-const std::vector<std::string> kRoms[] = {{"spectrum.rom"},
-                                          {"128-0.rom", "128-1.rom"},
-                                          {"pl3-0.rom", "pl3-1.rom", "pl3-2.rom", "pl3-3.rom"}};
-
-int RomIndex(int model) {
-    return model == 48 ? 0 : model == 128 ? 1 : 2;
-}
-
 #define CONTENTION_REQUIRE_ROMS(model)                                                             \
-    QELO_SKIP_MISSING_ROM(MissingOriginalRom(kRoms[RomIndex(model)]))
+    QELO_SKIP_MISSING_ROM(MissingOriginalRom(OriginalRomsOf(model)))
 
 // A machine of the model, booted past its start-up, interrupts off; with
 // more options if given.
@@ -82,9 +74,7 @@ class Contention : public testing::TestWithParam<int> {
 
 INSTANTIATE_TEST_SUITE_P(Models, Contention, testing::Values(48, 128, 3),
                          [](const testing::TestParamInfo<int>& info) {
-                             return info.param == 48    ? std::string("Spectrum48")
-                                    : info.param == 128 ? std::string("Spectrum128")
-                                                        : std::string("Plus3");
+                             return ModelTestName(info.param);
                          });
 
 // --- the delay by position ----------------------------------------------------
@@ -343,28 +333,33 @@ TEST_P(Contention, TheFloatingBusAtKnownBeamPositions) {
     }
 }
 
-// tests/asm/floating_bus.asm: a program waiting on the floating bus for an
-// attribute of the top character row leaves its wait just after the ULA
-// reads one, on one of the row's eight lines.
+// Runs a program racing the beam (floating_bus.asm, floating_bus_plus3.asm)
+// from 0x8000 until it leaves its wait on an attribute of the top character
+// row (the word at 0x8003 is where): it leaves just after the ULA reads
+// one, on one of the row's eight lines.
+void ExpectTheRaceEndsOnAnAttribute(Bench& bench, const std::string& program, int model) {
+    const std::vector<unsigned char> bytes = ReadAsmBinary(program);
+    bench.Poke(0x8000, bytes);
+    const uint16_t done = static_cast<uint16_t>(bytes[3] | bytes[4] << 8);
+    Cpu.PC = 0x8000;
+    ASSERT_TRUE(bench.machine().RunUntilPc(done, 100));
+    const ula::Timing& timing = ula::TimingOf(model);
+    // The IN ends one T-state after the read; CP B and the JR not taken.
+    const int read = Tstates - 1 - 4 - 7;
+    const int from = read - timing.firstCellRead;
+    ASSERT_GE(from, 0);
+    const int line = from / timing.tstatesPerLine, at = from % timing.tstatesPerLine;
+    EXPECT_LT(line, 8);
+    EXPECT_LT(at, ula::kPictureLineTstates);
+    // Each 8 T-states: bitmap, attribute, bitmap, attribute, 4 idle.
+    EXPECT_TRUE(at % 8 == 1 || at % 8 == 3) << "at " << at;
+}
+
+// tests/asm/floating_bus.asm on port 0xFF.
 TEST_P(Contention, AProgramRacingTheBeamSeesTheAttribute) {
     const int model = GetParam();
     if (model == 3) GTEST_SKIP() << "the +3's floating bus answers on other ports";
-    {
-        bench->Poke(0x8000, ReadAsmBinary("floating_bus"));
-        const uint16_t done = static_cast<uint16_t>(ReadByte(0x8003) | ReadByte(0x8004) << 8);
-        Cpu.PC = 0x8000;
-        ASSERT_TRUE(bench->machine().RunUntilPc(done, 100));
-        const ula::Timing& timing = ula::TimingOf(model);
-        // The IN ends one T-state after the read; CP B and the JR not taken.
-        const int read = Tstates - 1 - 4 - 7;
-        const int from = read - timing.firstCellRead;
-        ASSERT_GE(from, 0);
-        const int line = from / timing.tstatesPerLine, at = from % timing.tstatesPerLine;
-        EXPECT_LT(line, 8);
-        EXPECT_LT(at, ula::kPictureLineTstates);
-        // Each 8 T-states: bitmap, attribute, bitmap, attribute, 4 idle.
-        EXPECT_TRUE(at % 8 == 1 || at % 8 == 3) << "at " << at;
-    }
+    ExpectTheRaceEndsOnAnAttribute(*bench, "floating_bus", model);
 }
 
 // tests/asm/paging_read.asm: an IN from 0x7FFD in the picture and in the
@@ -404,31 +399,17 @@ TEST_P(Contention, ReadingThePagingPortPagesOnThe128K) {
 }
 
 // tests/asm/floating_bus_plus3.asm: the +2A/+3's floating bus on port
-// 0x0FFD gives the gate array's attribute of the top row (with bit 0 set)
-// just after it reads one, on one of the row's eight lines; with the paging
+// 0x0FFD gives the gate array's attribute (with bit 0 set); with the paging
 // locked the port reads 0xFF and the wait goes on.
 TEST_P(Contention, APlus3ProgramRacingTheBeamSeesTheAttribute) {
     const int model = GetParam();
     if (model != 3) GTEST_SKIP() << "the +2A/+3's own floating bus";
-    const std::vector<unsigned char> program = ReadAsmBinary("floating_bus_plus3");
-    const uint16_t done = static_cast<uint16_t>(program[3] | program[4] << 8);
-    bench->Poke(0x8000, program);
-    Cpu.PC = 0x8000;
-    ASSERT_TRUE(bench->machine().RunUntilPc(done, 100));
-    const ula::Timing& timing = ula::TimingOf(model);
-    // The IN ends one T-state after the read; CP B and the JR not taken.
-    const int read = Tstates - 1 - 4 - 7;
-    const int from = read - timing.firstCellRead;
-    ASSERT_GE(from, 0);
-    const int line = from / timing.tstatesPerLine, at = from % timing.tstatesPerLine;
-    EXPECT_LT(line, 8);
-    EXPECT_LT(at, ula::kPictureLineTstates);
-    EXPECT_TRUE(at % 8 == 1 || at % 8 == 3) << "at " << at;
+    ExpectTheRaceEndsOnAnAttribute(*bench, "floating_bus_plus3", model);
     // Locked (bank 0, ROM 1, the normal screen): the wait never ends.
-    bench->Poke(0x8000, program);
     OutByte(0x7FFD, 0x30);
     Cpu.PC = 0x8000;
-    EXPECT_FALSE(bench->machine().RunUntilPc(done, 3));
+    EXPECT_FALSE(bench->machine().RunUntilPc(
+        static_cast<uint16_t>(ReadByte(0x8003) | ReadByte(0x8004) << 8), 3));
 }
 
 // A `cycles` set by the user still sets the frame: the 48K boots with 80000

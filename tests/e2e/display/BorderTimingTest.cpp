@@ -21,10 +21,6 @@
 namespace qelo::test {
 namespace {
 
-const std::vector<std::string> kRoms[] = {{"spectrum.rom"},
-                                          {"128-0.rom", "128-1.rom"},
-                                          {"pl3-0.rom", "pl3-1.rom", "pl3-2.rom", "pl3-3.rom"}};
-
 // The first x at or after `from` on image row y showing border colour c.
 int FirstOf(int y, int c, int from = 0) {
     for (int x = from; x < kFrameWidth; ++x)
@@ -36,9 +32,7 @@ class BorderTiming : public testing::TestWithParam<int> {};
 
 INSTANTIATE_TEST_SUITE_P(Models, BorderTiming, testing::Values(48, 128, 3),
                          [](const testing::TestParamInfo<int>& info) {
-                             return info.param == 48    ? std::string("Spectrum48")
-                                    : info.param == 128 ? std::string("Spectrum128")
-                                                        : std::string("Plus3");
+                             return ModelTestName(info.param);
                          });
 
 // From frame T-state `start` at `start` (7 + 7 T-states to the first OUT's I/O cycle,
@@ -60,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Models, BorderTiming, testing::Values(48, 128, 3),
 // row 58.
 TEST_P(BorderTiming, AnOutShowsFromTheBlockAfterItsLatch) {
     const int model = GetParam();
-    QELO_SKIP_MISSING_ROM(MissingOriginalRom(kRoms[model == 48 ? 0 : model == 128 ? 1 : 2]));
+    QELO_SKIP_MISSING_ROM(MissingOriginalRom(OriginalRomsOf(model)));
     const struct {
         int model, start, x;
     } cases[] = {
