@@ -141,7 +141,10 @@ void WaitForFrame() {
         return;
     }
     const int speed = gSpeed.load(std::memory_order_relaxed);
-    if (speed != gCountedSpeed) CountFrom(speed);
+    if (speed != gCountedSpeed) { // the new speed's first frame has its own period
+        CountFrom(speed);
+        if (speed > 0) gDeadline = gStart + gPeriodNs / speed;
+    }
     if (speed <= 0) { // unlimited: no wait, the deadlines follow the clock
         gDeadline = gLastEnd = Now();
         ++gFramesEnded;
