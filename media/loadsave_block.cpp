@@ -143,7 +143,7 @@ void PresentFileHeader(const std::string& name) {
         CloseLoadingFile();
         // The snapshot sets PC. Should it fail, the ROM reports a loading
         // error rather than wait for a tape signal after the trap.
-        if (ReadSnaFormat(name.c_str()) < 0) TapeErrorExit();
+        if (ReadSnaFile(name.c_str()) < 0) TapeErrorExit();
         return;
     }
     if (size > kPlainMaxSize) {

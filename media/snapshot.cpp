@@ -59,8 +59,8 @@ int ReadNamedSnapshot(const char* name) {
 
     if (const char* selector = strrchr(file, '=')) {
         const std::string plain(file, selector);
-        if (strncasecmp(selector, "=z", 2) == 0) return readZ80Format(plain.c_str());
-        if (strncasecmp(selector, "=s", 2) == 0) return ReadSnaFormat(plain.c_str());
+        if (strncasecmp(selector, "=z", 2) == 0) return ReadZ80File(plain.c_str());
+        if (strncasecmp(selector, "=s", 2) == 0) return ReadSnaFile(plain.c_str());
     }
     // The contents decide; the name only where they cannot (a Z80 file has
     // no mark of its own).
@@ -97,15 +97,15 @@ int ReadSnapshot(const char* name) {
 int WriteSnapshot(const char* name) {
     if (const char* selector = strrchr(name, '=')) {
         const std::string plain(name, selector);
-        return strncasecmp(selector, "=z", 2) == 0 ? writeZ80Format(plain.c_str())
-                                                   : writeSnaFormat(plain.c_str());
+        return strncasecmp(selector, "=z", 2) == 0 ? WriteZ80File(plain.c_str())
+                                                   : WriteSnaFile(plain.c_str());
     }
     const char* extension = strrchr(name, '.');
-    if (extension && strncasecmp(extension, ".z80", 4) == 0) return writeZ80Format(name);
-    if (HasExtension(name, ".szx")) return writeSzxFormat(name);
-    if (HasExtension(name, ".sna")) return writeSnaFormat(name);
+    if (extension && strncasecmp(extension, ".z80", 4) == 0) return WriteZ80File(name);
+    if (HasExtension(name, ".szx")) return WriteSzxFile(name);
+    if (HasExtension(name, ".sna")) return WriteSnaFile(name);
     // Without a known extension the 48K is saved as SNA, the others as Z80.
-    return ZXConfig::smpConf->machine == 48 ? writeSnaFormat(name) : writeZ80Format(name);
+    return ZXConfig::smpConf->machine == 48 ? WriteSnaFile(name) : WriteZ80File(name);
 }
 
 bool SelectSnapshotModel(int model) {

@@ -38,12 +38,12 @@ extern char LastSnapshotName[kLastSnapshotNameSize];
 // left as it is (the selector is dropped from a copy).
 int ReadSnapshot(const char* name);
 int WriteSnapshot(const char* name);
-int ReadSnaFormat(const char* name);
-int writeSnaFormat(const char* name);
-int readZ80Format(const char* name);
-int writeZ80Format(const char* name);
-int readSzxFormat(const char* name);
-int writeSzxFormat(const char* name); // compressed pages
+int ReadSnaFile(const char* name);
+int WriteSnaFile(const char* name);
+int ReadZ80File(const char* name);
+int WriteZ80File(const char* name);
+int ReadSzxFile(const char* name);
+int WriteSzxFile(const char* name); // compressed pages
 // The +3's disk drives as snapshots see them (peripherals/fdc.h), attached
 // by the session at start-up. Without them (all null) a snapshot names no
 // disk and the disk names it holds are left unused.

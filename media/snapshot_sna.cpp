@@ -177,7 +177,7 @@ int BuildSna(const SnapshotImage& image, SnapshotBytes& bytes) {
     return 0;
 }
 
-int ReadSnaFormat(const char* name) {
+int ReadSnaFile(const char* name) {
     SnapshotBytes bytes;
     SnapshotImage image;
     if (ReadSnapshotBytes(name, bytes, kSna128LongSize) < 0) return -1;
@@ -185,7 +185,7 @@ int ReadSnaFormat(const char* name) {
     return ApplySnapshot(image);
 }
 
-int writeSnaFormat(const char* name) {
+int WriteSnaFile(const char* name) {
     SnapshotBytes bytes;
     if (BuildSna(CaptureSnapshot(), bytes) < 0) return -1;
     return SaveSnapshotBytes(name, bytes, kSnapshotFileType);

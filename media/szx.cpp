@@ -348,7 +348,7 @@ void BuildSzx(const SnapshotImage& image, SnapshotBytes& bytes, bool compress) {
     }
 }
 
-int readSzxFormat(const char* name) {
+int ReadSzxFile(const char* name) {
     SnapshotBytes bytes;
     SnapshotImage image;
     if (ReadSnapshotBytes(name, bytes, 8u << 20) < 0) return -1;
@@ -356,7 +356,7 @@ int readSzxFormat(const char* name) {
     return ApplySnapshot(image);
 }
 
-int writeSzxFormat(const char* name) {
+int WriteSzxFile(const char* name) {
     SnapshotBytes bytes;
     SnapshotImage image = CaptureSnapshot();
     if (image.machine == 3 && snapshotDrives.imageName) {

@@ -248,7 +248,7 @@ int ParseZ80(const SnapshotBytes& bytes, const char* name, SnapshotImage& image)
     return ParsePaged(bytes, name, image);
 }
 
-int readZ80Format(const char* name) {
+int ReadZ80File(const char* name) {
     SnapshotBytes bytes;
     SnapshotImage image;
     if (ReadSnapshotBytes(name, bytes, kMaxZ80Size) < 0) return -1;

@@ -102,7 +102,7 @@ void BuildZ80(const SnapshotImage& image, SnapshotBytes& bytes) {
     }
 }
 
-int writeZ80Format(const char* name) {
+int WriteZ80File(const char* name) {
     SnapshotBytes bytes;
     BuildZ80(CaptureSnapshot(), bytes);
     return SaveSnapshotBytes(name, bytes, kSnapshotFileType);

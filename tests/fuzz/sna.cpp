@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = gDir + "/in.sna", again = gDir + "/again.sna";
     WriteBytes(path, data + 1, size - 1);
     const State before = Capture();
-    if (ReadSnaFormat(path.c_str()) != 0) {
+    if (ReadSnaFile(path.c_str()) != 0) {
         if (!SameState(Capture(), before)) __builtin_trap();
         return 0;
     }
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
 
     State saved = Capture();
-    if (writeSnaFormat(again.c_str()) != 0) return 0;
+    if (WriteSnaFile(again.c_str()) != 0) return 0;
     if (!SameState(Capture(), saved)) __builtin_trap(); // a save changes nothing
     // The 48K file holds PC under the stack; loading puts it there for good.
     for (int i = 0; i < 2 && machine == 48; ++i) {
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           (address & 0x3FFF);
         saved.ram[at] = static_cast<uint8_t>(Cpu.PC >> (8 * i));
     }
-    if (ReadSnaFormat(again.c_str()) != 0) __builtin_trap();
+    if (ReadSnaFile(again.c_str()) != 0) __builtin_trap();
     if (!SameState(Capture(), saved)) __builtin_trap();
     return 0;
 }

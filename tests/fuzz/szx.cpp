@@ -13,16 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = gDir + "/in.szx", again = gDir + "/again.szx";
     WriteBytes(path, data + 1, size - 1);
     const State before = Capture();
-    if (readSzxFormat(path.c_str()) != 0) {
+    if (ReadSzxFile(path.c_str()) != 0) {
         if (!SameState(Capture(), before)) __builtin_trap();
         return 0;
     }
     if (Cpu.IM > 2 || Cpu.IFF1 > 1 || Cpu.IFF2 > 1) __builtin_trap();
 
     const State saved = Capture();
-    if (writeSzxFormat(again.c_str()) != 0) __builtin_trap();
+    if (WriteSzxFile(again.c_str()) != 0) __builtin_trap();
     if (!SameState(Capture(), saved)) __builtin_trap(); // a save changes nothing
-    if (readSzxFormat(again.c_str()) != 0) __builtin_trap();
+    if (ReadSzxFile(again.c_str()) != 0) __builtin_trap();
     if (!SameState(Capture(), saved)) __builtin_trap();
     return 0;
 }

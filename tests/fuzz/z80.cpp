@@ -13,16 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = gDir + "/in.z80", again = gDir + "/again.z80";
     WriteBytes(path, data + 1, size - 1);
     const State before = Capture();
-    if (readZ80Format(path.c_str()) != 0) {
+    if (ReadZ80File(path.c_str()) != 0) {
         if (!SameState(Capture(), before)) __builtin_trap();
         return 0;
     }
     if (Cpu.IM > 2 || Cpu.IFF1 > 1 || Cpu.IFF2 > 1) __builtin_trap();
 
     const State saved = Capture();
-    if (writeZ80Format(again.c_str()) != 0) __builtin_trap();
+    if (WriteZ80File(again.c_str()) != 0) __builtin_trap();
     if (!SameState(Capture(), saved)) __builtin_trap(); // a save changes nothing
-    if (readZ80Format(again.c_str()) != 0) __builtin_trap();
+    if (ReadZ80File(again.c_str()) != 0) __builtin_trap();
     if (!SameState(Capture(), saved)) __builtin_trap();
     return 0;
 }

@@ -21,7 +21,7 @@ TEST(LevelTrap, LoadsTheLevelNamedAfterTheSnapshotAndGoesOn) {
     WriteFile(work.file("game2.dat"), {0xAA, 0x55, 0xAA, 0x55});
     // The snapshot this game came in; levels are found beside it.
     std::string name = work.file("game.z80");
-    ASSERT_EQ(writeZ80Format(name.c_str()), 0);
+    ASSERT_EQ(WriteZ80File(name.c_str()), 0);
     ASSERT_EQ(ReadSnapshot(name.data()), 0);
     ASSERT_STREQ(LastSnapshotName, name.c_str());
 

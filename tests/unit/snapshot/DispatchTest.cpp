@@ -39,9 +39,9 @@ TEST_F(Dispatch, LoadingChoosesTheReaderByName) {
         FillState(3);
         const std::string file = File(c.file);
         if (c.format == Format::Sna)
-            ASSERT_EQ(writeSnaFormat(file.c_str()), 0);
+            ASSERT_EQ(WriteSnaFile(file.c_str()), 0);
         else
-            ASSERT_EQ(writeZ80Format(file.c_str()), 0);
+            ASSERT_EQ(WriteZ80File(file.c_str()), 0);
         spy::Clear();
         const std::string name = File(c.name);
         EXPECT_EQ(ReadSnapshot(name.c_str()), 0);
@@ -104,7 +104,7 @@ TEST_F(Dispatch, CommaNamesTheLevelsApart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before + "," + c.after);
         Boot(48);
-        ASSERT_EQ(writeZ80Format(File("game.z80").c_str()), 0);
+        ASSERT_EQ(WriteZ80File(File("game.z80").c_str()), 0);
         spy::Clear();
         std::string name = c.before + "," + File(c.after);
         EXPECT_EQ(ReadSnapshot(name.data()), 0);

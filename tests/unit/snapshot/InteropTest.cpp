@@ -92,7 +92,7 @@ TEST_F(Interop, QeloSzxReadsInLibspectrum) {
         ASSERT_TRUE(Convert(File("q.szx"), theirs));
         Boot(48);
         Scramble();
-        ASSERT_EQ(readZ80Format(theirs.c_str()), 0);
+        ASSERT_EQ(ReadZ80File(theirs.c_str()), 0);
         MachineState after = Capture(model == 48);
         if (model == 48) {
             memcpy(after.psg, before.psg, sizeof after.psg);

@@ -18,9 +18,9 @@ struct Writer {
     const char* name;
     int (*write)(const char*);
 } const kWriters[] = {
-    {"old.z80", writeZ80Format},
-    {"old.sna", writeSnaFormat},
-    {"old.szx", writeSzxFormat},
+    {"old.z80", WriteZ80File},
+    {"old.sna", WriteSnaFile},
+    {"old.szx", WriteSzxFile},
     {"old.scr", WriteScreenDump},
 };
 

@@ -20,7 +20,7 @@ TEST_F(Sna128, RoundTripByBankAtTheTop) {
         OutByte(0x7FFD, c.port);
         const MachineState before = Capture();
         const std::string path = File("game.sna");
-        ASSERT_EQ(writeSnaFormat(path.c_str()), 0);
+        ASSERT_EQ(WriteSnaFile(path.c_str()), 0);
         EXPECT_EQ(Capture(), before);
         const Bytes f = ReadFile(path);
         ASSERT_EQ(f.size(), c.size);
@@ -29,7 +29,7 @@ TEST_F(Sna128, RoundTripByBankAtTheTop) {
         EXPECT_EQ(f[23] | f[24] << 8, Cpu.SP); // PC is not on the stack
         Boot(48);
         Scramble();
-        ASSERT_EQ(ReadSnaFormat(path.c_str()), 0);
+        ASSERT_EQ(ReadSnaFile(path.c_str()), 0);
         MachineState after = Capture();
         // The format keeps neither the sound chip nor the issue.
         memcpy(after.psg, before.psg, sizeof after.psg);
@@ -54,7 +54,7 @@ TEST_F(Sna128, SizeThatDoesNotFitTheTopBankIsRefusedWhole) {
     FillState(2);
     OutByte(0x7FFD, 0x05); // bank 5 at the top needs six more banks
     const std::string path = File("odd.sna");
-    ASSERT_EQ(writeSnaFormat(path.c_str()), 0);
+    ASSERT_EQ(WriteSnaFile(path.c_str()), 0);
     Bytes f = ReadFile(path);
     ASSERT_EQ(f.size(), 147487u);
     f[49181] = 0x01; // now claims bank 1, which needs five
@@ -62,7 +62,7 @@ TEST_F(Sna128, SizeThatDoesNotFitTheTopBankIsRefusedWhole) {
     Boot(48);
     FillState(7);
     const MachineState before = Capture();
-    EXPECT_EQ(ReadSnaFormat(path.c_str()), -1);
+    EXPECT_EQ(ReadSnaFile(path.c_str()), -1);
     EXPECT_EQ(spy::Messages().back(), "OrvMesg(3): <" + path +
                                           "> has 147487 bytes, but with bank 1 at 0xC000 a "
                                           "128K SNA has 131103");
@@ -91,7 +91,7 @@ TEST_F(Sna128, FilesOfOtherSizesAreRefusedWhole) {
         FillState(5);
         const MachineState before = Capture();
         WriteFile(path, Bytes(c.size, 0x01));
-        EXPECT_EQ(ReadSnaFormat(path.c_str()), -1);
+        EXPECT_EQ(ReadSnaFile(path.c_str()), -1);
         EXPECT_EQ(spy::Messages().back(), "OrvMesg(3): " + c.message);
         EXPECT_EQ(Capture(), before);
     }

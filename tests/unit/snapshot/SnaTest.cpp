@@ -19,7 +19,7 @@ TEST_F(Sna, WritesTheHeaderFieldByFieldAndPushesPc) {
     Cpu.IFF2 = Cpu.IFF1 = 1;
     Cpu.IM = 2;
     const std::string path = File("a.sna");
-    ASSERT_EQ(writeSnaFormat(path.c_str()), 0);
+    ASSERT_EQ(WriteSnaFile(path.c_str()), 0);
     const Bytes f = ReadFile(path);
     ASSERT_EQ(f.size(), kSnaSize);
     const z80::Registers& c = Cpu;
@@ -46,7 +46,7 @@ TEST_F(Sna, SaveLeavesTheMachineBitForBit) {
     FillState(5);
     Cpu.SP = 0x5802; // PC goes onto the attributes: the display must be told twice
     const MachineState before = Capture();
-    ASSERT_EQ(writeSnaFormat(File("a.sna").c_str()), 0);
+    ASSERT_EQ(WriteSnaFile(File("a.sna").c_str()), 0);
     EXPECT_EQ(Capture(), before);
     EXPECT_EQ(spy::Messages(), Lines{});
 }
@@ -69,9 +69,9 @@ TEST_F(Sna, RoundTripRestoresEverything) {
         FillState(seed);
         const MachineState before = WithStackedPc(Capture(true));
         const std::string path = File("r.sna");
-        ASSERT_EQ(writeSnaFormat(path.c_str()), 0);
+        ASSERT_EQ(WriteSnaFile(path.c_str()), 0);
         Scramble(false);
-        ASSERT_EQ(ReadSnaFormat(path.c_str()), 0);
+        ASSERT_EQ(ReadSnaFile(path.c_str()), 0);
         EXPECT_EQ(Capture(true), before);
         EXPECT_EQ(spy::Messages(), (Lines{"OrvMesg(0): snapshot format is SNA",
                                           "OrvMesg(0): hardware type is 48K"}));
@@ -84,10 +84,10 @@ TEST_F(Sna, LoadingOnA128KSwitchesTo48KShowingBank5) {
     FillState(2);
     const MachineState before = WithStackedPc(Capture(true));
     const std::string path = File("r.sna");
-    ASSERT_EQ(writeSnaFormat(path.c_str()), 0);
+    ASSERT_EQ(WriteSnaFile(path.c_str()), 0);
     Boot(128);
     OutByte(0x7FFD, 0x1F); // bank 7 shown, ROM 1, bank 7 at 0xC000
-    ASSERT_EQ(ReadSnaFormat(path.c_str()), 0);
+    ASSERT_EQ(ReadSnaFile(path.c_str()), 0);
     MachineState after = Capture(true);
     EXPECT_EQ(after.machine, 48);
     EXPECT_EQ(after.screen, 9);
@@ -103,9 +103,9 @@ TEST_F(Sna, LoadingPagesTheBasicRomBackIn) {
         Boot(48);
         FillState(1);
         const std::string path = File("rom.sna");
-        ASSERT_EQ(writeSnaFormat(path.c_str()), 0);
+        ASSERT_EQ(WriteSnaFile(path.c_str()), 0);
         PageIn(0, page);
-        ASSERT_EQ(ReadSnaFormat(path.c_str()), 0);
+        ASSERT_EQ(ReadSnaFile(path.c_str()), 0);
         EXPECT_EQ(RealPageNumbers[0], 0);
     }
 }
@@ -118,7 +118,7 @@ TEST_F(Sna, StackInRomIsRefusedAndWritesNothing) {
         Cpu.SP = sp;
         const MachineState before = Capture();
         const std::string path = File("rom.sna");
-        EXPECT_EQ(writeSnaFormat(path.c_str()), -1);
+        EXPECT_EQ(WriteSnaFile(path.c_str()), -1);
         ASSERT_EQ(spy::Messages().size(), 1u);
         EXPECT_EQ(spy::Messages()[0].rfind("OrvMesg(3): ", 0), 0u) << spy::Messages()[0];
         EXPECT_FALSE(std::filesystem::exists(path));
@@ -133,14 +133,14 @@ TEST_F(Sna, StackAtTheTopOfMemoryWrapsToZero) {
     Cpu.SP = 0x0000;
     Cpu.PC = 0xBEEF;
     const std::string path = File("top.sna");
-    ASSERT_EQ(writeSnaFormat(path.c_str()), 0);
+    ASSERT_EQ(WriteSnaFile(path.c_str()), 0);
     const Bytes f = ReadFile(path);
     EXPECT_EQ(f[23], 0xFE);
     EXPECT_EQ(f[24], 0xFF);
     EXPECT_EQ(f[kSnaSize - 2], 0xEF);
     EXPECT_EQ(f[kSnaSize - 1], 0xBE);
     Scramble();
-    ASSERT_EQ(ReadSnaFormat(path.c_str()), 0);
+    ASSERT_EQ(ReadSnaFile(path.c_str()), 0);
     EXPECT_EQ(Cpu.PC, 0xBEEF);
     EXPECT_EQ(Cpu.SP, 0x0000);
 }
@@ -148,7 +148,7 @@ TEST_F(Sna, StackAtTheTopOfMemoryWrapsToZero) {
 TEST_F(Sna, UnopenableFileIsReported) {
     Boot(48);
     const std::string dir = File("");
-    EXPECT_EQ(writeSnaFormat(dir.c_str()), -1);
+    EXPECT_EQ(WriteSnaFile(dir.c_str()), -1);
     EXPECT_EQ(spy::Messages(),
               Lines{"OrvMesg(3): <" + dir + "> is not a regular file, nothing written"});
 }
@@ -175,7 +175,7 @@ TEST_F(Sna, InterruptFlipFlopsAreSingleBits) {
         Boot(48);
         const std::string path = File("iff.sna");
         WriteFile(path, SnaFile(c.byte19, 1));
-        ASSERT_EQ(ReadSnaFormat(path.c_str()), 0);
+        ASSERT_EQ(ReadSnaFile(path.c_str()), 0);
         EXPECT_EQ(Cpu.IFF1, c.iff);
         EXPECT_EQ(Cpu.IFF2, c.iff);
         EXPECT_EQ(Cpu.PC, 0x6789);
@@ -188,7 +188,7 @@ TEST_F(Sna, InterruptModeAbove2IsTakenAs2) {
     Boot(48);
     const std::string path = File("im.sna");
     WriteFile(path, SnaFile(0, 5));
-    ASSERT_EQ(ReadSnaFormat(path.c_str()), 0);
+    ASSERT_EQ(ReadSnaFile(path.c_str()), 0);
     EXPECT_EQ(Cpu.IM, 2);
     EXPECT_EQ(spy::Messages(),
               (Lines{"OrvMesg(0): snapshot format is SNA", "OrvMesg(0): hardware type is 48K",
@@ -224,7 +224,7 @@ TEST_F(Sna, TruncatedFilesAreRefusedWhole) {
             f[i] = static_cast<unsigned char>(i * 7 + 1);
         const std::string path = File("short.sna");
         WriteFile(path, f);
-        EXPECT_EQ(ReadSnaFormat(path.c_str()), -1);
+        EXPECT_EQ(ReadSnaFile(path.c_str()), -1);
         Lines expected = c.messages;
         for (std::string& line : expected)
             if (line.find("<PATH>") != std::string::npos)
@@ -237,7 +237,7 @@ TEST_F(Sna, TruncatedFilesAreRefusedWhole) {
 TEST_F(Sna, MissingFileIsReported) {
     Boot(48);
     const std::string path = File("none.sna");
-    EXPECT_EQ(ReadSnaFormat(path.c_str()), -1);
+    EXPECT_EQ(ReadSnaFile(path.c_str()), -1);
     EXPECT_EQ(spy::Messages(), Lines{"OrvMesg(4): couldn't open <" + path + "> for reading"});
 }
 

@@ -50,7 +50,7 @@ TEST_F(Szx, RoundTripOfEveryModelCompressedAndNot) {
             Boot(model == 48 ? 128 : 48);
             Scramble();
             conf().issue = 3;
-            ASSERT_EQ(readSzxFormat(path.c_str()), 0);
+            ASSERT_EQ(ReadSzxFile(path.c_str()), 0);
             MachineState after = Capture(model == 48);
             if (model == 48) { // a 48K snapshot has no sound chip
                 memcpy(after.psg, before.psg, sizeof after.psg);
@@ -204,7 +204,7 @@ TEST_F(Szx, TheInterface1AndItsPagingRoundTrip) {
         WriteFile(path, f);
         Boot(c.model);
         ProvideIf1Rom(); // if1 is off: the load must switch it on and load the ROM
-        ASSERT_EQ(readSzxFormat(path.c_str()), 0);
+        ASSERT_EQ(ReadSzxFile(path.c_str()), 0);
         EXPECT_EQ(conf().if1, c.if1);
         EXPECT_EQ(RealPageNumbers[0] == 2, c.paged);
         if (c.paged) {
@@ -257,7 +257,7 @@ TEST_F(Szx, AnInterface1RomOfTheFileIsUsedAndKept) {
         WriteFile(path, Assemble(blocks));
         Boot(48);
         ProvideIf1Rom();
-        ASSERT_EQ(readSzxFormat(path.c_str()), 0);
+        ASSERT_EQ(ReadSzxFile(path.c_str()), 0);
         EXPECT_EQ(ReadByte(0x0000), rom[0]);
         EXPECT_EQ(ReadByte(0x1ABC), rom[0x1ABC]);
         // Saved again, the ROM goes with it (compressed as the other pages).
@@ -283,7 +283,7 @@ TEST_F(Szx, AnInterface1RomOfTheFileIsUsedAndKept) {
         SnapshotImage without = CaptureSnapshot();
         without.if1Rom.clear();
         WriteFile(plain, Build(without, true));
-        ASSERT_EQ(readSzxFormat(plain.c_str()), 0);
+        ASSERT_EQ(ReadSzxFile(plain.c_str()), 0);
         EXPECT_EQ(ReadByte(0x0000), 0x1F);
         EXPECT_TRUE(CaptureSnapshot().if1Rom.empty());
     }
@@ -300,7 +300,7 @@ TEST_F(Szx, ReloadedRomsReplaceTheFilesInterface1Rom) {
     image.if1Paged = true;
     const std::string path = File("custom.szx");
     WriteFile(path, Build(image, true));
-    ASSERT_EQ(readSzxFormat(path.c_str()), 0);
+    ASSERT_EQ(ReadSzxFile(path.c_str()), 0);
     EXPECT_EQ(ReadByte(0x0000), 0xAA);
     ASSERT_EQ(ReadROMs(), 0);
     EXPECT_EQ(RealMemory[2][0], 0x1F);
@@ -345,7 +345,7 @@ TEST_F(Szx, ThePlus3DrivesKeepTheirImages) {
     WriteFile(path, Assemble(blocks, {'Z', 'X', 'S', 'T', 1, 5, 5, 0}));
     gInserted.clear();
     spy::Clear();
-    ASSERT_EQ(readSzxFormat(path.c_str()), 0);
+    ASSERT_EQ(ReadSzxFile(path.c_str()), 0);
     EXPECT_TRUE(gInserted.empty());
     bool said = false;
     for (const std::string& m : spy::Messages())
@@ -469,7 +469,7 @@ TEST_F(Szx, BadFilesAreRefusedWhole) {
         const MachineState before = Capture();
         const std::string path = File("bad.szx");
         WriteFile(path, c.file);
-        EXPECT_EQ(readSzxFormat(path.c_str()), -1);
+        EXPECT_EQ(ReadSzxFile(path.c_str()), -1);
         std::string message = c.message;
         if (message.find(p) != std::string::npos)
             message.replace(message.find(p), p.size(), "<" + path + ">");

@@ -40,7 +40,7 @@ TEST_F(Z80Read, Version1PlainSetsEveryRegister) {
     const Bytes image = ImagePattern();
     const std::string path = File("v1.z80");
     WriteFile(path, Cat({h, image}));
-    ASSERT_EQ(readZ80Format(path.c_str()), 0);
+    ASSERT_EQ(ReadZ80File(path.c_str()), 0);
     const z80::Registers& c = Cpu;
     EXPECT_EQ(c.A, h[0]);
     EXPECT_EQ(c.F, h[1]);
@@ -75,7 +75,7 @@ TEST_F(Z80Read, FlagByte255IsRead1) {
     h[29] = 0x01;
     const std::string path = File("ff.z80");
     WriteFile(path, Cat({h, ImagePattern()}));
-    ASSERT_EQ(readZ80Format(path.c_str()), 0);
+    ASSERT_EQ(ReadZ80File(path.c_str()), 0);
     EXPECT_EQ(Cpu.R & 0x80, 0x80);
     EXPECT_EQ(LastBorderColor, 0);
     EXPECT_EQ(conf().issue, 3);
@@ -94,7 +94,7 @@ TEST_F(Z80Read, Version1CompressedWithEndMarkerKeepsTheRom) {
     const uint8_t rom0 = RealMemory[0][0];
     const std::string path = File("v1c.z80");
     WriteFile(path, Cat({V1Header(0, true), packed, {0x00, 0xED, 0xED, 0x00}}));
-    ASSERT_EQ(readZ80Format(path.c_str()), 0);
+    ASSERT_EQ(ReadZ80File(path.c_str()), 0);
     ExpectImageInMemory(image);
     EXPECT_EQ(RealMemory[0][0], rom0);
 }
@@ -117,7 +117,7 @@ TEST_F(Z80Read, Version1CompressedShortOfTheImageIsRefusedWhole) {
         const MachineState before = Capture();
         const std::string path = File("v1s.z80");
         WriteFile(path, Cat({V1Header(0, true), c.data}));
-        EXPECT_EQ(readZ80Format(path.c_str()), -1);
+        EXPECT_EQ(ReadZ80File(path.c_str()), -1);
         EXPECT_EQ(spy::Messages().back(), "OrvMesg(3): premature EOF on <" + path +
                                               ">: its image holds only " +
                                               std::to_string(c.produced) + " of 49152 bytes");
@@ -133,7 +133,7 @@ TEST_F(Z80Read, Version1PlainTruncatedIsRefused) {
     FillState(6);
     const MachineState before = Capture();
     WriteFile(path, Cat({V1Header(0, false), image}));
-    EXPECT_EQ(readZ80Format(path.c_str()), -1);
+    EXPECT_EQ(ReadZ80File(path.c_str()), -1);
     EXPECT_EQ(spy::Messages().back(),
               "OrvMesg(3): premature EOF on <" + path + ">: 1030 of 49182 bytes");
     EXPECT_EQ(Capture(), before);
@@ -148,7 +148,7 @@ TEST_F(Z80Read, Version3HeadersOf54And55Bytes) {
         h.resize(32 + length);
         const std::string path = File("v3.z80");
         WriteFile(path, Cat({h, FilledBlock(4, 0x44), FilledBlock(5, 0x55), FilledBlock(8, 0x88)}));
-        ASSERT_EQ(readZ80Format(path.c_str()), 0);
+        ASSERT_EQ(ReadZ80File(path.c_str()), 0);
         EXPECT_EQ(Cpu.PC, 0x7654);
         EXPECT_EQ(ReadByte(0x4000), 0x88);
         EXPECT_EQ(ReadByte(0x8000), 0x44);
@@ -184,7 +184,7 @@ TEST_F(Z80Read, Version3HeadersOfBothLengthsOnEveryModel) {
                     f = Cat({f, FilledBlock(n, static_cast<uint8_t>(0x30 + n))});
             const std::string path = File("both.z80");
             WriteFile(path, f);
-            ASSERT_EQ(readZ80Format(path.c_str()), 0);
+            ASSERT_EQ(ReadZ80File(path.c_str()), 0);
             EXPECT_EQ(spy::Messages(),
                       (Lines{"OrvMesg(0): snapshot format is Z80 v3.0",
                              std::string("OrvMesg(0): hardware type is ") + c.name}));
@@ -212,7 +212,7 @@ TEST_F(Z80Read, OtherAdditionalHeaderLengthsAreRefused) {
         PutWord(h, 30, length);
         const std::string path = File("v3.z80");
         WriteFile(path, Cat({h, FilledBlock(4, 0x44), FilledBlock(5, 0x55), FilledBlock(8, 0x88)}));
-        EXPECT_EQ(readZ80Format(path.c_str()), -1);
+        EXPECT_EQ(ReadZ80File(path.c_str()), -1);
         EXPECT_EQ(spy::Messages(), Lines{"OrvMesg(3): <" + path + "> has an additional header of " +
                                          std::to_string(length) + " bytes, not 23, 54 or 55"});
         EXPECT_EQ(Capture(), before);
@@ -239,7 +239,7 @@ TEST_F(Z80Read, Plus3And2APagingFromBothPorts) {
             f = Cat({f, FilledBlock(n, static_cast<uint8_t>(0x30 + n))});
         const std::string path = File("p3.z80");
         WriteFile(path, f);
-        ASSERT_EQ(readZ80Format(path.c_str()), 0);
+        ASSERT_EQ(ReadZ80File(path.c_str()), 0);
         EXPECT_EQ(spy::Messages(), (Lines{"OrvMesg(0): snapshot format is Z80 v3.0",
                                           std::string("OrvMesg(0): hardware type is ") + c.name}));
         EXPECT_EQ(conf().machine, 3);
@@ -258,7 +258,7 @@ TEST_F(Z80Read, SixteenKSnapshotLoadsOnThe48K) {
         h[37] = 0x80;
         const std::string path = File("16k.z80");
         WriteFile(path, Cat({h, FilledBlock(8, 0x16)}));
-        ASSERT_EQ(readZ80Format(path.c_str()), 0);
+        ASSERT_EQ(ReadZ80File(path.c_str()), 0);
         EXPECT_EQ(spy::Messages().back(), "OrvMesg(0): hardware type is 16k");
         EXPECT_EQ(conf().machine, 48);
         EXPECT_EQ(ReadByte(0x4000), 0x16);
@@ -306,7 +306,7 @@ TEST_F(Z80Read, HardwareTypes) {
                                     static_cast<uint8_t>(n))});
         const std::string path = File("hw.z80");
         WriteFile(path, f);
-        EXPECT_EQ(readZ80Format(path.c_str()), c.result);
+        EXPECT_EQ(ReadZ80File(path.c_str()), c.result);
         Lines expected = {"OrvMesg(0): snapshot format is Z80 v" + std::to_string(c.version) + ".0",
                           "OrvMesg(0): hardware type is " + c.name};
         if (!c.refusal.empty()) expected.push_back("OrvMesg(3): " + c.refusal);
@@ -339,7 +339,7 @@ TEST_F(Z80Read, Interface1SnapshotPagesItsRomIn) {
         }
         const std::string path = File("if1.z80");
         WriteFile(path, f);
-        ASSERT_EQ(readZ80Format(path.c_str()), 0);
+        ASSERT_EQ(ReadZ80File(path.c_str()), 0);
         EXPECT_EQ(conf().if1, c.type == 1 || c.type == 4 || c.type == 5);
         EXPECT_EQ(RealPageNumbers[0] == 2, c.slot0IsIf1);
         if (c.slot0IsIf1) {
@@ -355,7 +355,7 @@ TEST_F(Z80Read, SnapshotWithoutInterface1PagesTheModelRomBack) {
     const std::string path = File("plain.z80");
     WriteFile(path,
               Cat({PagedHeader(2, 0), FilledBlock(4, 4), FilledBlock(5, 5), FilledBlock(8, 8)}));
-    ASSERT_EQ(readZ80Format(path.c_str()), 0);
+    ASSERT_EQ(ReadZ80File(path.c_str()), 0);
     EXPECT_EQ(RealPageNumbers[0], 0);
 }
 
@@ -371,7 +371,7 @@ TEST_F(Z80Read, Snapshot128KSetsSoundChipAndPagingThroughThePorts) {
         f = Cat({f, FilledBlock(n, static_cast<uint8_t>(0x30 + n))});
     const std::string path = File("128.z80");
     WriteFile(path, f);
-    ASSERT_EQ(readZ80Format(path.c_str()), 0);
+    ASSERT_EQ(ReadZ80File(path.c_str()), 0);
     EXPECT_EQ(conf().machine, 128);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(PSG[i], 0xA0 + i) << i;
@@ -446,7 +446,7 @@ TEST_F(Z80Read, Blocks) {
         const MachineState before = Capture();
         const std::string path = File("blocks.z80");
         WriteFile(path, c.file);
-        EXPECT_EQ(readZ80Format(path.c_str()), c.result);
+        EXPECT_EQ(ReadZ80File(path.c_str()), c.result);
         Lines messages = spy::Messages();
         ASSERT_GE(messages.size(), 2u);
         Lines expected = c.messages;
@@ -492,7 +492,7 @@ TEST_F(Z80Read, TruncatedFilesAreRefusedWhole) {
         const MachineState before = Capture();
         const std::string path = File("cut.z80");
         WriteFile(path, Bytes(file.begin(), file.begin() + static_cast<long>(c.size)));
-        EXPECT_EQ(readZ80Format(path.c_str()), -1);
+        EXPECT_EQ(ReadZ80File(path.c_str()), -1);
         Lines expected = c.messages;
         for (std::string& line : expected)
             if (line.find("<PATH>") != std::string::npos)
@@ -512,7 +512,7 @@ TEST_F(Z80Read, Truncated128KFileChangesNothing) {
     const MachineState before = Capture();
     const std::string path = File("cut128.z80");
     WriteFile(path, f);
-    EXPECT_EQ(readZ80Format(path.c_str()), -1);
+    EXPECT_EQ(ReadZ80File(path.c_str()), -1);
     EXPECT_EQ(Capture(), before); // still a 48K, with its memory
 }
 
@@ -522,7 +522,7 @@ TEST_F(Z80Read, InterruptModeThreeIsTakenAs2) {
     h[29] = 0x03;
     const std::string path = File("im3.z80");
     WriteFile(path, Cat({h, ImagePattern()}));
-    ASSERT_EQ(readZ80Format(path.c_str()), 0);
+    ASSERT_EQ(ReadZ80File(path.c_str()), 0);
     EXPECT_EQ(Cpu.IM, 2);
     EXPECT_EQ(spy::Messages()[0], "OrvMesg(1): invalid interrupt mode 3 in snapshot, using 2");
 }
@@ -530,7 +530,7 @@ TEST_F(Z80Read, InterruptModeThreeIsTakenAs2) {
 TEST_F(Z80Read, MissingFileIsReported) {
     Boot(48);
     const std::string path = File("none.z80");
-    EXPECT_EQ(readZ80Format(path.c_str()), -1);
+    EXPECT_EQ(ReadZ80File(path.c_str()), -1);
     EXPECT_EQ(spy::Messages(), Lines{"OrvMesg(4): couldn't open <" + path + "> for reading"});
 }
 

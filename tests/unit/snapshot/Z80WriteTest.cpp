@@ -14,11 +14,11 @@ TEST_F(Z80Write, RoundTrip48K) {
         FillState(seed);
         const MachineState before = Capture(true);
         const std::string path = File("r.z80");
-        ASSERT_EQ(writeZ80Format(path.c_str()), 0);
+        ASSERT_EQ(WriteZ80File(path.c_str()), 0);
         EXPECT_EQ(Capture(true), before); // saving changes nothing
         EXPECT_EQ(spy::Messages(), Lines{});
         Scramble(false);
-        ASSERT_EQ(readZ80Format(path.c_str()), 0);
+        ASSERT_EQ(ReadZ80File(path.c_str()), 0);
         EXPECT_EQ(Capture(true), before);
         EXPECT_EQ(spy::Messages(), (Lines{"OrvMesg(0): snapshot format is Z80 v2.0",
                                           "OrvMesg(0): hardware type is 48k"}));
@@ -33,11 +33,11 @@ TEST_F(Z80Write, RoundTrip128KWithPagingAndSoundChip) {
         OutByte(0x7FFD, paging);
         const MachineState before = Capture();
         const std::string path = File("r.z80");
-        ASSERT_EQ(writeZ80Format(path.c_str()), 0);
+        ASSERT_EQ(WriteZ80File(path.c_str()), 0);
         EXPECT_EQ(Capture(), before);
         Scramble();
         OutByte(0x7FFD, paging ^ 0x1F);
-        ASSERT_EQ(readZ80Format(path.c_str()), 0);
+        ASSERT_EQ(ReadZ80File(path.c_str()), 0);
         EXPECT_EQ(Capture(), before);
         EXPECT_EQ(spy::Messages(), (Lines{"OrvMesg(0): snapshot format is Z80 v2.0",
                                           "OrvMesg(0): hardware type is 128k"}));
@@ -63,7 +63,7 @@ TEST_F(Z80Write, Plus3SnapshotKeepsItsPaging) {
         MachineState expected = Capture();
         EXPECT_EQ(std::vector<int>(expected.pages, expected.pages + 4), c.map);
         const std::string path = File("p3.z80");
-        ASSERT_EQ(writeZ80Format(path.c_str()), 0);
+        ASSERT_EQ(WriteZ80File(path.c_str()), 0);
         EXPECT_EQ(Capture(), expected);
         const Bytes f = ReadFile(path);
         ASSERT_GE(f.size(), 87u);
@@ -75,7 +75,7 @@ TEST_F(Z80Write, Plus3SnapshotKeepsItsPaging) {
         Boot(48);
         Scramble();
         conf().if1 = true;
-        ASSERT_EQ(readZ80Format(path.c_str()), 0);
+        ASSERT_EQ(ReadZ80File(path.c_str()), 0);
         EXPECT_EQ(Capture(), expected);
     }
 }
@@ -85,9 +85,9 @@ TEST_F(Z80Write, LockedPagingStaysAsTheLockHoldsIt) {
     FillState(2);
     OutByte(0x7FFD, 0x03);
     const std::string path = File("l.z80");
-    ASSERT_EQ(writeZ80Format(path.c_str()), 0);
+    ASSERT_EQ(WriteZ80File(path.c_str()), 0);
     OutByte(0x7FFD, 0x21); // bank 1, locked
-    ASSERT_EQ(readZ80Format(path.c_str()), 0);
+    ASSERT_EQ(ReadZ80File(path.c_str()), 0);
     EXPECT_EQ(Last0x7FFD, 0x21);
     EXPECT_EQ(RealPageNumbers[3], 5);
 }
@@ -102,7 +102,7 @@ TEST_F(Z80Write, HeaderFieldByField) {
     Cpu.PC = 0xABCD;
     OutByte(0xFE, 5);
     const std::string path = File("h.z80");
-    ASSERT_EQ(writeZ80Format(path.c_str()), 0);
+    ASSERT_EQ(WriteZ80File(path.c_str()), 0);
     const Bytes f = ReadFile(path);
     const z80::Registers& c = Cpu;
     const std::vector<int> fields = {
@@ -125,10 +125,10 @@ TEST_F(Z80Write, IssueTwoKeyboardIsKept) {
     Boot(48);
     conf().issue = 2;
     const std::string path = File("i.z80");
-    ASSERT_EQ(writeZ80Format(path.c_str()), 0);
+    ASSERT_EQ(WriteZ80File(path.c_str()), 0);
     EXPECT_EQ(ReadFile(path)[29], 0x44 | Cpu.IM);
     conf().issue = 3;
-    ASSERT_EQ(readZ80Format(path.c_str()), 0);
+    ASSERT_EQ(ReadZ80File(path.c_str()), 0);
     EXPECT_EQ(conf().issue, 2);
 }
 
@@ -150,7 +150,7 @@ TEST_F(Z80Write, HardwareTypeAndInterface1Paging) {
         if (c.paged) PageIn(0, 2);
         if (c.model == 3) OutBank678(0x04); // ROM 2 (+3DOS), page 2 of the table
         const std::string path = File("t.z80");
-        ASSERT_EQ(writeZ80Format(path.c_str()), 0);
+        ASSERT_EQ(WriteZ80File(path.c_str()), 0);
         const Bytes f = ReadFile(path);
         EXPECT_EQ(f[34], c.type);
         EXPECT_EQ(f[36], c.byte36);
@@ -171,7 +171,7 @@ TEST_F(Z80Write, BlocksInOrderWithTheirNumbers) {
         Boot(c.model);
         FillState(c.model);
         const std::string path = File("b.z80");
-        ASSERT_EQ(writeZ80Format(path.c_str()), 0);
+        ASSERT_EQ(WriteZ80File(path.c_str()), 0);
         const Bytes f = ReadFile(path);
         size_t at = c.model == 3 ? 87 : 55;
         for (size_t i = 0; i < c.pages.size(); ++i) {
@@ -193,16 +193,16 @@ TEST_F(Z80Write, BlocksInOrderWithTheirNumbers) {
 TEST_F(Z80Write, UnwritableNamesAreReported) {
     Boot(48);
     const std::string dir = File("");
-    EXPECT_EQ(writeZ80Format(dir.c_str()), -1);
+    EXPECT_EQ(WriteZ80File(dir.c_str()), -1);
     EXPECT_EQ(spy::Messages(),
               Lines{"OrvMesg(3): <" + dir + "> is not a regular file, nothing written"});
     spy::Clear();
     const std::string missing = File("no/such/folder.z80");
-    EXPECT_EQ(writeZ80Format(missing.c_str()), -1);
+    EXPECT_EQ(WriteZ80File(missing.c_str()), -1);
     EXPECT_EQ(spy::Messages(),
               Lines{"OrvMesg(4): couldn't write <" + missing + ">, the file is as it was"});
     // A device is never replaced by a file.
-    EXPECT_EQ(writeSnaFormat("/dev/null"), -1);
+    EXPECT_EQ(WriteSnaFile("/dev/null"), -1);
     EXPECT_EQ(spy::Messages().back(),
               "OrvMesg(3): </dev/null> is not a regular file, nothing written");
 }
