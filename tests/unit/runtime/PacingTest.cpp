@@ -69,6 +69,11 @@ TEST(Pacing, APauseHoldsTheWaitUntilResumed) {
     });
     while (served < 3) // the paused wait keeps serving the commands
         std::this_thread::yield();
+    // The machine stands still: no frame ends while paused.
+    const uint64_t frames = PacedFrames();
+    while (served < 6)
+        std::this_thread::yield();
+    EXPECT_EQ(PacedFrames(), frames);
     EXPECT_FALSE(returned);
     EXPECT_TRUE(Paused());
     SetPaused(false);
