@@ -1,10 +1,11 @@
-# qelo's other windows on Wayland: the context menu (a popup of the main
-# window) and its About box, the open panel (F4) loading a snapshot typed
-# by name, the model alert (F9), an unreadable snapshot's alert; the
-# keyboard window (F1), which the compositor gives the keyboard although it
-# asks never to take it, passes the keys on to the main window (F5 pauses
-# it, Control+F10 opens the tape deck window). SIGTERM then saves the
-# settings with the keyboard window shown.
+# qelo's other windows on Wayland: an unreadable snapshot's alert, the
+# context menu (a popup of the main window) and its About box, the open
+# panel (F4) loading a snapshot typed by name, the save panel writing a PNG
+# screen dump (F10), the model alert (F9); the keyboard window (F1), which
+# the compositor gives the keyboard although it asks never to take it,
+# passes the keys on to the main window (F5 pauses it, Control+F10 opens
+# the tape deck window). SIGTERM then saves the settings with the keyboard
+# window shown.
 source "$(dirname "$0")/support/common.sh"
 source "$SUPPORT/wayland.sh"
 need_rom spectrum.rom
@@ -60,13 +61,29 @@ wait_box "$RED" "632 504" || fail "the snapshot typed in the panel did not load 
 case $(wl_title) in *red.sna*) ;; *) fail "title '$(wl_title)' after the panel" ;; esac
 note "F4: the panel loaded red.sna; title '$(wl_title)'"
 
+# --- F10: the screen dump as a PNG, the picture as the window shows it ---
+enters=$(count "$ENTER")
+wl_keys F10
+wait_toplevel "Name of screen dump to save" || fail "F10: no save panel"
+wait_count "$ENTER" $((enters + 1)) || fail "the save panel did not get the keyboard"
+sleep 0.5
+xdotool type --delay 40 dump.png
+sleep 0.3
+wl_keys Return
+for _ in $(seq 50); do [ -s dump.png ] && break; sleep 0.1; done
+[ -s dump.png ] || fail "F10: no dump.png written"
+[ "$(convert dump.png -format '%w %h' info:)" = "632 504" ] || fail "dump.png is $(convert dump.png -format '%w %h' info:)"
+[ "$(pixel dump.png 316 252)" = "$RED" ] && [ "$(pixel dump.png 2 2)" = "$RED" ] ||
+    fail "dump.png does not show the red screen and border"
+note "F10: dump.png, 632 x 504, the red screen and border"
+
 # --- F9: the model alert, Escape leaves it ---
 before=$(count 'get_toplevel(') enters=$(count "$ENTER")
 wl_keys F9
 wait_count 'get_toplevel(' $((before + 1)) || fail "F9: no model alert"
 wait_count "$ENTER" $((enters + 1)) || fail "the model alert did not get the keyboard"
 wl_keys Escape
-wait_count 'xdg_toplevel@[0-9]*\.destroy()' 4 || fail "Escape did not close the model alert"
+wait_count 'xdg_toplevel@[0-9]*\.destroy()' 5 || fail "Escape did not close the model alert"
 wait_box "$RED" "632 504" || fail "the machine changed after a cancelled model alert"
 note "F9: the model alert, cancelled by Escape"
 
