@@ -1,11 +1,12 @@
 # The main window on Wayland (a Weston compositor of the test's own): it
-# opens at the scale's size with the ready screen and the title "Qelo"; a
-# place to open at (`location`) is not the program's to choose there, so it
-# is neither warned about nor lost from the settings; dragging a corner
-# resizes it and the picture keeps its aspect, by whole multiples; full
-# screen and back; pause shows in the title; SIGTERM ends it with status 2
-# and the settings saved. Also: a compositor without a seat (the headless
-# backend: no keyboard, no pointer) still shows the window.
+# opens at the scale's size with the ready screen and the title "Qelo", and
+# types what the compositor's keyboard types; a place to open at
+# (`location`) is not the program's to choose there, so it is neither
+# warned about nor lost from the settings; dragging a corner resizes it and
+# the picture keeps its aspect, by whole multiples; full screen and back;
+# pause shows in the title; SIGTERM ends it with status 2 and the settings
+# saved. Also: a compositor without a seat (the headless backend: no
+# keyboard, no pointer) still shows the window.
 source "$(dirname "$0")/support/common.sh"
 source "$SUPPORT/wayland.sh"
 need_rom spectrum.rom
@@ -19,16 +20,25 @@ python3 "$SUPPORT/sna.py" "$TMP/frame.sna" 0x38 1
 start_wl_qelo -L "$ROMS" --scale 2 --location 40,60
 wait_box "$WHITE" "632 504" || fail "no 632 x 504 picture (white: ${BOX:-none})"
 read -r w h x y <<<"$BOX"
-for _ in $(seq 100); do
-    wl_shot "$TMP/ready.png"
-    convert "$TMP/ready.png" -crop "${w}x$h+$x+$y" +repage "$TMP/picture.png"
-    screen_text "$TMP/picture.png" 2 | grep -qF "1982 Sinclair Research Ltd" && break
-    sleep 0.1
-done
+# Waits until the picture at w x h + x + y shows the text (20 s); false on time-out.
+wait_picture_text() {
+    for _ in $(seq 100); do
+        wl_shot "$TMP/shot.png"
+        convert "$TMP/shot.png" -crop "${w}x$h+$x+$y" +repage "$TMP/picture.png"
+        screen_text "$TMP/picture.png" 2 | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_picture_text "1982 Sinclair Research Ltd" || fail "no ready screen"
 line=$(screen_text "$TMP/picture.png" 2 | sed -n 24p)
 [ "$line" = "(c) 1982 Sinclair Research Ltd" ] || fail "bottom line '$line'"
 [ "$(wl_title)" = "Qelo" ] || fail "title '$(wl_title)', not Qelo"
 note "scale 2: ${w}x$h picture at $x,$y (the compositor's choice), ready screen, title Qelo"
+wl_keys p 2 plus 2 Return
+wait_picture_text "0 OK, 0:1" || fail "PRINT 2+2 typed on the compositor's keyboard did not run"
+screen_text "$TMP/picture.png" 2 | sed -n 1p | grep -qx "4" || fail "PRINT 2+2 did not print 4"
+note "typing: PRINT 2+2 printed 4"
 wl_keys F12
 wait_exit
 [ "$STATUS" = 0 ] || fail "F12: exit status $STATUS"

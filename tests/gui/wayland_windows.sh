@@ -27,6 +27,19 @@ wait_count() { # pattern, at least
     return 1
 }
 
+# Opens a file panel by its key, types a name into it and presses Return.
+answer() { # key, title, name
+    local enters
+    enters=$(count "$ENTER")
+    wl_keys "$1"
+    wait_toplevel "$2" || fail "$1: no panel '$2'"
+    wait_count "$ENTER" $((enters + 1)) || fail "the panel '$2' did not get the keyboard"
+    sleep 0.5
+    xdotool type --delay 40 "$3"
+    sleep 0.3
+    wl_keys Return
+}
+
 # --- an unreadable snapshot on the command line: an alert, the machine runs ---
 start_wl_qelo -L "$ROMS" --scale 2 broken.sna
 wait_count 'get_toplevel(' 2 || fail "no alert for the unreadable snapshot"
@@ -49,27 +62,13 @@ wait_count 'xdg_toplevel@[0-9]*\.destroy()' 2 || fail "Return did not close Abou
 note "the context menu (a popup) opens About Qelo; Return closes it"
 
 # --- F4: the open panel, a name typed, the snapshot loads ---
-enters=$(count "$ENTER")
-wl_keys F4
-wait_toplevel "Name of snapshot to load" || fail "F4: no open panel"
-wait_count "$ENTER" $((enters + 1)) || fail "the panel did not get the keyboard"
-sleep 0.5
-xdotool type --delay 40 red.sna
-sleep 0.3
-wl_keys Return
+answer F4 "Name of snapshot to load" red.sna
 wait_box "$RED" "632 504" || fail "the snapshot typed in the panel did not load (red: ${BOX:-none})"
 case $(wl_title) in *red.sna*) ;; *) fail "title '$(wl_title)' after the panel" ;; esac
 note "F4: the panel loaded red.sna; title '$(wl_title)'"
 
 # --- F10: the screen dump as a PNG, the picture as the window shows it ---
-enters=$(count "$ENTER")
-wl_keys F10
-wait_toplevel "Name of screen dump to save" || fail "F10: no save panel"
-wait_count "$ENTER" $((enters + 1)) || fail "the save panel did not get the keyboard"
-sleep 0.5
-xdotool type --delay 40 dump.png
-sleep 0.3
-wl_keys Return
+answer F10 "Name of screen dump to save" dump.png
 for _ in $(seq 50); do [ -s dump.png ] && break; sleep 0.1; done
 [ -s dump.png ] || fail "F10: no dump.png written"
 [ "$(convert dump.png -format '%w %h' info:)" = "632 504" ] || fail "dump.png is $(convert dump.png -format '%w %h' info:)"
