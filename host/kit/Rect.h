@@ -26,16 +26,9 @@ class BRect {
     }
     constexpr float Width() const { return right - left; }
     constexpr float Height() const { return bottom - top; }
-    int32_t IntegerWidth() const { return int32_t(std::ceil(right - left)); }
     constexpr bool IsValid() const { return right >= left && bottom >= top; }
     constexpr BPoint LeftTop() const { return {left, top}; }
 
-    constexpr void InsetBy(float dx, float dy) {
-        left += dx;
-        top += dy;
-        right -= dx;
-        bottom -= dy;
-    }
     constexpr void OffsetBy(float dx, float dy) {
         left += dx;
         top += dy;
@@ -44,11 +37,6 @@ class BRect {
     }
     constexpr void OffsetBy(BPoint d) { OffsetBy(d.x, d.y); }
     constexpr void OffsetTo(float x, float y) { OffsetBy(x - left, y - top); }
-    constexpr BRect InsetByCopy(float dx, float dy) const {
-        BRect r = *this;
-        r.InsetBy(dx, dy);
-        return r;
-    }
     constexpr BRect OffsetByCopy(float dx, float dy) const {
         BRect r = *this;
         r.OffsetBy(dx, dy);

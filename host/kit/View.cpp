@@ -97,12 +97,6 @@ void BView::FillRect(BRect rect, pattern p) {
     if (ClipToView(rect, l, t, r, b)) FillPixels(l, t, r, b, color);
 }
 
-void BView::FillRegion(BRegion* region, pattern p) {
-    if (!region) return;
-    for (int32 i = 0; i < region->CountRects(); ++i)
-        FillRect(region->RectAt(i), p);
-}
-
 void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination) {
     if (!bitmap || !bitmap->IsValid() || !mWindow) return;
     kit::backend::Record(

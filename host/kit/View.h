@@ -7,7 +7,6 @@
 
 #include "host/kit/Font.h"
 #include "host/kit/Rect.h"
-#include "host/kit/Region.h"
 #include "host/kit/SupportDefs.h"
 
 #include <string>
@@ -87,7 +86,6 @@ class BView {
 
     // Drawing (window locked).
     void FillRect(BRect rect, pattern p = B_SOLID_HIGH);
-    void FillRegion(BRegion* region, pattern p = B_SOLID_HIGH);
     // The source rectangle of the bitmap into the destination rectangle,
     // scaled when their sizes differ. B_CMAP8 bitmaps go through the screen's
     // colour map; B_RGB32 and B_RGBA32 pixels are copied (alpha ignored).

@@ -1,6 +1,5 @@
-// Rectangles, regions, bitmaps and the screen's colour map.
+// Rectangles, bitmaps and the screen's colour map.
 #include "host/kit/Bitmap.h"
-#include "host/kit/Region.h"
 #include "host/kit/Screen.h"
 
 #include <gtest/gtest.h>
@@ -8,37 +7,12 @@
 TEST(Rect, InclusiveCoordinates) {
     const BRect r(0, 0, 315, 251);
     EXPECT_EQ(r.Width(), 315);
-    EXPECT_EQ(r.IntegerWidth() + 1, 316);
     EXPECT_TRUE(r.IsValid());
     EXPECT_FALSE(BRect().IsValid());
     const BRect i = BRect(0, 0, 10, 10) & BRect(5, 5, 20, 20);
     EXPECT_EQ(i, BRect(5, 5, 10, 10));
     EXPECT_FALSE((BRect(0, 0, 4, 4) & BRect(5, 5, 9, 9)).IsValid());
     EXPECT_EQ(BRect(0, 0, 4, 4) | BRect(5, 5, 9, 9), BRect(0, 0, 9, 9));
-    BRect inset = r;
-    inset.InsetBy(30, 30);
-    EXPECT_EQ(inset, BRect(30, 30, 285, 221));
-}
-
-TEST(Region, RingAroundAnInsetFrame) {
-    BRegion ring;
-    const BRect frame(0, 0, 631, 503);
-    ring.Include(frame);
-    ring.Exclude(frame.InsetByCopy(60, 60));
-    EXPECT_EQ(ring.Area(), 632 * 504 - 512 * 384);
-    EXPECT_TRUE(ring.Contains(BPoint(0, 0)));
-    EXPECT_TRUE(ring.Contains(BPoint(59, 300)));
-    EXPECT_FALSE(ring.Contains(BPoint(60, 60)));
-    EXPECT_FALSE(ring.Contains(BPoint(571, 443)));
-    EXPECT_TRUE(ring.Contains(BPoint(572, 443)));
-    EXPECT_EQ(ring.Frame(), frame);
-}
-
-TEST(Region, IncludeOverlapsCountOnce) {
-    BRegion r;
-    r.Include(BRect(0, 0, 9, 9));
-    r.Include(BRect(5, 5, 14, 14));
-    EXPECT_EQ(r.Area(), 100 + 100 - 25);
 }
 
 TEST(Bitmap, RowsArePaddedToFourBytes) {

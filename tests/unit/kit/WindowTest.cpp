@@ -81,12 +81,11 @@ TEST_F(WindowTest, ShowDrawsTheWholeViewAndActivates) {
     EXPECT_TRUE(kit::headless::IsShown(window));
 }
 
-TEST_F(WindowTest, FillRegionAndDrawBitmapReachThePicture) {
+TEST_F(WindowTest, FillRectAndDrawBitmapReachThePicture) {
     ASSERT_TRUE(window->Lock());
-    BRegion ring(window->Bounds());
-    ring.Exclude(BRect(30, 30, 285, 221));
     view->SetHighColor(0, 0, 0xBF);
-    view->FillRegion(&ring);
+    view->FillRect(BRect(0, 0, 315, 29));
+    view->FillRect(BRect(0, 0, 29, 251));
     BBitmap bitmap(BRect(0, 0, 255, 191), B_CMAP8);
     const uint8 red = BScreen().IndexForColor(0xFF, 0, 0);
     static_cast<uint8*>(bitmap.Bits())[0] = red;
