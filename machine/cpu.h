@@ -5,8 +5,16 @@
 // frame end (command events, FLASH, refresh, the wait for the frame timer),
 // /INT held at the frame start; reset and NMI.
 //
+// What the machine models, area by area (each header says more, and what
+// it does not model): the pages and paging of the 48K, 128K and +3
+// (mem.h); the ports, the floating bus and the joystick interfaces (io.h,
+// joystick.h); each model's frame and the ULA's memory and I/O contention
+// at the T-state of every access (ulatiming.h, bus.h); /INT held at the
+// frame start (loop.cpp); the border and picture as the beam draws them
+// (beam.h, screen.h). The processor is z80/'s (z80/z80.h).
+//
 // Threads: everything here belongs to the emulation thread. The frame
-// work's wait for real time is core/pacing.h.
+// work's wait for real time is session/pacing.h.
 #pragma once
 
 #include "core/os/os.h"

@@ -6,15 +6,24 @@
 // A5 low is the Kempston port, A0 low the ULA (A8..A15 select half-rows;
 // bits 7 and 5 read 1, bit 6 the EAR input), the paging ports as the real
 // machines decode them (128K: A15 and A1 low; +3: A1 low with A15..A12
-// 0001 for 0x1FFD and A15 low, A14 high for 0x7FFD), low byte 0xFD the
-// sound-chip ports (0xFFFD register select, 0xBFFD register data), 0xEF/0xE7 the Interface 1
-// and 0x3F/0xBF the Multiface (page out / page in). Any other read returns
-// the attribute byte the ULA is fetching during the display lines, else
-// 0xFF. The +3 has neither Interface 1 nor Multiface: their ports stay quiet
-// while `machine` is 3, whatever `if1` and `mf128` say after a model switch.
-// Not modelled: I/O contention; the unconnected bus at the beam's T-state
-// (the read gives the first attribute of the character row of the line);
-// the +3's own answer on unused ports (it answers like the 48K).
+// 0001 for 0x1FFD and A15 low, A14 high for 0x7FFD), the sound-chip ports
+// by A15, A14 and A1 (0xFFFD register select and read, 0xBFFD register
+// data), 0xEF/0xE7 the Interface 1, 0x3F/0xBF the Multiface (page out /
+// page in) and A2 low a ZX Printer when one is attached (machineDevices,
+// machine/devices.h). The +3 has neither Interface 1 nor Multiface: their ports stay
+// quiet while `machine` is 3, whatever `if1` and `mf128` say after a model
+// switch.
+//
+// Modelled besides: the floating bus (a read no device answers gives the
+// bitmap or attribute byte the ULA reads at the I/O cycle's last T-state,
+// 0xFF in the border and between its reads; on the +3 only the printer
+// port's decode with A0 high answers, with the screen byte or the last byte
+// of contended memory the processor used, and not once paging is locked);
+// on the 128K a read of its paging port latching the byte read as a write;
+// the I/O contention of the ULA port and of a contended high byte (the
+// bus's, machine/bus.h and contention.cpp). Not modelled: the +3's
+// printer port and disk controller ports (0x2FFD, 0x3FFD) as devices.
+//
 // The sound devices listen through two taps: every ULA port byte and every
 // sound-chip register write (128K and +3), with the T-state in the frame.
 //
