@@ -52,7 +52,7 @@ int ClassifyStream(int fd) {
     return kStreamUnknown;
 }
 
-void setBreakpoints() {
+void SetRs232Traps() {
     uint8_t* rom = RealMemory[2];
     if (!rom) return;
     for (const Edition& e : kEditions) {
@@ -67,7 +67,7 @@ void setBreakpoints() {
 
 void If1RomReloaded() {
     const ZXConfig& conf = *ZXConfig::smpConf;
-    if (started && conf.if1 && conf.machine != 3) setBreakpoints();
+    if (started && conf.if1 && conf.machine != 3) SetRs232Traps();
 }
 
 void If1Init() {
@@ -81,7 +81,7 @@ void If1Init() {
     if (!hooked) OnRomsLoaded(If1RomReloaded);
     hooked = true;
     if1Ports = {OutPortEF, OutPortE7, InPortEF, InPortE7};
-    setBreakpoints();
+    SetRs232Traps();
     const char* names[8];
     for (int drive = 0; drive < 8; drive++)
         names[drive] = conf->m[drive].c_str();

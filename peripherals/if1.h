@@ -2,7 +2,7 @@
 // through ROM traps, and eight Microdrives on .MDR cartridge images at port
 // level.
 //
-// RS232: setBreakpoints patches the Interface 1 ROM (page 2) so that its
+// RS232: SetRs232Traps patches the Interface 1 ROM (page 2) so that its
 // serial input and output routines become the trap opcodes ED FE and ED FF;
 // the traps read and write one byte on descriptors 0 and 1 when poll says
 // they can, so that the emulation never waits for the host. Their file
@@ -45,7 +45,7 @@
 
 void If1Init();
 void if1Quit();
-void setBreakpoints();
+void SetRs232Traps();
 // Registered by If1Init to run after every load of the ROM images
 // (OnRomsLoaded): once the Interface 1 has started, its RS232 traps go back
 // into the fresh image, so RS232 keeps reaching standard input and output

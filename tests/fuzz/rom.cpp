@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     conf.mf128 = slot.option == std::string("mf128Rom");
     Set(slot.option, image);
     conf.machine = 0; // SelectModel loads the images even for the same model
-    if (SelectModel(slot.model, 1) == 0 && conf.if1) setBreakpoints();
+    if (SelectModel(slot.model, 1) == 0 && conf.if1) SetRs232Traps();
     Set(slot.option, snapshot_fuzz::gDir + "/" + slot.original);
     return 0;
 }

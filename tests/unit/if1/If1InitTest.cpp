@@ -61,7 +61,7 @@ TEST_F(If1Start, PatchesBothRomEditionsAndWarnsAboutOthers) {
         rom[c.testOut] = 0x06;
         std::vector<uint8_t> before(rom, rom + kPageSize);
         testing::internal::CaptureStderr();
-        setBreakpoints();
+        SetRs232Traps();
         std::string err = testing::internal::GetCapturedStderr();
         if (c.known) {
             EXPECT_EQ(err, "");
@@ -88,7 +88,7 @@ TEST_F(If1Start, PatchesTheOriginalRoms) {
         std::vector<unsigned char> image = ReadFile(path);
         ASSERT_EQ(image.size(), 8192u);
         memcpy(RealMemory[2], image.data(), image.size());
-        setBreakpoints();
+        SetRs232Traps();
         EXPECT_EQ(RealMemory[2][c.in + 1], 0xFE) << c.file;
         EXPECT_EQ(RealMemory[2][c.out + 1], 0xFF) << c.file;
         image[c.in] = 0xED;
