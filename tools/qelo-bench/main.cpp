@@ -184,13 +184,16 @@ bool PlanFor(const std::string& workload, const std::string& rom, Plan& plan) {
         plan = {{snapshot.string()}, BlankScreen, "the instruction mix left its program"};
     } else if (workload == "sound") {
         const char* env = std::getenv("QELO_ROMS");
-        const fs::path dir = !rom.empty()  ? fs::path(rom)
-                             : env && *env ? fs::path(env)
-                                           : ExeDir() / ".." / ".." / "shared" / "roms";
+        // The 128K ROMs sit beside the 48K ROM --rom names (or in the folder it names).
+        fs::path dir = !rom.empty()  ? fs::path(rom)
+                       : env && *env ? fs::path(env)
+                                     : ExeDir() / ".." / ".." / "shared" / "roms";
+        if (!rom.empty() && !fs::is_directory(dir)) dir = dir.parent_path();
+        if (dir.empty()) dir = ".";
         if (!fs::is_regular_file(dir / "128-0.rom") || !fs::is_regular_file(dir / "128-1.rom")) {
             std::fprintf(stderr,
                          "qelo-bench: the sound workload needs the original 128K ROMs: give "
-                         "their folder with --rom (not found in %s)\n",
+                         "their folder or a ROM beside them with --rom (not found in %s)\n",
                          dir.c_str());
             return false;
         }
